@@ -1,0 +1,48 @@
+#include "app/settings.h"
+
+#include <optional>
+
+#include "app/process_objects.h"
+#include "platform/fs/files.h"
+#include "platform/profile/private_profile.h"
+#include "platform/text/ansi_text.h"
+
+std::string ChapterListCache(std::string_view albumId) {
+    return "/caches/lists/" + std::string(albumId) + ".txt";
+}
+
+std::string SettingsPath() { return fs::RunDirectory() + "/config.ini"; }
+
+std::string CachePath(std::string_view path) { return fs::RunDirectory() + std::string(path); }
+
+std::string ReadSetting(std::string_view key, std::string_view defaultValue) {
+    return profile::GetPrivateProfileString(kSettingsSection, key, defaultValue, SettingsPath());
+}
+
+std::string ReadSetting(std::string_view key) {
+    std::string_view defaultValue;
+    if (key == "album") defaultValue = kDefaultAlbum;
+    if (key == "episode") defaultValue = kDefaultEpisode;
+    if (key == "voice") defaultValue = kDefaultVoice;
+    return ReadSetting(key, defaultValue);
+}
+
+int ReadSettingNumber(std::string_view key) { return text::LeadingInteger(ReadSetting(key)); }
+
+void WriteSetting(std::string_view key, std::string_view value) {
+    std::string oneLine(value);
+    std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
+    profile::WritePrivateProfileString(kSettingsSection, key, oneLine, SettingsPath());
+}
+
+void ReadChapterListCache() {
+    const std::optional<std::string> bytes =
+        fs::ReadWholeFile(CachePath(ChapterListCache(ReadSetting("albumid"))));
+    if (!bytes) return;
+    // An empty file holds no chapters, not one chapter with an empty title.
+    if (bytes->empty()) {
+        chapterList.clear();
+        return;
+    }
+    chapterList = text::SplitAnsi(*bytes, "*");
+}

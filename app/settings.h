@@ -1,0 +1,40 @@
+#pragma once
+
+// The settings file config.ini and the cache folder, both in the run directory.
+
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kSettingsSection = "config";
+
+// Defaults of the keys that have one; every other key reads as empty when missing.
+inline constexpr std::string_view kDefaultAlbum = "暂无，请点击搜索！";
+inline constexpr std::string_view kDefaultEpisode = "暂无，请点击播放！";
+inline constexpr std::string_view kDefaultVoice = "600";
+
+// Cache files, relative to the run directory.
+inline constexpr std::string_view kCoverCache = "/caches/cover.jpg";
+inline constexpr std::string_view kSearchCache = "/caches/search.txt";
+std::string ChapterListCache(std::string_view albumId);  // "/caches/lists/<albumid>.txt"
+
+std::string SettingsPath();
+std::string CachePath(std::string_view path);
+
+// The value of `key` in section "config", or `defaultValue` when the key or the
+// file is missing.
+std::string ReadSetting(std::string_view key, std::string_view defaultValue);
+
+// The same, with the key's own default ("album", "episode", "voice"; empty for the rest).
+std::string ReadSetting(std::string_view key);
+
+// A numeric setting ("episodeid", "voice", "searchid"): its leading decimal digits,
+// 0 when it has none.
+int ReadSettingNumber(std::string_view key);
+
+// Writes `value` under `key`. CR and LF are removed first: a title from the site can
+// hold them, and written as they stand they would start a line of their own.
+void WriteSetting(std::string_view key, std::string_view value);
+
+// Start-up read of the current book's chapter list cache into chapterList; when the
+// file does not exist chapterList stays as it was.
+void ReadChapterListCache();

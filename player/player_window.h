@@ -1,0 +1,12 @@
+#pragma once
+
+// The player window, the program's start-up window: loaded from its window record
+// (caption "Velmorandis", 420 x 182, one timer control, the status timer).
+
+// Loads and shows the window; its creation handler runs during the call.
+void LoadPlayerWindow();
+
+// Destroys the window when it still exists; destroying it ends the program.
+void DestroyPlayerWindow();
+
+bool PlayerWindowExists();

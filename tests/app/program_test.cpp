@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <memory>
+
+#include "app/process_objects.h"
+#include "app/program.h"
+#include "app/program_exit.h"
+#include "platform/fs/files.h"
+#include "platform/win/message_loop.h"
+#include "player/player_window.h"
+#include "temp_dir.h"
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char* argv[] = {name, nullptr};
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+    }
+    static void TearDownTestSuite() { userInterface.reset(); }
+    void SetUp() override {
+        fs::OverrideRunDirectory(dir.path);
+        ResetExitRoutineForTesting();
+    }
+
+    static std::unique_ptr<win::UserInterface> userInterface;
+    TempDir dir;
+};
+
+std::unique_ptr<win::UserInterface> ProgramTest::userInterface;
+
+TEST_F(ProgramTest, EndProgramRunsTheExitRoutineOnce) {
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        windowShown = PlayerWindowExists();
+        chapterList = {"a|1"};
+        EndProgram();
+        EndProgram();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+    EXPECT_FALSE(PlayerWindowExists());
+    EXPECT_TRUE(chapterList.empty());
+    RunExitRoutine();
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+}
+
+TEST_F(ProgramTest, DestroyingThePlayerWindowEndsTheProgram) {
+    QTimer::singleShot(0, [] { DestroyPlayerWindow(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+    EXPECT_FALSE(RegisterExitRoutine(OnProgramExit));
+}
+
+TEST_F(ProgramTest, EndingBeforeTheLoopStartsStillEndsIt) {
+    // The quit is posted while the window is being made, before the loop runs.
+    QTimer::singleShot(0, [] {});
+    EndProgram();
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+}
+
+}  // namespace

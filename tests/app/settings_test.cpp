@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "platform/fs/files.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Each test gets an empty run directory of its own.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::OverrideRunDirectory(dir.path);
+        chapterList.clear();
+    }
+    void MakeCacheFolders() {
+        std::filesystem::create_directories(dir.path + "/caches/lists");
+    }
+    TempDir dir;
+};
+
+TEST_F(SettingsTest, DefaultsWithNoFile) {
+    struct Case {
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"album", "暂无，请点击搜索！"}, {"albumid", ""}, {"serialize", ""}, {"episode", "暂无，请点击播放！"},
+        {"episodeid", ""},              {"url", ""},     {"voice", "600"},  {"key", ""},
+        {"searchid", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadSetting(c.key), c.value) << c.key;
+    EXPECT_EQ(ReadSettingNumber("voice"), 600);
+    EXPECT_EQ(ReadSettingNumber("episodeid"), 0);
+    EXPECT_FALSE(fs::FileExists(SettingsPath()));
+}
+
+TEST_F(SettingsTest, NumbersThatAreNotNumbersReadAsZero) {
+    fs::WriteWholeFile(SettingsPath(), "[CONFIG]\r\nepisodeid=abc\r\n voice = 250 \r\nsearchid=\r\n");
+    EXPECT_EQ(ReadSettingNumber("episodeid"), 0);
+    EXPECT_EQ(ReadSettingNumber("voice"), 250);
+    EXPECT_EQ(ReadSettingNumber("searchid"), 0);
+}
+
+TEST_F(SettingsTest, WriteCreatesTheFileAndReadsBack) {
+    WriteSetting("album", "三体");
+    WriteSetting("voice", "283");
+    EXPECT_EQ(fs::ReadWholeFile(SettingsPath()), "[config]\r\nalbum=三体\r\nvoice=283\r\n");
+    EXPECT_EQ(ReadSetting("album"), "三体");
+}
+
+// A title from the site holding a line break must not become a key of its own.
+TEST_F(SettingsTest, LineBreaksInAValueCannotInjectAKey) {
+    WriteSetting("albumid", "42");
+    WriteSetting("album", "三体\r\nalbumid=../../etc");
+    EXPECT_EQ(ReadSetting("albumid"), "42");
+    EXPECT_EQ(ReadSetting("album"), "三体albumid=../../etc");
+    EXPECT_EQ(fs::ReadWholeFile(SettingsPath()), "[config]\r\nalbumid=42\r\nalbum=三体albumid=../../etc\r\n");
+}
+
+TEST_F(SettingsTest, CachePathsAreBesideTheProgram) {
+    EXPECT_EQ(SettingsPath(), dir.path + "/config.ini");
+    EXPECT_EQ(CachePath(kCoverCache), dir.path + "/caches/cover.jpg");
+    EXPECT_EQ(CachePath(ChapterListCache("7")), dir.path + "/caches/lists/7.txt");
+}
+
+TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
+    MakeCacheFolders();
+    // Missing file: the list stays as it was.
+    WriteSetting("albumid", "12");
+    chapterList = {"kept|x"};
+    ReadChapterListCache();
+    EXPECT_EQ(chapterList, std::vector<std::string>{"kept|x"});
+
+    fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
+    ReadChapterListCache();
+    EXPECT_EQ(chapterList, (std::vector<std::string>{"第一章|http://a/1.mp3", "第二章|http://a/2.mp3"}));
+
+    // An empty "albumid" names the file ".txt".
+    WriteSetting("albumid", "");
+    fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "a|1");
+    ReadChapterListCache();
+    EXPECT_EQ(chapterList, std::vector<std::string>{"a|1"});
+
+    fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "");
+    ReadChapterListCache();
+    EXPECT_TRUE(chapterList.empty());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/fs/files.h"
+#include "platform/profile/private_profile.h"
+#include "temp_dir.h"
+
+namespace {
+
+using profile::GetPrivateProfileString;
+using profile::WritePrivateProfileString;
+
+// As a Windows program writes it: GBK bytes, CR LF, the section in capitals.
+const std::string kWindowsIni =
+    "; written on Windows\r\n"
+    "[other]\r\n"
+    "album=not this one\r\n"
+    "\r\n"
+    "[CONFIG]\r\n"
+    "Album=三体\r\n"
+    " voice = 250 \r\n"
+    "url=\"http://x/a b.mp3\"\r\n"
+    "key='single'\r\n"
+    "episode=第一章\r\n"
+    "episode=第二章\r\n"
+    "eq=a=b\r\n"
+    "\r\n";
+
+class ProfileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string file = dir.path + "/config.ini";
+};
+
+TEST_F(ProfileTest, ReadsAWindowsWrittenFile) {
+    ASSERT_TRUE(fs::WriteWholeFile(file, kWindowsIni));
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"config", "album", "三体"},
+        {"Config", "VOICE", "250"},
+        {"config", "url", "http://x/a b.mp3"},
+        {"config", "key", "single"},
+        {"config", "episode", "第一章"},  // the first of duplicate keys wins
+        {"config", "eq", "a=b"},           // the value starts after the first "="
+        {"config", "missing", "dflt"},
+        {"nosection", "album", "dflt"},
+        {"other", "album", "not this one"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", file), c.value) << c.key;
+}
+
+TEST_F(ProfileTest, RewritingOneKeyKeepsEveryOtherByte) {
+    ASSERT_TRUE(fs::WriteWholeFile(file, kWindowsIni));
+    ASSERT_TRUE(WritePrivateProfileString("config", "voice", "600", file));
+    std::string expected = kWindowsIni;
+    expected.replace(expected.find(" voice = 250 \r\n"), 15, "voice=600\r\n");
+    EXPECT_EQ(fs::ReadWholeFile(file), expected);
+
+    // A new key goes after the last line of its section, before the blank line.
+    ASSERT_TRUE(WritePrivateProfileString("config", "searchid", "3", file));
+    expected.replace(expected.find("eq=a=b\r\n") + 8, 0, "searchid=3\r\n");
+    EXPECT_EQ(fs::ReadWholeFile(file), expected);
+}
+
+TEST_F(ProfileTest, CreatesFileAndSection) {
+    ASSERT_TRUE(WritePrivateProfileString("config", "album", "三体", file));
+    EXPECT_EQ(fs::ReadWholeFile(file), "[config]\r\nalbum=三体\r\n");
+
+    // A file whose last line has no ending gets one before the new section.
+    ASSERT_TRUE(fs::WriteWholeFile(file, "[a]\nx=1"));
+    ASSERT_TRUE(WritePrivateProfileString("b", "y", "2", file));
+    EXPECT_EQ(fs::ReadWholeFile(file), "[a]\nx=1\r\n[b]\r\ny=2\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", "z", "3", file));
+    EXPECT_EQ(fs::ReadWholeFile(file), "[a]\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n");
+    EXPECT_EQ(GetPrivateProfileString("A", "Z", "", file), "3");
+}
+
+TEST_F(ProfileTest, MissingFileGivesDefaultAndLongValuesAreCut) {
+    EXPECT_EQ(GetPrivateProfileString("config", "voice", "600", file), "600");
+    EXPECT_FALSE(WritePrivateProfileString("config", "k", "v", dir.path + "/missing/config.ini"));
+
+    std::string longValue(profile::kMaxProfileValue - 1, 'a');
+    longValue += "中中";
+    ASSERT_TRUE(WritePrivateProfileString("config", "long", longValue, file));
+    // Cut to 10,239 bytes, never inside a character.
+    EXPECT_EQ(GetPrivateProfileString("config", "long", "", file), longValue.substr(0, profile::kMaxProfileValue - 1));
+}
+
+}  // namespace

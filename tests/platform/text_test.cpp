@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/ansi_text.h"
+#include "platform/text/code_page.h"
+
+namespace {
+
+// Literals are GBK at run time; u8 literals stay UTF-8.
+std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+TEST(CodePage, ConvertsBetweenGbkUtf16AndUtf8) {
+    EXPECT_EQ(std::string("中"), "\xD6\xD0");
+    EXPECT_EQ(text::AnsiToWide("\xD6\xD0"), u"中");
+    EXPECT_EQ(text::WideToAnsi(u"中"), "\xD6\xD0");
+    EXPECT_EQ(text::WideToUtf8(u"中"), "\xE4\xB8\xAD");
+    EXPECT_EQ(text::Utf8ToWide("\xE4\xB8\xAD"), u"中");
+    EXPECT_EQ(text::AnsiToUtf8Bytes("\xD6\xD0"), "\xE4\xB8\xAD");
+    EXPECT_EQ(text::Utf8BytesToAnsi(Utf8(u8"三体")), "三体");
+    // 0x80 is the euro sign in code page 936.
+    EXPECT_EQ(text::AnsiToWide("\x80"), u"\u20AC");
+}
+
+TEST(CodePage, CharacterOutsideGbkBecomesQuestionMark) {
+    struct Case {
+        std::u16string wide;
+        std::string ansi;
+    } cases[] = {
+        {u"a\u0E01b", "a?b"},            // Thai letter
+        {u"\U0001F600", "?"},            // one character beyond the BMP, one "?"
+        {u"x\xD800y", "x?y"},            // lone surrogate
+        {u"\u0E01中\u0E01", "?中?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::WideToAnsi(c.wide), c.ansi);
+    EXPECT_EQ(text::Utf8BytesToAnsi(Utf8(u8"ก")), "?");
+}
+
+TEST(CodePage, ResultIsReadUpToTheFirstZero) {
+    EXPECT_EQ(text::AnsiToWide(std::string("ab\0cd", 5)), u"ab");
+    EXPECT_EQ(text::WideToAnsi(std::u16string(u"中\0x", 3)), "中");
+    EXPECT_EQ(text::Utf8ToWide(std::string("\0abc", 4)), u"");
+}
+
+TEST(CodePage, UndecodableBytesAreReplaced) {
+    EXPECT_EQ(text::AnsiToWide("a\xFF"), u"a?");
+    EXPECT_EQ(text::AnsiToWide("\xD6"), u"?");  // lead byte cut off at the end
+    EXPECT_EQ(text::Utf8ToWide("a\xC3"), u"a\uFFFD");
+    EXPECT_TRUE(text::MultiByteToWideChar(1234, "abc").empty());
+}
+
+// 億 is 83 7C in code page 936: its trail byte is "|".
+const std::string kYi = "億";
+
+TEST(AnsiText, SearchesOnlyAtCharacterBoundaries) {
+    ASSERT_EQ(kYi, "\x83\x7C");
+    const std::string title = "第" + kYi + "章|http://x/1.mp3";
+    EXPECT_EQ(text::FindAnsi(title, "|"), title.find("|http"));
+    EXPECT_EQ(text::FindLastAnsi(kYi + kYi, "|"), std::string::npos);
+    EXPECT_EQ(text::SplitAnsi(title, "|"), (std::vector<std::string>{"第" + kYi + "章", "http://x/1.mp3"}));
+    EXPECT_EQ(text::ReplaceAllAnsi(kYi + "|", "|", "-"), kYi + "-");
+    // 81 41 is one character whose trail byte is "A": a case-insensitive search for
+    // "a" must not find it.
+    EXPECT_EQ(text::FindAnsi("\x81\x41", "a", 0, text::LetterCase::Ignore), std::string::npos);
+    EXPECT_EQ(text::FindAnsi("x\x81\x41" "A", "a", 0, text::LetterCase::Ignore), 3u);
+    EXPECT_TRUE(text::EqualsIgnoreCaseAnsi("CONFIG", "config"));
+    EXPECT_FALSE(text::EqualsIgnoreCaseAnsi("\x81\x41", "\x81\x61"));
+}
+
+TEST(AnsiText, SplitsIntoPieces) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a*b*", {"a", "b", ""}},
+        {"*", {"", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::SplitAnsi(c.text, "*"), c.pieces) << c.text;
+}
+
+TEST(AnsiText, LeadingIntegerReadsLeadingDigits) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {{"250", 250}, {"", 0}, {"abc", 0}, {"12abc", 12}, {" 7", 0}, {"-3", 0},
+                 {"99999999999", 2147483647}};
+    for (const Case& c : cases) EXPECT_EQ(text::LeadingInteger(c.text), c.value) << c.text;
+}
+
+}  // namespace
