@@ -16,13 +16,43 @@ function(velmorandis_add_test name)
         TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# Adds every sub-folder of the calling folder that has a CMakeLists.txt.
-macro(velmorandis_add_subfolders)
-    file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-    list(SORT _children)
-    foreach(_child ${_children})
-        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
-            add_subdirectory(${_child})
+# VELMORANDIS_ONLY limits the build to some folders while others are being worked on,
+# e.g. "platform/text;platform/fs;platform/mci;media". Empty builds everything. A
+# folder under tests/ or bench/ counts as the subsystem it is named after.
+set(VELMORANDIS_ONLY "" CACHE STRING "Folders to build (empty: all)")
+
+function(velmorandis_wanted folder result)
+    string(REGEX REPLACE "^(tests|bench)/" "" folder "${folder}")
+    set(wanted FALSE)
+    if(NOT VELMORANDIS_ONLY OR folder STREQUAL "" OR folder STREQUAL "tools/screenshot")
+        set(wanted TRUE)
+    endif()
+    foreach(item ${VELMORANDIS_ONLY})
+        string(FIND "${item}/" "${folder}/" itemUnderFolder)
+        string(FIND "${folder}/" "${item}/" folderUnderItem)
+        if(itemUnderFolder EQUAL 0 OR folderUnderItem EQUAL 0)
+            set(wanted TRUE)
         endif()
     endforeach()
-endmacro()
+    set(${result} ${wanted} PARENT_SCOPE)
+endfunction()
+
+# Adds the sub-folder when it has a CMakeLists.txt and is wanted.
+function(velmorandis_add_folder child)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+    velmorandis_wanted("${relative}" wanted)
+    if(wanted AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+        add_subdirectory(${child})
+    endif()
+endfunction()
+
+# Adds every wanted sub-folder of the calling folder that has a CMakeLists.txt.
+function(velmorandis_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+            velmorandis_add_folder(${child})
+        endif()
+    endforeach()
+endfunction()
