@@ -1,8 +1,8 @@
 #include "platform/win/message_pump.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace win {
 
@@ -14,11 +14,14 @@ void DispatchPendingMessages() {
 
 void DispatchMessagesFor(int milliseconds) {
     if (milliseconds <= 0 || !QCoreApplication::instance()) return;
-    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(deadline.remainingTime()));
-    }
+    // A local loop sleeps until a message or the deadline arrives instead of spinning.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(milliseconds);
+    loop.exec();
 }
 
 }  // namespace win
