@@ -1,0 +1,177 @@
+#include "platform/gfx/gdi.h"
+
+#include <algorithm>
+
+#include "platform/gfx/gfx_objects.h"
+
+namespace gfx {
+namespace {
+
+constexpr int maximumDibSide = 32767;
+
+QImage* SelectedPixels(HDC dc) {
+    if (!dc || !dc->selected) return nullptr;
+    return &dc->selected->pixels;
+}
+
+// x * y / 255, rounded to nearest, for x and y in 0..255.
+inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+}  // namespace
+
+HDC CreateCompatibleDC(HDC) {
+    auto* dc = new DeviceContext;
+    auto* stock = new GdiBitmap;
+    stock->pixels = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    stock->pixels.fill(0);
+    stock->stock = true;
+    stock->selectedInto = dc;
+    dc->selected = stock;
+    return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+    if (!dc) return 0;
+    if (dc->selected) {
+        if (dc->selected->stock) {
+            delete dc->selected;
+        } else {
+            // A bitmap still selected survives its DC, as on the platform.
+            dc->selected->selectedInto = nullptr;
+        }
+    }
+    delete dc;
+    return 1;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned, void** bits, void*, DWORD) {
+    if (!info || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biCompression != BI_RGB) {
+        return nullptr;
+    }
+    const int width = info->bmiHeader.biWidth;
+    const int height = std::abs(info->bmiHeader.biHeight);
+    if (width < 1 || height < 1 || width > maximumDibSide || height > maximumDibSide) {
+        return nullptr;
+    }
+    auto* bitmap = new GdiBitmap;
+    bitmap->pixels = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap->pixels.isNull()) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->pixels.fill(0);
+    if (bits) *bits = bitmap->pixels.bits();
+    return bitmap;
+}
+
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
+    if (!dc || !bitmap) return nullptr;
+    if (bitmap->selectedInto && bitmap->selectedInto != dc) return nullptr;
+    HBITMAP previous = dc->selected;
+    if (previous) previous->selectedInto = nullptr;
+    dc->selected = bitmap;
+    bitmap->selectedInto = dc;
+    return previous;
+}
+
+BOOL DeleteObject(HBITMAP bitmap) {
+    if (!bitmap || bitmap->stock || bitmap->selectedInto) return 0;
+    delete bitmap;
+    return 1;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    if (!dc) return 0;
+    const int previous = dc->backgroundMode;
+    dc->backgroundMode = mode;
+    return previous;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop) {
+    QImage* to = SelectedPixels(destination);
+    QImage* from = SelectedPixels(source);
+    if (!to || !from || rop != SRCCOPY) return 0;
+    // Clip the rectangle against both bitmaps.
+    int left = std::max({0, x, x - sourceX});
+    int top = std::max({0, y, y - sourceY});
+    int right = std::min({to->width(), x + width, x - sourceX + from->width()});
+    int bottom = std::min({to->height(), y + height, y - sourceY + from->height()});
+    for (int row = top; row < bottom; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
+        const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(row - y + sourceY));
+        for (int column = left; column < right; ++column) out[column] = in[column - x + sourceX];
+    }
+    return 1;
+}
+
+BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
+    QImage* to = SelectedPixels(destination);
+    QImage* from = SelectedPixels(source);
+    if (!to || !from || width < 1 || height < 1 || sourceWidth < 1 || sourceHeight < 1) return 0;
+    if (sourceX < 0 || sourceY < 0 || sourceX + sourceWidth > from->width() ||
+        sourceY + sourceHeight > from->height()) {
+        return 0;
+    }
+    const std::uint32_t constant = blend.SourceConstantAlpha;
+    const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    const int top = std::max(0, y);
+    const int bottom = std::min(to->height(), y + height);
+    const int left = std::max(0, x);
+    const int right = std::min(to->width(), x + width);
+    const bool stretched = width != sourceWidth || height != sourceHeight;
+    for (int row = top; row < bottom; ++row) {
+        const int sourceRow =
+            sourceY + (stretched ? static_cast<int>(static_cast<long long>(row - y) * sourceHeight / height)
+                                 : row - y);
+        auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
+        const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceRow));
+        for (int column = left; column < right; ++column) {
+            const int sourceColumn =
+                sourceX + (stretched ? static_cast<int>(static_cast<long long>(column - x) *
+                                                        sourceWidth / width)
+                                     : column - x);
+            const std::uint32_t s = in[sourceColumn];
+            const std::uint32_t d = out[column];
+            std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
+            if (constant != 255) {
+                sa = MultiplyByte(sa, constant);
+                sr = MultiplyByte(sr, constant);
+                sg = MultiplyByte(sg, constant);
+                sb = MultiplyByte(sb, constant);
+            }
+            // The weight left to the destination: the source's own alpha, or the constant.
+            const std::uint32_t keep = 255 - (perPixel ? sa : constant);
+            const std::uint32_t a = std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
+            const std::uint32_t r = std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
+            const std::uint32_t g = std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
+            const std::uint32_t b = std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
+            out[column] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return 1;
+}
+
+std::uint32_t GetDibPixel(HDC dc, int x, int y) {
+    QImage* pixels = SelectedPixels(dc);
+    if (!pixels || x < 0 || y < 0 || x >= pixels->width() || y >= pixels->height()) return 0;
+    return reinterpret_cast<const std::uint32_t*>(pixels->constScanLine(y))[x];
+}
+
+int GetDibWidth(HDC dc) {
+    QImage* pixels = SelectedPixels(dc);
+    return pixels ? pixels->width() : 0;
+}
+
+int GetDibHeight(HDC dc) {
+    QImage* pixels = SelectedPixels(dc);
+    return pixels ? pixels->height() : 0;
+}
+
+}  // namespace gfx

@@ -1,0 +1,185 @@
+// The engine's creation and destruction, its copy, and finding and ordering elements.
+
+#include "skin/skin_engine.h"
+
+#include <utility>
+
+ArgbColor ArgbFromColor(std::uint32_t color, std::optional<std::int32_t> alpha) {
+    const std::uint32_t red = color & 0xFF;
+    const std::uint32_t green = (color >> 8) & 0xFF;
+    const std::uint32_t blue = (color >> 16) & 0xFF;
+    const std::uint32_t a = static_cast<std::uint32_t>(alpha.value_or(255)) & 0xFF;
+    return (a << 24) | (red << 16) | (green << 8) | blue;
+}
+
+FontSpec MakeFontSpec(std::optional<std::string> face, std::optional<std::int32_t> size,
+                      std::optional<std::int32_t> bold, std::optional<std::int32_t> italic,
+                      std::optional<std::int32_t> strikeout,
+                      std::optional<std::int32_t> underline) {
+    FontSpec font;
+    font.faceName = face.value_or("宋体");
+    font.size = size.value_or(12);
+    font.bold = bold.value_or(0);
+    font.italic = italic.value_or(0);
+    font.strikeout = strikeout.value_or(0);
+    font.underline = underline.value_or(0);
+    return font;
+}
+
+SkinEngine::SkinEngine() { BindEntryPoints(); }
+
+SkinEngine::~SkinEngine() {
+    if (!destroyed) Destroy();
+}
+
+void SkinEngine::BindEntryPoints() {
+    entryWindowProc = [this](win::HWND hwnd, win::UINT message, win::WPARAM wParam,
+                             win::LPARAM lParam) {
+        return WindowProc(hwnd, message, wParam, lParam);
+    };
+    entryFrameTimer = [this](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { OnFrameTimer(); };
+    entryGifThread = [this](std::intptr_t id) { return RunGifThread(static_cast<ElementId>(id)); };
+    entryFadeThread = [this](std::intptr_t id) { return RunFadeThread(static_cast<ElementId>(id)); };
+    entrySpinThread = [this](std::intptr_t id) { return RunSpinThread(static_cast<ElementId>(id)); };
+    entryMoveThread = [this](std::intptr_t id) { return RunMoveThread(static_cast<ElementId>(id)); };
+    entryAnimationStopped = [this](ElementId id, std::int32_t position, std::int32_t kind) {
+        return IsAnimationStopped(id, position, kind);
+    };
+    entryTransitionTimer = [this](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR,
+                                  win::DWORD_PTR) { OnTransitionTimer(); };
+}
+
+void SkinEngine::Destroy() {
+    if (destroyed) return;
+    destroyed = true;
+    DetachWindow();
+    entryWindowProc = nullptr;
+    entryFrameTimer = nullptr;
+    entryGifThread = nullptr;
+    entryFadeThread = nullptr;
+    entrySpinThread = nullptr;
+    entryMoveThread = nullptr;
+    entryAnimationStopped = nullptr;
+    entryTransitionTimer = nullptr;
+    // Pictures, caches and surfaces went with DetachWindow; what is left are the
+    // records and blocks themselves.
+    std::lock_guard guard(elementsLock);
+    backgroundStream.reset();
+    elements.clear();
+    transition = {};
+    backgroundSlices = {};
+    maximizeMargins = {};
+}
+
+std::unique_ptr<SkinEngine> SkinEngine::Clone() const {
+    auto copy = std::make_unique<SkinEngine>();
+    std::lock_guard guard(elementsLock);
+    copy->window = window;
+    copy->windowLeft = windowLeft;
+    copy->windowTop = windowTop;
+    copy->windowWidth = windowWidth;
+    copy->windowHeight = windowHeight;
+    copy->transition = transition;
+    copy->transitionTimerId = transitionTimerId.load();
+    copy->transitionInterval = transitionInterval;
+    copy->imageAttributes = imageAttributes;
+    copy->surface = surface;
+    copy->backgroundColor = backgroundColor;
+    copy->backgroundAlpha = backgroundAlpha;
+    copy->backgroundStream = backgroundStream;
+    copy->backgroundSurface = backgroundSurface;
+    copy->transitionSurface = transitionSurface;
+    copy->onTransitionDone = onTransitionDone;
+    copy->onTransitionMidpoint = onTransitionMidpoint;
+    copy->backgroundImage = backgroundImage;
+    copy->windowAlpha = windowAlpha;
+    copy->backgroundSlices = backgroundSlices;
+    copy->backgroundSliced = backgroundSliced;
+    copy->resizable = resizable;
+    copy->resizeBorder = resizeBorder;
+    copy->maximizeFullScreen = maximizeFullScreen;
+    copy->maximizeMargins = maximizeMargins;
+    copy->showInTaskbar = showInTaskbar;
+    copy->overResizeBorder = overResizeBorder;
+    copy->needsRedraw = needsRedraw.load();
+    copy->blurBehind = blurBehind;
+    copy->defaultTextHint = defaultTextHint;
+    copy->defaultHitWhenUnfocused = defaultHitWhenUnfocused;
+    copy->lastElementId = lastElementId;
+    copy->elements.reserve(elements.size());
+    for (const auto& element : elements) {
+        copy->elements.push_back(std::make_unique<SkinElement>(*element));
+    }
+    copy->previousWindowProc = previousWindowProc;
+    copy->frameTimerId = frameTimerId;
+    // The copy keeps its own entry points, bound to itself.
+    copy->onLeftDown = onLeftDown;
+    copy->onLeftUp = onLeftUp;
+    copy->onLeftDoubleClick = onLeftDoubleClick;
+    copy->onRightDown = onRightDown;
+    copy->onRightUp = onRightUp;
+    copy->onMouseMove = onMouseMove;
+    copy->onFocus = onFocus;
+    copy->onBlur = onBlur;
+    copy->onKeyDown = onKeyDown;
+    copy->onKeyUp = onKeyUp;
+    copy->onChar = onChar;
+    copy->onWheel = onWheel;
+    copy->onElementLeftDown = onElementLeftDown;
+    copy->onElementRightDown = onElementRightDown;
+    copy->onElementLeftUp = onElementLeftUp;
+    copy->onElementRightUp = onElementRightUp;
+    copy->onElementDoubleClick = onElementDoubleClick;
+    copy->onElementEnter = onElementEnter;
+    copy->onElementLeave = onElementLeave;
+    copy->onElementMouseMove = onElementMouseMove;
+    copy->onElementMoved = onElementMoved;
+    copy->onElementDeleted = onElementDeleted;
+    copy->onSpareEvent1 = onSpareEvent1;
+    copy->onSpareEvent2 = onSpareEvent2;
+    copy->onSpareEvent3 = onSpareEvent3;
+    copy->onMoveEnded = onMoveEnded;
+    copy->onSpinEnded = onSpinEnded;
+    copy->onGifEnded = onGifEnded;
+    copy->onFadeEnded = onFadeEnded;
+    copy->onSpareEvent4 = onSpareEvent4;
+    copy->onGifFrame = onGifFrame;
+    copy->onWindowResized = onWindowResized;
+    copy->onWindowMoved = onWindowMoved;
+    copy->hoverId = hoverId;
+    copy->pressedId = pressedId;
+    return copy;
+}
+
+SkinElement* SkinEngine::ElementAt(std::int32_t position) const {
+    if (position < 1 || static_cast<std::size_t>(position) > elements.size()) return nullptr;
+    return elements[static_cast<std::size_t>(position) - 1].get();
+}
+
+std::int32_t SkinEngine::IndexOfElement(ElementId id) const {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i]->id == id) return static_cast<std::int32_t>(i + 1);
+    }
+    return -1;
+}
+
+void SkinEngine::RefreshElementIndex(ElementId id, std::int32_t& position) const {
+    const SkinElement* element = ElementAt(position);
+    if (!element || element->id != id) position = IndexOfElement(id);
+}
+
+void SkinEngine::SortElementsByZOrder() {
+    // A stable exchange sort: neighbours swap only when the later one is strictly
+    // lower, so equal z-orders keep their creation order.
+    const std::size_t count = elements.size();
+    for (std::size_t pass = 0; pass + 1 < count; ++pass) {
+        bool exchanged = false;
+        for (std::size_t i = 0; i + 1 < count - pass; ++i) {
+            if (elements[i + 1]->zOrder < elements[i]->zOrder) {
+                std::swap(elements[i], elements[i + 1]);
+                exchanged = true;
+            }
+        }
+        if (!exchanged) break;
+    }
+}

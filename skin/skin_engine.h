@@ -1,0 +1,648 @@
+#pragma once
+
+// SkinEngine: the program's own compositor. It takes over one top-level window, keeps
+// an ordered list of elements (pictures and texts with position, scale, rotation,
+// clip, alpha and animations), composes them into a per-pixel-alpha frame on a frame
+// timer and turns window messages into events for the application.
+//
+// The operations live in one source file per concern:
+//   skin_engine.cpp           creation, Destroy, Clone, element lookup and ordering
+//   attach_present.cpp        attaching, drawing surfaces, frame timer, presenting
+//   compose.cpp               frame composition, element caches, nine-slicing
+//   window_proc.cpp           window procedure, hit testing, events, handler setters
+//   elements.cpp              element list and geometry
+//   window_ops.cpp            window placement, resizing, blur, cursor, detaching
+//   pictures.cpp              element and background pictures
+//   text.cpp                  element text
+//   animation_threads.cpp     the four animation thread bodies and their wait
+//   animation_control.cpp     starting and stopping element animations
+//   transitions.cpp           window transitions
+//   remaining_operations.cpp  the other getters, setters and window options
+//
+// Threads and the lock. The engine belongs to the user-interface thread: the window
+// procedure, the frame timer and every operation the application calls run there.
+// Animation threads change fields of their own element and set `needsRedraw`;
+// transition ticks run on a multimedia timer thread. Rules:
+//  - `elementsLock` guards `elements`, every element record and the handler fields.
+//    Every thread takes it for each access, the user-interface thread included.
+//  - Only the user-interface thread adds, removes or reorders elements. So a position
+//    it found stays valid across a release of the lock until it changes the list
+//    itself; other threads must re-find their element (RefreshElementIndex) after
+//    every wait.
+//  - Operations that take a `position`, and SortElementsByZOrder and ElementAt, are
+//    called with the lock held; operations that take an id, and the other public
+//    operations, take it themselves. The exception is
+//    StopElementAnimations, called without it (it waits for threads that take it).
+//  - No handler is ever called while the lock is held (FireEvent takes a copy and
+//    calls it after unlocking), and nothing waits for a thread while holding it.
+//  - Animation threads never call handlers or delete elements: they post (PostEvent,
+//    and deleteElementMessage for a delete at the end of an animation).
+//  - Platform handles (pictures, bitmaps, DCs, graphics) are plain pointers owned as
+//    the field comments say and released by the operation that replaces or detaches
+//    them. MemoryStream is shared: a copied record shares its stream.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/gdiplus.h"
+#include "platform/win/threads.h"
+#include "platform/win/timers.h"
+#include "platform/win/window.h"
+#include "skin/skin_types.h"
+
+class MemoryStream;
+
+using OptionalInt = std::optional<std::int32_t>;
+
+// The engine's own messages to its window.
+constexpr win::UINT skinEventMessage = 11111;      // wParam an event code, lParam an ElementId
+constexpr win::UINT workAreaChangedMessage = 877;  // recompute the work area
+// Posted by an animation thread whose animation ended with its delete-at-end flag, so
+// that the element is deleted on the user-interface thread; lParam is the ElementId.
+constexpr win::UINT deleteElementMessage = win::WM_APP + 1;
+
+// Event codes of skinEventMessage.
+constexpr win::WPARAM gifEndedEvent = 1;
+constexpr win::WPARAM gifFrameEvent = 2;
+constexpr win::WPARAM fadeEndedEvent = 3;
+constexpr win::WPARAM spinEndedEvent = 4;
+constexpr win::WPARAM moveEndedEvent = 5;
+constexpr win::WPARAM transitionDoneEvent = 6;
+constexpr win::WPARAM elementDeletedEvent = 7;
+
+// Animation kinds of the stop test.
+constexpr std::int32_t gifAnimation = 1;
+constexpr std::int32_t fadeAnimation = 2;
+constexpr std::int32_t spinAnimation = 3;
+constexpr std::int32_t moveAnimation = 4;
+
+// A window-sized memory surface: a DC with a 32-bit premultiplied DIB selected and a
+// graphics object on it. All four are 0 when the surface is released.
+struct DrawSurface {
+    gfx::HDC dc = nullptr;
+    gfx::GpGraphics* graphics = nullptr;
+    gfx::HBITMAP bitmap = nullptr;
+    gfx::HBITMAP previousBitmap = nullptr;
+};
+
+// The window transition to run next or running now.
+struct TransitionState {
+    std::int32_t mode = 0;  // 1 fade in, 2 fade out, 3 and 4 flip
+    std::int32_t step = 0;  // change per tick; taken over by the running transition, then 0
+};
+
+// Nine-slice margins, in this order.
+struct SliceMargins {
+    float offsetY = 0;       // how far the source of the left parts is moved down
+    float offsetX = 0;       // how far the source of the top parts is moved right
+    float cornerWidth = 0;   // corner size, the same on both sides
+    float cornerHeight = 0;
+};
+
+struct RectF {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a maximised window is placed and how far it reaches beyond the screen or the
+// work area.
+struct MaximizeMargins {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The part of the screen beside the taskbar.
+struct WorkAreaRecord {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// One picture property item as ReadImageProperty hands it out.
+struct ImagePropertyRecord {
+    std::int32_t propertyId = 0;
+    std::int32_t length = 0;
+    std::int32_t type = 0;
+    std::string value;  // `length` bytes
+};
+
+// Process-wide, shared by every engine; zero until the first ComputeWorkArea.
+// User-interface thread only.
+extern WorkAreaRecord workArea;
+
+// One drawable element. Fields are int32 unless stated. Guarded by `elementsLock` of
+// its engine.
+struct SkinElement {
+    ElementId id = 0;
+    std::int32_t x = 0, y = 0;  // top-left of the layout box, window pixels
+    // Natural size: the picture's, or the measured text's rounded; 0 when nothing shows.
+    std::int32_t width = 0, height = 0;
+    // Where the rendered element is blended: the layout position moved so that a
+    // rotated box keeps its centre.
+    std::int32_t drawnLeft = 0, drawnTop = 0;
+    // Size after scaling, fixed size and rotation.
+    std::int32_t drawnWidth = 0, drawnHeight = 0;
+    ArgbColor textColor = 0;
+    FontSpec font;
+    // UTF-16 text bytes ending with two zero bytes; empty (no buffer) or just the two
+    // zero bytes means no text.
+    std::string text;
+    std::int32_t codepointsFitted = 0, linesFilled = 0;  // of the last measurement
+    RectF layoutRect;  // layout rectangle given to text measurement
+    RectF textBounds;  // measured text rectangle; the text is drawn into it
+    std::int32_t textAlign = 0;  // 0 default; else the string alignment to set
+    std::int32_t textHint = 0;   // text rendering hint, 0 to 4
+    // Encoded picture bytes; null or empty for a text element.
+    std::shared_ptr<MemoryStream> imageStream;
+    // The decoded picture, or the picture the text was rendered into; null = none.
+    gfx::GpImage* image = nullptr;
+    std::int32_t pixelated = 0;  // 1: nearest-neighbour scaling, half-pixel offset
+    std::int32_t sliced = 0;     // 1: drawn nine-sliced with `slices`
+    SliceMargins slices;
+    RectF clip;  // window coordinates; a width or height of 0 means no clipping
+    std::int32_t mouseTransparent = 0;  // 1: never hit by the cursor
+    std::int32_t textDirty = 0;  // 1: render the text picture before the next composition
+    std::int32_t dirty = 0;      // 1: rebuild the cached rendering at the next composition
+    gfx::GpBitmap* cacheBitmap = nullptr;     // drawnWidth x drawnHeight, premultiplied
+    gfx::HBITMAP cacheHbitmap = nullptr;      // made from cacheBitmap, blended into the frame
+    gfx::GpGraphics* cacheGraphics = nullptr; // drawing into cacheBitmap
+    std::int32_t visible = 0;            // bit 0: drawn; exactly 1: also hit-testable
+    std::int32_t pixelHitTest = 0;       // 1: a hit needs a non-zero cache pixel
+    std::int32_t hitWhenUnfocused = 0;   // 1: hit even when the window lacks the focus
+    float brightness = 0;                // -1..1 added to red, green and blue
+    std::int32_t alpha = 0;              // 0..255; 0 = not drawn and not hit
+    ArgbColor colorKey = 0;              // made transparent; 0 = none
+    std::int32_t scaleX = 0, scaleY = 0;            // thousandths; -1 = not set
+    std::int32_t fixedWidth = 0, fixedHeight = 0;   // pixels; -1 = not set
+    std::int32_t zOrder = 0;         // drawing order key, higher on top; starts as `id`
+    std::int32_t moveDirection = 0;  // degrees -360..360, 0 = up, 90 = right
+    std::int32_t flip = 0;           // 0 none, 1 left-right, 2 top-bottom, 3 turned 180
+    std::int32_t rotation = 0;       // degrees about the centre
+    std::int32_t tag = 0;            // the application's own value
+    std::string name;                // given at creation, GBK
+    // GIF playback.
+    std::int32_t gifLoopsLeft = 0;    // 0 = endless
+    std::int32_t gifFrameCount = 0;   // frames along the time dimension; 0 = not animated
+    std::int32_t gifRunning = 0;      // 1 while the GIF thread should run
+    std::int32_t gifFrame = 0;        // frame to draw, from 0
+    std::vector<std::int32_t> gifDelays;  // per frame, hundredths of a second
+    std::int32_t gifRewind = 0;       // 1: show the first frame when the loops run out
+    win::HANDLE gifThread = nullptr;
+    std::int32_t gifDeleteAtEnd = 0;
+    // Fade.
+    std::int32_t fadeDeleteAtEnd = 0;
+    std::int32_t fadeFrom = 0, fadeTo = 0;
+    std::int32_t fadeInterval = 0;        // ms between steps; 0 = not running
+    std::int32_t fadeStep = 0;
+    std::int32_t fadeIntervalChange = 0;  // stored negated
+    std::int32_t gifFrameExtraDelay = 0;  // ms before each frame's own delay
+    std::int32_t gifLoopPause = 0;        // ms at the end of each loop
+    // Spin.
+    std::int32_t spinStep = 0;            // degrees per tick
+    std::int32_t spinInterval = 0;        // ms per tick; 0 = not running
+    std::int32_t spinTotal = 0;           // degrees; 0 = endless
+    std::int32_t spinDuration = 0;        // ms; 0 = endless
+    std::int32_t spinIntervalChange = 0;  // stored negated
+    // Move.
+    std::int32_t moveSpeed = 0;           // pixels per tick
+    std::int32_t moveInterval = 0;        // ms per tick; 0 = not running
+    std::int32_t moveIntervalChange = 0;  // stored negated
+    std::int32_t moveMaxDistance = 0;     // 0 = none
+    std::int32_t moveMaxTime = 0;         // ms; 0 = none
+    std::int32_t moveReserved = 0;        // stored, never read
+    std::int32_t moveBound = 0;           // how leaving the window ends a pass
+    std::int32_t moveDeleteAtEnd = 0;
+    // None ({0} or any other length): along moveDirection; {0, x, y}: straight line;
+    // {1, cx, cy, ex, ey}: quadratic curve.
+    std::vector<std::int32_t> movePath;
+    std::int32_t moveRepeat = 0;
+    win::HANDLE fadeThread = nullptr;
+    win::HANDLE moveThread = nullptr;
+    win::HANDLE spinThread = nullptr;
+};
+
+class SkinEngine {
+public:
+    // Creation: every field empty, the sub-records made, the eight entry points bound
+    // to this engine. No window is touched and nothing starts.
+    SkinEngine();
+    // Runs Destroy when it has not run yet.
+    ~SkinEngine();
+    SkinEngine(const SkinEngine&) = delete;
+    SkinEngine& operator=(const SkinEngine&) = delete;
+
+    // ---- Operations, in the order of the class's operation table ----
+
+    // Lifecycle.
+    void Destroy();
+    // A copy with every record duplicated; picture, surface and stream handles shared.
+    std::unique_ptr<SkinEngine> Clone() const;
+    win::LRESULT WindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
+                            win::LPARAM lParam);
+    void OnFrameTimer();
+    // Animation thread bodies; run on their own threads.
+    win::DWORD RunGifThread(ElementId id);
+    win::DWORD RunFadeThread(ElementId id);
+    win::DWORD RunSpinThread(ElementId id);
+    win::DWORD RunMoveThread(ElementId id);
+    std::int32_t IsAnimationStopped(ElementId id, std::int32_t position, std::int32_t kind);
+    // Runs on the multimedia timer's thread.
+    void OnTransitionTimer();
+
+    // Window attachment and placement.
+    void AttachWindow(win::HWND hwnd, OptionalInt left = {}, OptionalInt top = {},
+                      OptionalInt width = {}, OptionalInt height = {},
+                      std::optional<ArgbColor> backgroundColor = {},
+                      OptionalInt windowAlpha = {});
+    void SetWindowBounds(OptionalInt x = {}, OptionalInt y = {}, OptionalInt width = {},
+                         OptionalInt height = {});
+    void SetWindowLeft(std::int32_t x);
+    void SetWindowTop(std::int32_t y);
+    void SetWindowWidth(std::int32_t width);
+    void SetWindowHeight(std::int32_t height);
+    std::int32_t GetWindowLeft();
+    std::int32_t GetWindowTop();
+    std::int32_t GetWindowWidth();
+    std::int32_t GetWindowHeight();
+    win::HWND GetWindowHandle();
+    void ApplyWindowBounds(OptionalInt x = {}, OptionalInt y = {}, OptionalInt width = {},
+                           OptionalInt height = {});
+    std::int32_t TrackResizeBorder(win::HWND hwnd, win::UINT message);
+
+    // Input.
+    static std::int32_t PointInRect(std::int32_t x, std::int32_t y, std::int32_t width,
+                                    std::int32_t height, std::int32_t px, std::int32_t py);
+    ElementId HitTest();
+    std::int32_t GetCursorX();
+    std::int32_t GetCursorY();
+
+    // Handler setters: each stores the handler (an empty one removes it), nothing else.
+    void SetOnWindowMoved(EventHandler handler);
+    void SetOnWindowResized(EventHandler handler);
+    void SetOnLeftDown(EventHandler handler);
+    void SetOnLeftUp(EventHandler handler);
+    void SetOnLeftDoubleClick(EventHandler handler);
+    void SetOnRightDown(EventHandler handler);
+    void SetOnRightUp(EventHandler handler);
+    void SetOnMouseMove(EventHandler handler);
+    void SetOnFocus(EventHandler handler);
+    void SetOnBlur(EventHandler handler);
+    void SetOnKeyDown(EventHandler handler);
+    void SetOnKeyUp(EventHandler handler);
+    void SetOnChar(EventHandler handler);
+    void SetOnWheel(EventHandler handler);
+    void SetOnElementLeftDown(EventHandler handler);
+    void SetOnElementRightDown(EventHandler handler);
+    void SetOnElementLeftUp(EventHandler handler);
+    void SetOnElementRightUp(EventHandler handler);
+    void SetOnElementDoubleClick(EventHandler handler);
+    void SetOnElementEnter(EventHandler handler);
+    void SetOnElementLeave(EventHandler handler);
+    void SetOnElementMouseMove(EventHandler handler);
+    void SetOnElementMoved(EventHandler handler);
+    void SetOnElementDeleted(EventHandler handler);
+    void SetOnSpareEvent1(EventHandler handler);
+    void SetOnSpareEvent2(EventHandler handler);
+    void SetOnSpareEvent3(EventHandler handler);
+    void SetOnMoveEnded(EventHandler handler);
+    void SetOnSpinEnded(EventHandler handler);
+    void SetOnFadeEnded(EventHandler handler);
+    void SetOnGifEnded(EventHandler handler);
+    void SetOnGifFrame(EventHandler handler);
+    void SetOnSpareEvent4(EventHandler handler);
+
+    // Frames.
+    void PresentFrame();
+    void ComposeFrame();
+    std::int32_t ReadImageProperty(gfx::GpImage* image, std::int32_t propertyId,
+                                   ImagePropertyRecord& record);
+
+    // Element list (lock held for the position-based ones).
+    std::int32_t IndexOfElement(ElementId id) const;
+    void RefreshElementIndex(ElementId id, std::int32_t& position) const;
+    void SortElementsByZOrder();
+    ElementId CreateElement(std::int32_t x, std::int32_t y, std::int32_t visible = 0,
+                            const std::string& name = {});
+    void DeleteElements(ElementId id1, OptionalInt id2 = {}, OptionalInt id3 = {},
+                        OptionalInt id4 = {}, OptionalInt id5 = {}, OptionalInt id6 = {},
+                        OptionalInt id7 = {}, OptionalInt id8 = {});
+    // Called without the lock (see the rules above).
+    void StopElementAnimations(std::int32_t position);
+    std::int32_t SleepUnlessStopped(std::int32_t milliseconds, ElementId id,
+                                    std::int32_t position, std::int32_t kind);
+    std::int32_t DeleteElement(ElementId id);
+    void LayoutElementText(std::int32_t position);
+    void RenderElementText(std::int32_t position);
+    void UpdateRotatedBounds(std::int32_t position);
+    void DeleteAllElements();
+    void SetElementVisible(ElementId id, std::int32_t visible);
+    void TurnElement(ElementId id, std::int32_t degrees);
+    void MoveElementForward(ElementId id, std::int32_t distance);
+    void SetElementPosition(ElementId id, OptionalInt x = {}, OptionalInt y = {});
+    std::int32_t GetElementX(ElementId id);
+    std::int32_t GetElementY(ElementId id);
+    std::int32_t GetElementWidth(ElementId id);
+    std::int32_t GetElementHeight(ElementId id);
+    void SetElementScale(ElementId id, std::int32_t scaleX, OptionalInt scaleY = {});
+    void SetElementSize(ElementId id, OptionalInt width = {}, OptionalInt height = {});
+
+    // Text (ANSI text is GBK; wide text is UTF-16 bytes).
+    void SetElementText(ElementId id, const std::string& text,
+                        std::optional<FontSpec> font = {}, std::optional<ArgbColor> color = {});
+    void SetElementTextWide(ElementId id, const std::string& bytes,
+                            std::optional<FontSpec> font = {},
+                            std::optional<ArgbColor> color = {});
+    void SetElementTextOnly(ElementId id, std::optional<std::string> text = {});
+    void SetElementTextWideOnly(ElementId id, std::optional<std::string> bytes = {});
+    void SetElementFont(ElementId id, const FontSpec& font);
+    void SetElementTextColor(ElementId id, ArgbColor color);
+    std::int32_t SetElementTextBox(ElementId id, std::int32_t boxWidth, std::int32_t boxHeight);
+    void SetElementTextAlign(ElementId id, std::int32_t align);
+    std::int32_t GetElementTextAlign(ElementId id);
+    void SetElementTextHint(ElementId id, std::int32_t hint);
+    std::int32_t GetElementTextHint(ElementId id);
+    void SetAllTextHints(std::int32_t hint);
+    void SetDefaultTextHint(std::int32_t hint);
+    std::int32_t GetDefaultTextHint();
+    std::string GetElementText(ElementId id);
+    std::string GetElementTextWide(ElementId id);
+    FontSpec GetElementFont(ElementId id);
+    std::int32_t GetElementFittedChars(ElementId id);
+    std::int32_t GetElementFittedLines(ElementId id);
+    ArgbColor GetElementTextColor(ElementId id);
+
+    // Pictures and their rendering.
+    void SetElementPixelHitTest(ElementId id, std::int32_t value);
+    std::int32_t GetElementPixelHitTest(ElementId id);
+    std::int32_t SetElementImage(ElementId id, const std::string& bytes,
+                                 std::int32_t pixelated = 0, ArgbColor colorKey = 0);
+    void SetElementColorKey(ElementId id, ArgbColor color);
+    ArgbColor GetElementColorKey(ElementId id);
+    void SetElementPixelated(ElementId id, std::int32_t value);
+    void SetElementSliced(ElementId id, std::int32_t value);
+    void SetElementSlices(ElementId id, std::int32_t offsetY, std::int32_t offsetX,
+                          std::int32_t cornerWidth, std::int32_t cornerHeight);
+    std::int32_t GetElementSliced(ElementId id);
+    std::int32_t GetElementPixelated(ElementId id);
+    std::string GetElementImageBytes(ElementId id);
+    void SetElementBrightness(ElementId id, float brightness);
+    float GetElementBrightness(ElementId id);
+    void SetElementClipRect(ElementId id, float x, float y, float width, float height);
+    void SetElementClickThrough(ElementId id, std::int32_t value);
+    std::int32_t GetElementClickThrough(ElementId id);
+    void SetElementHitWhenUnfocused(ElementId id, std::int32_t value);
+    std::int32_t GetElementHitWhenUnfocused(ElementId id);
+    void SetDefaultHitWhenUnfocused(std::int32_t value);
+    std::int32_t GetDefaultHitWhenUnfocused();
+    void SetElementZOrder(ElementId id, std::int32_t zOrder);
+    std::int32_t GetElementZOrder(ElementId id);
+    void SetElementHeading(ElementId id, std::int32_t degrees);
+    std::int32_t GetElementHeading(ElementId id);
+    void EmptyOperation1();               // does nothing
+    std::string EmptyOperation2();        // an empty byte buffer
+    void SetElementTag(ElementId id, std::int32_t value);
+    std::int32_t GetElementTag(ElementId id);
+    std::int32_t GetElementCount();
+    ElementId GetElementIdAt(std::int32_t position);
+    std::int32_t ElementExists(ElementId id);
+    void SetElementAlpha(ElementId id, std::int32_t alpha);
+    std::int32_t GetElementAlpha(ElementId id);
+
+    // Animations.
+    void SetMoveAcceleration(ElementId id, std::int32_t milliseconds);
+    void SetSpinAcceleration(ElementId id, std::int32_t milliseconds);
+    void SetFadeAcceleration(ElementId id, std::int32_t milliseconds);
+    std::int32_t GetMoveAcceleration(ElementId id);
+    std::int32_t GetSpinAcceleration(ElementId id);
+    std::int32_t GetFadeAcceleration(ElementId id);
+    void FadeElement(ElementId id, OptionalInt from = {}, OptionalInt to = {},
+                     OptionalInt interval = {}, OptionalInt step = {},
+                     std::int32_t deleteAtEnd = 0);
+    void MoveElement(ElementId id, std::int32_t speed, std::int32_t interval,
+                     std::int32_t maxDistance = 0, std::int32_t maxTime = 0,
+                     std::int32_t reserved = 0, std::int32_t bound = 0,
+                     std::int32_t deleteAtEnd = 0,
+                     std::optional<std::vector<std::int32_t>> path = {},
+                     OptionalInt repeat = {});
+    void SpinElement(ElementId id, std::int32_t step, std::int32_t interval,
+                     std::int32_t total = 0, std::int32_t duration = 0);
+    void StopFade(ElementId id);
+    void StopMove(ElementId id);
+    void StopSpin(ElementId id);
+    std::int32_t PlayGif(ElementId id, std::int32_t loops, std::int32_t deleteAtEnd = 0,
+                         OptionalInt frameExtraDelay = {}, OptionalInt loopPause = {},
+                         std::int32_t rewind = 0);
+    std::int32_t ReadGifFrames(std::int32_t position);
+    std::int32_t GetGifFrame(ElementId id);
+    std::int32_t GetGifFrameCount(ElementId id);
+    std::int32_t IsGifPlaying(ElementId id);
+    void SetGifFrame(ElementId id, std::int32_t frame);
+    std::int32_t EmptyOperation3();  // 0
+    std::int32_t EmptyOperation4();  // 0
+    void EmptyOperation5();          // does nothing
+    void EmptyOperation6();          // does nothing
+
+    // More element properties.
+    ElementId CloneElement(ElementId sourceId, OptionalInt x = {}, OptionalInt y = {},
+                           OptionalInt visible = {}, std::optional<std::string> name = {});
+    ElementId FindElementByName(const std::string& name);
+    void SetElementFlip(ElementId id, std::int32_t flip);
+    std::int32_t GetElementFlip(ElementId id);
+    void SetElementRotation(ElementId id, std::int32_t degrees);
+    std::int32_t GetElementRotation(ElementId id);
+    std::int32_t GetElementVisible(ElementId id);
+    void SetElementName(ElementId id, const std::string& name);
+    std::string GetElementName(ElementId id);
+
+    // Window options.
+    void SetBackgroundColor(std::optional<ArgbColor> color = {});
+    void SetWindowMouseTransparent(std::int32_t on);
+    std::int32_t IsWindowMouseTransparent();
+    void SetWindowNoActivate(std::int32_t on);
+    std::int32_t IsWindowNoActivate();
+    void SetResizeBorder(std::int32_t pixels);
+    std::int32_t GetResizeBorder();
+    void SetTopmost(std::int32_t on);
+    void SetBlurBehind(std::int32_t on);
+    void EnableResizeFrame();
+    void SetShowInTaskbar(std::int32_t on);
+    std::int32_t GetShowInTaskbar();
+    void SetMaximizeFullScreen(std::int32_t on);
+    std::int32_t GetMaximizeFullScreen();
+    void SetMaximizeMargins(std::optional<float> left = {}, std::optional<float> top = {},
+                            std::optional<float> right = {}, std::optional<float> bottom = {});
+    // kind 0..14; handle is a platform cursor handle; fileBytes an ICO/CUR file;
+    // filePath a cursor file. The first one given wins.
+    void SetWindowCursor(OptionalInt kind = {}, std::optional<std::intptr_t> handle = {},
+                         std::optional<std::string> fileBytes = {},
+                         std::optional<std::string> filePath = {});
+    std::intptr_t GetWindowCursor();
+    void SetResizable(std::int32_t value);
+    std::int32_t GetResizable();
+    ArgbColor GetBackgroundColor();
+    void SetWindowAlpha(std::int32_t alpha);
+    std::int32_t GetWindowAlpha();
+    void SetWindowShown(std::int32_t on);
+    std::int32_t IsWindowShown();
+    void ShowWindowCommand(std::int32_t command);
+    std::int32_t GetWindowShowState();
+
+    // Background picture.
+    void SetBackgroundImage(const std::string& bytes, OptionalInt alpha = {},
+                            std::int32_t sliced = 0);
+    void SetBackgroundSlices(std::int32_t offsetY, std::int32_t offsetX,
+                             OptionalInt cornerWidth = {}, OptionalInt cornerHeight = {});
+    std::string GetBackgroundImageBytes();
+    void SetBackgroundAlpha(std::int32_t alpha);
+    std::int32_t GetBackgroundAlpha();
+    void SetMouseCapture(std::int32_t on);
+
+    // Window transitions.
+    void StartTransition();
+    void EndTransition();
+    void FadeInWindow(EventHandler doneHandler, OptionalInt step = {}, OptionalInt interval = {});
+    void FadeOutWindow(EventHandler doneHandler, OptionalInt step = {},
+                       OptionalInt interval = {});
+    void FlipWindow(EventHandler doneHandler, EventHandler midpointHandler, std::int32_t kind,
+                    OptionalInt step = {}, OptionalInt interval = {});
+    void StepFadeTransition();
+    void StepFlipTransition();
+    void DetachWindow();
+
+    // ---- Routines behind the operations ----
+
+    // Drawing surfaces (attach_present.cpp).
+    static DrawSurface CreateDrawSurface(std::int32_t width, std::int32_t height);
+    static void ResizeDrawSurface(DrawSurface& surface, std::int32_t width, std::int32_t height);
+    static void ReleaseDrawSurface(DrawSurface& surface);
+    static void ComputeWorkArea();
+    // BlendOp AC_SRC_OVER, flags 0, the given constant alpha, AC_SRC_ALPHA.
+    static gfx::BLENDFUNCTION MakeBlend(std::int32_t alpha);
+
+    // Composition (compose.cpp); the cache routines with the lock held.
+    void ReleaseElementCache(std::int32_t position);
+    void CreateElementCache(std::int32_t position);
+    static void DrawNineSlice(gfx::GpImage* image, gfx::GpGraphics* graphics, float width,
+                              float height, const SliceMargins& slices,
+                              const gfx::GpImageAttributes* attributes);
+    // ANSI (GBK) text as UTF-16 bytes with the terminating zero character.
+    static std::string ToWideText(const std::string& text);
+
+    // Events (window_proc.cpp). FireEvent calls the handler held in `handler` (a
+    // handler field of this engine) after taking a copy under the lock; it must be
+    // called without the lock.
+    void FireEvent(EventHandler SkinEngine::*handler, std::int32_t a1 = 0, std::int32_t a2 = 0,
+                   std::int32_t a3 = 0);
+
+    // Window options (window_ops.cpp).
+    std::int32_t ApplyBlur(win::HWND hwnd, std::int32_t on);
+    static std::int32_t WindowsVersionCode();
+
+    // Animation threads (animation_threads.cpp): posts skinEventMessage with `code` and
+    // `id` when the handler of that code is set; safe from any thread.
+    void PostEvent(win::WPARAM code, ElementId id);
+
+    // Element records (skin_engine.cpp), lock held: the record at a position counted
+    // from 1, or nullptr outside the list.
+    SkinElement* ElementAt(std::int32_t position) const;
+
+    // ---- Fields, in order ----
+
+    // The attached top-level window; 0 while not attached. User-interface thread.
+    win::HWND window = nullptr;
+    std::int32_t windowLeft = 0, windowTop = 0;      // screen position, kept on WM_MOVE
+    std::int32_t windowWidth = 0, windowHeight = 0;  // window and frame size, kept on WM_SIZE
+    TransitionState transition;
+    // Multimedia timer of the running transition; 0 = none. Written by the transition
+    // operations on either thread.
+    std::atomic<std::uint32_t> transitionTimerId{0};
+    std::int32_t transitionInterval = 0;  // ms for the next transition timer
+    gfx::GpImageAttributes* imageAttributes = nullptr;  // shared while rendering a picture
+    DrawSurface surface;  // the frame, window-sized, presented with UpdateLayeredWindow
+    ArgbColor backgroundColor = 0;   // filled under everything; 0 = no fill
+    std::int32_t backgroundAlpha = 0;  // constant alpha of the background picture
+    std::shared_ptr<MemoryStream> backgroundStream;  // encoded background picture; null = empty
+    DrawSurface backgroundSurface;   // the background picture at window size
+    DrawSurface transitionSurface;   // snapshot used by a running transition
+    EventHandler onTransitionDone;
+    EventHandler onTransitionMidpoint;
+    gfx::GpImage* backgroundImage = nullptr;  // decoded background picture; null = none
+    std::int32_t windowAlpha = 0;             // constant alpha of the whole window
+    SliceMargins backgroundSlices;
+    std::int32_t backgroundSliced = 0;   // 1: nine-sliced with backgroundSlices; 0: stretched
+    std::int32_t resizable = 0;          // resizable from its borders
+    std::int32_t resizeBorder = 0;       // width of the resize zone, 1..10
+    std::int32_t maximizeFullScreen = 0; // 1: maximised covers the screen, 0: the work area
+    MaximizeMargins maximizeMargins;
+    std::int32_t showInTaskbar = 0;
+    std::int32_t overResizeBorder = 0;   // the cursor is in a resize zone
+    // The next frame-timer tick must compose and present. Set from any thread.
+    std::atomic<std::int32_t> needsRedraw{0};
+    std::int32_t blurBehind = 0;
+    std::int32_t defaultTextHint = 0;          // given to new elements
+    std::int32_t defaultHitWhenUnfocused = 0;  // given to new elements
+    std::int32_t lastElementId = 0;            // the last id handed out; 0 before the first
+
+    // Guards `elements`, every element record and the handler fields (rules above).
+    mutable std::mutex elementsLock;
+    // The element records in drawing and hit-testing order; positions count from 1.
+    std::vector<std::unique_ptr<SkinElement>> elements;
+
+    win::WNDPROC previousWindowProc;  // the procedure AttachWindow replaced
+    win::UINT_PTR frameTimerId = 0;   // the frame timer
+
+    // Entry points bound to this engine, made at creation.
+    win::WNDPROC entryWindowProc;
+    win::TIMERPROC entryFrameTimer;
+    std::function<win::DWORD(std::intptr_t)> entryGifThread;
+    std::function<win::DWORD(std::intptr_t)> entryFadeThread;
+    std::function<win::DWORD(std::intptr_t)> entrySpinThread;
+    std::function<win::DWORD(std::intptr_t)> entryMoveThread;
+    std::function<std::int32_t(ElementId, std::int32_t, std::int32_t)> entryAnimationStopped;
+    win::LPTIMECALLBACK entryTransitionTimer;
+
+    // The application's event handlers, guarded by elementsLock.
+    EventHandler onLeftDown;
+    EventHandler onLeftUp;
+    EventHandler onLeftDoubleClick;
+    EventHandler onRightDown;
+    EventHandler onRightUp;
+    EventHandler onMouseMove;
+    EventHandler onFocus;
+    EventHandler onBlur;
+    EventHandler onKeyDown;
+    EventHandler onKeyUp;
+    EventHandler onChar;
+    EventHandler onWheel;
+    EventHandler onElementLeftDown;
+    EventHandler onElementRightDown;
+    EventHandler onElementLeftUp;
+    EventHandler onElementRightUp;
+    EventHandler onElementDoubleClick;
+    EventHandler onElementEnter;
+    EventHandler onElementLeave;
+    EventHandler onElementMouseMove;
+    EventHandler onElementMoved;
+    EventHandler onElementDeleted;
+    EventHandler onSpareEvent1;
+    EventHandler onSpareEvent2;
+    EventHandler onSpareEvent3;
+    EventHandler onMoveEnded;
+    EventHandler onSpinEnded;
+    EventHandler onGifEnded;
+    EventHandler onFadeEnded;
+    EventHandler onSpareEvent4;
+    EventHandler onGifFrame;
+    EventHandler onWindowResized;
+    EventHandler onWindowMoved;
+
+    ElementId hoverId = 0;    // the element under the cursor; 0 = none
+    ElementId pressedId = 0;  // the element a button went down on; 0 after release
+
+private:
+    void BindEntryPoints();
+    bool destroyed = false;
+};
