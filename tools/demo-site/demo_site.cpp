@@ -1,0 +1,265 @@
+#include "demo_site.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "demo_site_address.h"
+#include "site_pages.h"
+
+namespace demo_site {
+namespace {
+
+const char* const kHtml = "text/html; charset=utf-8";
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A positive decimal number of at most nine digits; 0 for anything else.
+int PositiveNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    return std::stoi(std::string(text));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view text) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const auto slash = text.find('/');
+        parts.push_back(text.substr(0, slash));
+        if (slash == std::string_view::npos) return parts;
+        text.remove_prefix(slash + 1);
+    }
+}
+
+// Links in the pages point back at the host the client asked for, so that the site
+// also works under another name; a Host line that is not a plain host and port is
+// not echoed into the pages.
+std::string LinkHost(const std::string& hostHeader, int port) {
+    const bool plain = !hostHeader.empty() && hostHeader.size() <= 255 &&
+                       std::all_of(hostHeader.begin(), hostHeader.end(), [](char c) {
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                  (c >= 'A' && c <= 'Z') || c == '.' || c == '-' || c == ':' ||
+                                  c == '[' || c == ']';
+                       });
+    return plain ? hostHeader : std::string(kDefaultHost) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+            return value;
+        }
+    }
+    return {};
+}
+
+DemoSite::DemoSite(std::string dataDirectory, RequestLog log)
+    : dataDirectory_(std::move(dataDirectory)), log_(log) {}
+
+DemoSite::~DemoSite() {
+    Stop();
+}
+
+std::string DemoSite::DefaultDataDirectory() {
+    return VELMORANDIS_DEMO_SITE_DATA;
+}
+
+bool DemoSite::LoadData() {
+    const std::filesystem::path folder(dataDirectory_);
+    const std::optional<std::string> text = ReadFile(folder / "catalogue.txt");
+    if (!text) {
+        error_ = "cannot read " + (folder / "catalogue.txt").string();
+        return false;
+    }
+    std::string why;
+    std::optional<Catalogue> catalogue = ParseCatalogue(*text, why);
+    if (!catalogue) {
+        error_ = "catalogue.txt, " + why;
+        return false;
+    }
+    catalogue_ = std::move(*catalogue);
+    covers_.clear();
+    for (const Book& book : catalogue_.books) {
+        if (auto cover = ReadFile(folder / "covers" / (book.id + ".jpg"))) {
+            covers_[book.id] = std::move(*cover);
+        }
+    }
+    std::vector<std::filesystem::path> clipFiles;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "clips", failed)) {
+        if (entry.path().extension() == ".mp3") clipFiles.push_back(entry.path());
+    }
+    std::sort(clipFiles.begin(), clipFiles.end());
+    clips_.clear();
+    for (const auto& path : clipFiles) {
+        if (auto clip = ReadFile(path)) clips_.push_back(std::move(*clip));
+    }
+    if (clips_.empty()) {
+        error_ = "no clips in " + (folder / "clips").string();
+        return false;
+    }
+    return true;
+}
+
+bool DemoSite::Start(int port) {
+    if (server_) {
+        error_ = "already running";
+        return false;
+    }
+    error_.clear();
+    if (!LoadData()) return false;
+
+    server_ = std::make_unique<httplib::Server>();
+    // Address reuse only: the library's default also shares the port (SO_REUSEPORT),
+    // which would let a second demo catalogue start on a taken port and take half of
+    // its requests.
+    server_->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->Get(R"([\s\S]*)", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string path = request.target.substr(0, request.target.find('?'));
+        RecordedRequest record{request.method, request.target, {}};
+        for (const auto& header : request.headers) record.headers.push_back(header);
+
+        Reply reply;
+        bool fixed = false;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            requests_.push_back(std::move(record));
+            if (auto page = fixedPages_.find(path); page != fixedPages_.end()) {
+                reply = page->second;
+                fixed = true;
+            }
+        }
+        if (!fixed) reply = Answer(path, LinkHost(request.get_header_value("Host"), port_));
+        // Left unset for a normal page, the library answers a Range request with 206
+        // and the part asked for (GStreamer seeks in streams that way).
+        if (reply.status != 200) response.status = reply.status;
+        response.set_content(reply.body, reply.contentType.c_str());
+        if (log_ == RequestLog::kStderr) {
+            std::fprintf(stderr, "demo-site: %s %s -> %d, %zu bytes\n", request.method.c_str(),
+                         request.target.c_str(), reply.status, reply.body.size());
+        }
+    });
+
+    if (port == 0) {
+        port_ = server_->bind_to_any_port(kDefaultHost);
+    } else {
+        port_ = server_->bind_to_port(kDefaultHost, port) ? port : -1;
+    }
+    if (port_ <= 0) {
+        error_ = "cannot listen on " + std::string(kDefaultHost) + ":" + std::to_string(port);
+        server_.reset();
+        port_ = 0;
+        return false;
+    }
+    listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    // The socket already accepts connections; waiting for the loop makes Stop() safe
+    // right after Start().
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void DemoSite::Stop() {
+    if (!server_) return;
+    server_->stop();
+    if (listener_.joinable()) listener_.join();
+    server_.reset();
+    port_ = 0;
+}
+
+std::vector<RecordedRequest> DemoSite::Requests() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+}
+
+void DemoSite::ClearRequests() {
+    std::lock_guard<std::mutex> hold(lock_);
+    requests_.clear();
+}
+
+void DemoSite::ServePage(const std::string& path, std::string body, std::string contentType) {
+    std::lock_guard<std::mutex> hold(lock_);
+    fixedPages_[path] = Reply{200, std::move(contentType), std::move(body)};
+}
+
+DemoSite::Reply DemoSite::Answer(const std::string& path, const std::string& host) const {
+    const Reply notFound{404, kHtml, NotFoundPage()};
+    std::string_view rest;
+    if (path == "/") return Reply{200, kHtml, IndexPage(catalogue_)};
+
+    if (StartsWith(path, "/search/book/")) {
+        rest = std::string_view(path).substr(13);
+        int page = 1;
+        if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+            page = PositiveNumber(rest.substr(0, slash));
+            if (page == 0) return notFound;
+            rest.remove_prefix(slash + 1);
+        }
+        return Reply{200, kHtml, SearchPage(catalogue_, DecodePercent(rest), page, host)};
+    }
+    if (StartsWith(path, "/book/")) {
+        const Book* book = catalogue_.Find(DecodePercent(std::string_view(path).substr(6)));
+        return book ? Reply{200, kHtml, BookPage(*book, host)} : notFound;
+    }
+    if (StartsWith(path, "/ajax/playlist/2/")) {
+        const std::vector<std::string_view> parts = SplitPath(std::string_view(path).substr(17));
+        int first = 1;
+        if (parts.size() == 3 && parts[2] == "next") {
+            first = PositiveNumber(parts[1]);
+        } else if (parts.size() != 1) {
+            return notFound;
+        }
+        if (first == 0) return notFound;
+        // An unknown book has no chapters: the short page that ends every list.
+        return Reply{200, kHtml, PlaylistPage(catalogue_.Find(DecodePercent(parts[0])), first, host)};
+    }
+    if (StartsWith(path, "/cover/")) {
+        std::string_view name = std::string_view(path).substr(7);
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") {
+            name.remove_suffix(4);
+            if (auto cover = covers_.find(std::string(name)); cover != covers_.end()) {
+                return Reply{200, "image/jpeg", cover->second};
+            }
+        }
+        return notFound;
+    }
+    if (StartsWith(path, "/audio/")) {
+        const std::vector<std::string_view> parts = SplitPath(std::string_view(path).substr(7));
+        if (parts.size() == 2 && parts[1].size() > 4 && parts[1].substr(parts[1].size() - 4) == ".mp3") {
+            const Book* book = catalogue_.Find(parts[0]);
+            const int n = PositiveNumber(parts[1].substr(0, parts[1].size() - 4));
+            if (book && n >= 1 && n <= int(book->chapters.size())) {
+                return Reply{200, "audio/mpeg", clips_[(n - 1) % clips_.size()]};
+            }
+        }
+        return notFound;
+    }
+    return notFound;
+}
+
+}  // namespace demo_site

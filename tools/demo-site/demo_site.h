@@ -1,0 +1,104 @@
+#pragma once
+
+// The demo catalogue as a loopback HTTP server. The demo-site program runs one; tests
+// start one in-process on a port of the system's choosing:
+//
+//     demo_site::DemoSite site;
+//     site.Start(0);                      // "http://127.0.0.1:" + site.Port()
+//     ... site.Requests() ...
+//     site.Stop();                        // also done by the destructor
+//
+// Addresses it serves (all GET):
+//   /search/book/<keyword>            first result page, ten books
+//   /search/book/<page>/<keyword>     later result pages (the load-more link's form)
+//   /book/<id>                        a book page
+//   /ajax/playlist/2/<id>             playlist page from the first chapter
+//   /ajax/playlist/2/<id>/<n>/next    playlist page from chapter n (counted from 1)
+//   /cover/<id>.jpg                   a book's cover
+//   /audio/<id>/<n>.mp3               chapter n's stream
+// Query strings are accepted and ignored; anything else is a 404 page.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "catalogue.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace demo_site {
+
+// One request as it arrived.
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query, still percent-encoded
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The first header of that name (letter case ignored); empty when there is none.
+    std::string Header(std::string_view name) const;
+};
+
+enum class RequestLog { kStderr, kQuiet };
+
+class DemoSite {
+public:
+    // `dataDirectory` holds catalogue.txt, covers/ and clips/; by default the data
+    // folder in the source tree.
+    explicit DemoSite(std::string dataDirectory = DefaultDataDirectory(),
+                      RequestLog log = RequestLog::kStderr);
+    ~DemoSite();
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+
+    static std::string DefaultDataDirectory();
+
+    // Reads the data and listens on 127.0.0.1:`port`, or on a free port when `port` is
+    // 0. False, with Error() saying why, when the data cannot be read or the port is
+    // taken.
+    bool Start(int port);
+    void Stop();
+    int Port() const { return port_; }
+    const std::string& Error() const { return error_; }
+    const Catalogue& Books() const { return catalogue_; }
+
+    // Every request so far, oldest first.
+    std::vector<RecordedRequest> Requests() const;
+    void ClearRequests();
+
+    // Answers `path` (without query) with `body` instead of the catalogue's own page,
+    // so that tests can serve a crafted page at a real address.
+    void ServePage(const std::string& path, std::string body,
+                   std::string contentType = "text/html; charset=utf-8");
+
+private:
+    struct Reply {
+        int status = 200;
+        std::string contentType;
+        std::string body;
+    };
+    Reply Answer(const std::string& path, const std::string& host) const;
+    bool LoadData();
+
+    std::string dataDirectory_;
+    RequestLog log_;
+    Catalogue catalogue_;
+    std::map<std::string, std::string> covers_;  // book id -> JPEG bytes
+    std::vector<std::string> clips_;             // MP3 bytes
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_;
+    int port_ = 0;
+    std::string error_;
+
+    // Guarded by `lock_`: written by the server's worker threads and by tests.
+    mutable std::mutex lock_;
+    std::vector<RecordedRequest> requests_;
+    std::map<std::string, Reply> fixedPages_;
+};
+
+}  // namespace demo_site
