@@ -134,9 +134,10 @@ TEST_F(DemoSiteTest, SearchPageCasesFollowTheKeyword) {
         size_t books;
         bool loadMore;
     } cases[] = {
-        {"/search/book/", 10, true},  // no keyword: every book, twenty in all
-        {"/search/book/2/", 10, false},
-        {"/search/book/3/", 0, false},
+        {"/search/book/", 10, true},  // no keyword: every book, twenty-one in all
+        {"/search/book/2/", 10, true},
+        {"/search/book/3/", 1, false},
+        {"/search/book/4/", 0, false},
         {"/search/book/holmes", 1, false},  // letter case ignored
         {"/search/book/%E6%97%A0%E6%AD%A4%E4%B9%A6", 0, false},
         {"/search/book/%E5%88%98%E6%85%88%E6%AC%A3", 7, false},  // by author

@@ -36,9 +36,9 @@ QString Drawable(const QString& text, const QFont& font) {
     return kept.simplified();
 }
 
-QImage DrawCover(const demo_site::Book& book) {
-    // One hue per book, stable across runs.
-    const int hue = int(qHash(QString::fromStdString(book.id), 7) % 360);
+QImage DrawCover(const demo_site::Book& book, int position) {
+    // Hues a golden angle apart from book to book, so neighbours never look alike.
+    const int hue = (position * 137) % 360;
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QDir(data).mkpath("covers");
-    for (const demo_site::Book& book : catalogue->books) {
+    for (size_t i = 0; i < catalogue->books.size(); ++i) {
+        const demo_site::Book& book = catalogue->books[i];
         const QString path = data + "/covers/" + QString::fromStdString(book.id) + ".jpg";
-        if (!DrawCover(book).save(path, "JPG", 85)) {
+        if (!DrawCover(book, int(i)).save(path, "JPG", 85)) {
             std::fprintf(stderr, "demo-site-covers: cannot write %s\n", qPrintable(path));
             return 1;
         }
