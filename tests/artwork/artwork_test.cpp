@@ -22,14 +22,14 @@ TEST(Artwork, EveryPictureHasItsLayoutSize) {
         const char* name;
         int width, height;
     } pictures[] = {
-        {"background.png", 420, 160},   {"minimise.png", 18, 18},
-        {"close.png", 18, 18},          {"previous.png", 25, 19},
-        {"play.png", 15, 17},           {"pause.png", 19, 19},
-        {"next.png", 25, 19},           {"search.png", 16, 16},
-        {"volume_track.png", 225, 24},  {"volume_knob.png", 16, 24},
-        {"default_cover.png", 72, 96},  {"badge_finished.png", 30, 28},
-        {"badge_ongoing.png", 30, 28},  {"check_mark.png", 14, 14},
-        {"state_play.png", 14, 14},     {"state_pause.png", 14, 14},
+        {"background.png", 420, 160},  {"minimise.png", 18, 18},
+        {"close.png", 18, 18},         {"previous.png", 25, 19},
+        {"play.png", 15, 17},          {"pause.png", 19, 19},
+        {"next.png", 25, 19},          {"search.png", 16, 16},
+        {"volume_track.png", 225, 24}, {"volume_knob.png", 16, 24},
+        {"default_cover.png", 72, 96}, {"badge_finished.png", 30, 28},
+        {"badge_ongoing.png", 30, 28}, {"check_mark.png", 14, 14},
+        {"state_play.png", 14, 14},    {"state_pause.png", 14, 14},
         {"state_stop.png", 14, 14},
     };
     for (const auto& picture : pictures) {

@@ -2,6 +2,8 @@
 // player's own patterns and markers, on the code page 936 text the player turns them
 // into. Narrow literals in this file are code page 936; u8"" literals are UTF-8.
 
+#include "demo_site.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "demo_site.h"
 #include "demo_site_address.h"
 #include "platform/text/code_page.h"
 
@@ -20,7 +21,8 @@ std::string Utf8(std::u8string_view text) {
 }
 
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement) {
-    for (auto at = text.find(find); at != std::string::npos; at = text.find(find, at + replacement.size())) {
+    for (auto at = text.find(find); at != std::string::npos;
+         at = text.find(find, at + replacement.size())) {
         text.replace(at, find.size(), replacement);
     }
     return text;
@@ -28,7 +30,8 @@ std::string ReplaceAll(std::string text, std::string_view find, std::string_view
 
 // The player's patterns, stored with "#引号" for each double quote.
 const std::string kBookPattern =
-    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 alt=#引号(.*?)-(.*?)-(.*?)#引号";
+    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
+    "alt=#引号(.*?)-(.*?)-(.*?)#引号";
 const std::string kNextPagePattern =
     "<a href=#引号/search/book/(.*?)/.*?#引号 class=#引号btn-load-more b-load-more";
 const std::string kSourcePattern =
@@ -38,7 +41,8 @@ const std::string kNamePattern =
 
 // Every match of a stored pattern, each as its groups (global, letter case ignored).
 std::vector<std::vector<std::string>> Matches(const std::string& page, const std::string& stored) {
-    const std::regex pattern(ReplaceAll(stored, "#引号", "\""), std::regex::ECMAScript | std::regex::icase);
+    const std::regex pattern(ReplaceAll(stored, "#引号", "\""),
+                             std::regex::ECMAScript | std::regex::icase);
     std::vector<std::vector<std::string>> found;
     for (std::sregex_iterator it(page.begin(), page.end(), pattern), end; it != end; ++it) {
         std::vector<std::string> groups;
@@ -48,7 +52,8 @@ std::vector<std::vector<std::string>> Matches(const std::string& page, const std
     return found;
 }
 
-std::string TextBetween(const std::string& text, const std::string& left, const std::string& right) {
+std::string TextBetween(const std::string& text, const std::string& left,
+                        const std::string& right) {
     const auto start = text.find(ReplaceAll(left, "#引号", "\""));
     if (start == std::string::npos) return {};
     const auto from = start + ReplaceAll(left, "#引号", "\"").size();
@@ -81,7 +86,7 @@ std::string DecodeName(std::string text) {
 }
 
 class DemoSiteTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(site.Start(0)) << site.Error();
         client = std::make_unique<httplib::Client>(kHost, site.Port());
@@ -104,7 +109,8 @@ protected:
     std::string Base() const { return std::string(kHost) + ":" + std::to_string(site.Port()); }
 
     static constexpr const char* kHost = demo_site::kDefaultHost;
-    demo_site::DemoSite site{demo_site::DemoSite::DefaultDataDirectory(), demo_site::RequestLog::kQuiet};
+    demo_site::DemoSite site{demo_site::DemoSite::DefaultDataDirectory(),
+                             demo_site::RequestLog::kQuiet};
     std::unique_ptr<httplib::Client> client;
 };
 
@@ -167,7 +173,8 @@ TEST_F(DemoSiteTest, BookPagesStateCountStateAndCover) {
         // The player's cover address: between the markers, without line breaks, tabs
         // and the picture tag's start, trimmed.
         std::string cover = TextBetween(page, "<div class=\"d-cover d-book-cover\">", "\" alt=");
-        for (const char* gone : {"\n", "\r", "\t", "<img src=\""}) cover = ReplaceAll(cover, gone, "");
+        for (const char* gone : {"\n", "\r", "\t", "<img src=\""})
+            cover = ReplaceAll(cover, gone, "");
         cover = cover.substr(cover.find_first_not_of(' '));
         EXPECT_EQ(cover, "http://" + Base() + "/cover/" + book.id + ".jpg");
         auto jpeg = Get(cover.substr(cover.find('/', 7)));
@@ -181,16 +188,34 @@ TEST_F(DemoSiteTest, BookPagesStateCountStateAndCover) {
     EXPECT_EQ(text::Utf8BytesToAnsi(missing->body).find("章节："), std::string::npos);
 }
 
+// Links follow the host the client named, so "site" may name the catalogue another
+// way; a Host line that is not a plain host and port is never echoed into a page.
+TEST_F(DemoSiteTest, LinksPointAtTheRequestedHost) {
+    const std::string port = std::to_string(site.Port());
+    const std::pair<std::string, std::string> cases[] = {
+        {"localhost:" + port, "http://localhost:" + port + "/audio/10009/1.mp3"},
+        {"x\"><script>", "http://" + Base() + "/audio/10009/1.mp3"},
+    };
+    for (const auto& [host, source] : cases) {
+        auto reply = Get("/ajax/playlist/2/10009", {{"Host", host}});
+        ASSERT_TRUE(reply) << host;
+        const auto found = Matches(reply->body, kSourcePattern);
+        ASSERT_EQ(found.size(), 5u) << host;
+        EXPECT_EQ("http://" + found[0][0], source) << host;
+        EXPECT_EQ(reply->body.find("<script>"), std::string::npos);
+    }
+}
+
 // The player's loop: the first page has no position, later pages ask from the chapter
 // after the last one held, and a page of at most 100 bytes ends the list.
 TEST_F(DemoSiteTest, PlaylistPagesGiveEveryChapterOfALongBook) {
     std::vector<std::string> sources, names;
     int requests = 0;
     while (requests < 20) {
-        const std::string target =
-            sources.empty() ? "/ajax/playlist/2/10001?_=1700000000123"
-                            : "/ajax/playlist/2/10001/" + std::to_string(sources.size() + 1) +
-                                  "/next?_=1700000000123";
+        const std::string target = sources.empty() ? "/ajax/playlist/2/10001?_=1700000000123"
+                                                   : "/ajax/playlist/2/10001/" +
+                                                         std::to_string(sources.size() + 1) +
+                                                         "/next?_=1700000000123";
         const std::string page = Page(target);
         ++requests;
         if (page.size() <= 100) break;
@@ -216,7 +241,7 @@ TEST_F(DemoSiteTest, PlaylistPagesGiveEveryChapterOfALongBook) {
         {3, "第4集 叶文洁's 选择"},
         {4, "第5集 三体游戏"},
         {5, "第6集 宇宙闪烁 "},  // the Korean word is outside code page 936
-        {6, "第7集  古筝行动"},   // so is the pictograph
+        {6, "第7集  古筝行动"},  // so is the pictograph
         {119, "第120集"},
     };
     for (const auto& [index, name] : shown) EXPECT_EQ(names[index], name) << index;
@@ -285,7 +310,8 @@ TEST_F(DemoSiteTest, RecordsRequestsAndServesFixedPages) {
 }
 
 TEST_F(DemoSiteTest, ATakenPortIsReportedAndStopFreesIt) {
-    demo_site::DemoSite second(demo_site::DemoSite::DefaultDataDirectory(), demo_site::RequestLog::kQuiet);
+    demo_site::DemoSite second(demo_site::DemoSite::DefaultDataDirectory(),
+                               demo_site::RequestLog::kQuiet);
     EXPECT_FALSE(second.Start(site.Port()));
     EXPECT_FALSE(second.Error().empty());
 
@@ -304,7 +330,8 @@ TEST(DemoSiteData, MissingDataIsReported) {
 TEST(DemoSiteCatalogue, ParsesBooksAndReportsTheBadLine) {
     std::string error;
     const auto catalogue = demo_site::ParseCatalogue(
-        "# comment\nbook 7 | T | A | N | ongoing\nchapter One\nchapters 2 Part {n} of {n}\n", error);
+        "# comment\nbook 7 | T | A | N | ongoing\nchapter One\nchapters 2 Part {n} of {n}\n",
+        error);
     ASSERT_TRUE(catalogue) << error;
     ASSERT_EQ(catalogue->books.size(), 1u);
     EXPECT_FALSE(catalogue->books[0].finished);

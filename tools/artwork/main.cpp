@@ -58,9 +58,9 @@ QImage PlayerSketch(const std::map<QString, QImage>& pictures) {
     const struct {
         const char* name;
         int x, y;
-    } places[] = {{"minimise.png", 330, 40},  {"close.png", 365, 40},
-                  {"previous.png", 247, 110}, {"play.png", 289, 111},
-                  {"next.png", 323, 110},     {"search.png", 364, 112},
+    } places[] = {{"minimise.png", 330, 40},     {"close.png", 365, 40},
+                  {"previous.png", 247, 110},    {"play.png", 289, 111},
+                  {"next.png", 323, 110},        {"search.png", 364, 112},
                   {"volume_track.png", 157, 90}, {"volume_knob.png", 283, 92},
                   {"default_cover.png", 45, 40}, {"badge_ongoing.png", 100, 23}};
     for (const auto& place : places) {
@@ -101,8 +101,8 @@ int WritePreview(const QString& path) {
     painter.drawImage(20, 220, face);
     painter.setOpacity(1);
     int x = 20;
-    for (const char* name : {"badge_finished.png", "pause.png", "check_mark.png",
-                             "state_play.png", "state_pause.png", "state_stop.png"}) {
+    for (const char* name : {"badge_finished.png", "pause.png", "check_mark.png", "state_play.png",
+                             "state_pause.png", "state_stop.png"}) {
         painter.drawImage(x, 186 - pictures.at(name).height(), pictures.at(name));
         x += pictures.at(name).width() + 8;
     }

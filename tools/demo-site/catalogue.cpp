@@ -82,15 +82,17 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string& erro
             std::vector<std::string> fields = SplitFields(rest);
             if (fields.size() != 5 || fields[1].empty() ||
                 (fields[4] != "finished" && fields[4] != "ongoing")) {
-                return fail("a book is: book <id> | <title> | <author> | <narrator> | finished or ongoing");
+                return fail(
+                    "a book is: book <id> | <title> | <author> | <narrator> | finished or ongoing");
             }
             if (!ValidId(fields[0]) || catalogue.Find(fields[0])) {
                 return fail("a book id is letters and digits, once in the catalogue");
             }
-            catalogue.books.push_back(Book{fields[0], fields[1], fields[2], fields[3],
-                                           fields[4] == "finished", {}});
+            catalogue.books.push_back(
+                Book{fields[0], fields[1], fields[2], fields[3], fields[4] == "finished", {}});
         } else if (keyword == "chapter") {
-            if (catalogue.books.empty() || rest.empty()) return fail("a chapter needs a book and a name");
+            if (catalogue.books.empty() || rest.empty())
+                return fail("a chapter needs a book and a name");
             catalogue.books.back().chapters.emplace_back(rest);
         } else if (keyword == "chapters") {
             const auto gap = rest.find(' ');
@@ -106,7 +108,8 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string& erro
             for (int i = 0; i < count; ++i) {
                 std::string name(pattern);
                 const std::string number = std::to_string(chapters.size() + 1);
-                for (auto at = name.find("{n}"); at != std::string::npos; at = name.find("{n}", at)) {
+                for (auto at = name.find("{n}"); at != std::string::npos;
+                     at = name.find("{n}", at)) {
                     name.replace(at, 3, number);
                     at += number.size();
                 }

@@ -68,8 +68,9 @@ std::string LinkHost(const std::string& hostHeader, int port) {
 std::string RecordedRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+            std::equal(key.begin(), key.end(), name.begin(), [](unsigned char a, unsigned char b) {
+                return std::tolower(a) == std::tolower(b);
+            })) {
             return value;
         }
     }
@@ -140,31 +141,8 @@ bool DemoSite::Start(int port) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server_->Get(R"([\s\S]*)", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string path = request.target.substr(0, request.target.find('?'));
-        RecordedRequest record{request.method, request.target, {}};
-        for (const auto& header : request.headers) record.headers.push_back(header);
-
-        Reply reply;
-        bool fixed = false;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            requests_.push_back(std::move(record));
-            if (auto page = fixedPages_.find(path); page != fixedPages_.end()) {
-                reply = page->second;
-                fixed = true;
-            }
-        }
-        if (!fixed) reply = Answer(path, LinkHost(request.get_header_value("Host"), port_));
-        // Left unset for a normal page, the library answers a Range request with 206
-        // and the part asked for (GStreamer seeks in streams that way).
-        if (reply.status != 200) response.status = reply.status;
-        response.set_content(reply.body, reply.contentType.c_str());
-        if (log_ == RequestLog::kStderr) {
-            std::fprintf(stderr, "demo-site: %s %s -> %d, %zu bytes\n", request.method.c_str(),
-                         request.target.c_str(), reply.status, reply.body.size());
-        }
-    });
+    server_->Get(R"([\s\S]*)", [this](const httplib::Request& request,
+                                      httplib::Response& response) { Serve(request, response); });
 
     if (port == 0) {
         port_ = server_->bind_to_any_port(kDefaultHost);
@@ -207,6 +185,29 @@ void DemoSite::ServePage(const std::string& path, std::string body, std::string 
     fixedPages_[path] = Reply{200, std::move(contentType), std::move(body)};
 }
 
+// Runs on the server's worker threads.
+void DemoSite::Serve(const httplib::Request& request, httplib::Response& response) {
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    RecordedRequest record{request.method, request.target, {}};
+    for (const auto& header : request.headers) record.headers.push_back(header);
+
+    std::optional<Reply> reply;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        requests_.push_back(std::move(record));
+        if (auto page = fixedPages_.find(path); page != fixedPages_.end()) reply = page->second;
+    }
+    if (!reply) reply = Answer(path, LinkHost(request.get_header_value("Host"), port_));
+    // Left unset for a normal page, the library answers a Range request with 206 and
+    // the part asked for (GStreamer seeks in streams that way).
+    if (reply->status != 200) response.status = reply->status;
+    response.set_content(reply->body, reply->contentType.c_str());
+    if (log_ == RequestLog::kStderr) {
+        std::fprintf(stderr, "demo-site: %s %s -> %d, %zu bytes\n", request.method.c_str(),
+                     request.target.c_str(), reply->status, reply->body.size());
+    }
+}
+
 DemoSite::Reply DemoSite::Answer(const std::string& path, const std::string& host) const {
     const Reply notFound{404, kHtml, NotFoundPage()};
     std::string_view rest;
@@ -236,7 +237,8 @@ DemoSite::Reply DemoSite::Answer(const std::string& path, const std::string& hos
         }
         if (first == 0) return notFound;
         // An unknown book has no chapters: the short page that ends every list.
-        return Reply{200, kHtml, PlaylistPage(catalogue_.Find(DecodePercent(parts[0])), first, host)};
+        return Reply{200, kHtml,
+                     PlaylistPage(catalogue_.Find(DecodePercent(parts[0])), first, host)};
     }
     if (StartsWith(path, "/cover/")) {
         std::string_view name = std::string_view(path).substr(7);
@@ -250,7 +252,8 @@ DemoSite::Reply DemoSite::Answer(const std::string& path, const std::string& hos
     }
     if (StartsWith(path, "/audio/")) {
         const std::vector<std::string_view> parts = SplitPath(std::string_view(path).substr(7));
-        if (parts.size() == 2 && parts[1].size() > 4 && parts[1].substr(parts[1].size() - 4) == ".mp3") {
+        if (parts.size() == 2 && parts[1].size() > 4 &&
+            parts[1].substr(parts[1].size() - 4) == ".mp3") {
             const Book* book = catalogue_.Find(parts[0]);
             const int n = PositiveNumber(parts[1].substr(0, parts[1].size() - 4));
             if (book && n >= 1 && n <= int(book->chapters.size())) {

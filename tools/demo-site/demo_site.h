@@ -30,7 +30,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace demo_site {
 
@@ -47,7 +49,7 @@ struct RecordedRequest {
 enum class RequestLog { kStderr, kQuiet };
 
 class DemoSite {
-public:
+  public:
     // `dataDirectory` holds catalogue.txt, covers/ and clips/; by default the data
     // folder in the source tree.
     explicit DemoSite(std::string dataDirectory = DefaultDataDirectory(),
@@ -76,12 +78,13 @@ public:
     void ServePage(const std::string& path, std::string body,
                    std::string contentType = "text/html; charset=utf-8");
 
-private:
+  private:
     struct Reply {
         int status = 200;
         std::string contentType;
         std::string body;
     };
+    void Serve(const httplib::Request& request, httplib::Response& response);
     Reply Answer(const std::string& path, const std::string& host) const;
     bool LoadData();
 

@@ -1,12 +1,13 @@
 // The demo catalogue: demo-site [--port N] [--data FOLDER]. Serves the catalogue on
 // 127.0.0.1 until it is stopped, logging every request to stderr.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "demo_site.h"
 #include "demo_site_address.h"

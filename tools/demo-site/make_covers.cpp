@@ -57,7 +57,8 @@ QImage DrawCover(const demo_site::Book& book, int position) {
     const QFont titleFont = CoverFont(20, true);
     painter.setFont(titleFont);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(16, 24, kWidth - 28, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    painter.drawText(QRectF(16, 24, kWidth - 28, 100),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Drawable(QString::fromStdString(book.title), titleFont));
 
     const QFont smallFont = CoverFont(11, false);
@@ -66,9 +67,9 @@ QImage DrawCover(const demo_site::Book& book, int position) {
     painter.drawText(QRectF(16, kHeight - 46, kWidth - 28, 16), Qt::AlignLeft,
                      Drawable(QString::fromStdString(book.author), smallFont));
     painter.setPen(QColor(255, 255, 255, 170));
-    painter.drawText(QRectF(16, kHeight - 28, kWidth - 28, 16), Qt::AlignLeft,
-                     Drawable(QString::fromUtf16(u"播音 ") + QString::fromStdString(book.narrator),
-                              smallFont));
+    painter.drawText(
+        QRectF(16, kHeight - 28, kWidth - 28, 16), Qt::AlignLeft,
+        Drawable(QString::fromUtf16(u"播音 ") + QString::fromStdString(book.narrator), smallFont));
     return image;
 }
 
@@ -77,8 +78,9 @@ QImage DrawCover(const demo_site::Book& book, int position) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const QString data = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QString::fromStdString(demo_site::DemoSite::DefaultDataDirectory());
+    const QString data = argc > 1
+                             ? QString::fromLocal8Bit(argv[1])
+                             : QString::fromStdString(demo_site::DemoSite::DefaultDataDirectory());
     QFile file(data + "/catalogue.txt");
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "demo-site-covers: cannot read %s\n", qPrintable(file.fileName()));

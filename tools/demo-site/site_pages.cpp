@@ -30,7 +30,11 @@ std::string CoverAddress(const Book& book, std::string_view host) {
 char32_t NextCodePoint(std::string_view text, size_t& at) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return 0xFFFD;
@@ -59,11 +63,20 @@ std::string EscapeHtml(std::string_view text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -109,14 +122,15 @@ std::string EncodeKeyword(std::string_view text) {
 
 std::string DecodePercent(std::string_view text) {
     const auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0'
+        return c >= '0' && c <= '9'   ? c - '0'
                : c >= 'a' && c <= 'f' ? c - 'a' + 10
                : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                       : -1;
     };
     std::string decoded;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
+            hex(text[i + 2]) >= 0) {
             decoded += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
             i += 2;
         } else {
@@ -134,8 +148,8 @@ std::string SearchPage(const Catalogue& catalogue, std::string_view keyword, int
     const std::vector<const Book*> found = catalogue.Search(keyword);
     const std::string shownKeyword = EscapeHtml(keyword);
     std::string html = PageHead(Utf8(u8"“") + std::string(keyword) + Utf8(u8"”的搜索结果"));
-    html += "<div class=\"search-result\">\n<p class=\"result-count\">" +
-            Utf8(u8"共找到 ") + std::to_string(found.size()) + Utf8(u8" 本与“") + shownKeyword +
+    html += "<div class=\"search-result\">\n<p class=\"result-count\">" + Utf8(u8"共找到 ") +
+            std::to_string(found.size()) + Utf8(u8" 本与“") + shownKeyword +
             Utf8(u8"”有关的有声书") + "</p>\n<ul class=\"list-works\">\n";
     const size_t first = size_t(std::max(page - 1, 0)) * kSearchPageSize;
     const size_t end = std::min(found.size(), first + kSearchPageSize);
@@ -167,14 +181,15 @@ std::string BookPage(const Book& book, std::string_view host) {
                "</li>";
     };
     std::string html = PageHead(book.title + " - " + book.author);
-    html += "<div class=\"d-book\">\n<div class=\"d-cover d-book-cover\">\n    <img src=\"" +
-            CoverAddress(book, host) + "\" alt=\"" + EscapeHtml(book.title) +
-            "\" width=\"180\" height=\"240\">\n</div>\n<div class=\"d-info\">\n<h1 class=\"d-title\">" +
-            EscapeHtml(book.title) + "</h1>\n<ul class=\"d-meta\">\n" +
-            item(u8"作者：", EscapeHtml(book.author)) + item(u8"播音：", EscapeHtml(book.narrator)) +
-            item(u8"章节：", std::to_string(book.chapters.size())) +
-            item(u8"状态：", Utf8(book.finished ? u8"完结" : u8"连载中")) + "\n</ul>\n</div>\n" +
-            "<ul class=\"play-list\" data-album=\"" + book.id + "\"></ul>\n</div>\n";
+    html +=
+        "<div class=\"d-book\">\n<div class=\"d-cover d-book-cover\">\n    <img src=\"" +
+        CoverAddress(book, host) + "\" alt=\"" + EscapeHtml(book.title) +
+        "\" width=\"180\" height=\"240\">\n</div>\n<div class=\"d-info\">\n<h1 class=\"d-title\">" +
+        EscapeHtml(book.title) + "</h1>\n<ul class=\"d-meta\">\n" +
+        item(u8"作者：", EscapeHtml(book.author)) + item(u8"播音：", EscapeHtml(book.narrator)) +
+        item(u8"章节：", std::to_string(book.chapters.size())) +
+        item(u8"状态：", Utf8(book.finished ? u8"完结" : u8"连载中")) + "\n</ul>\n</div>\n" +
+        "<ul class=\"play-list\" data-album=\"" + book.id + "\"></ul>\n</div>\n";
     return html + kPageFoot;
 }
 
@@ -207,7 +222,8 @@ std::string IndexPage(const Catalogue& catalogue) {
 
 std::string NotFoundPage() {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>404</title></head>"
-           "<body>" + Utf8(u8"找不到这个页面") + "</body></html>\n";
+           "<body>" +
+           Utf8(u8"找不到这个页面") + "</body></html>\n";
 }
 
 }  // namespace demo_site
