@@ -1,0 +1,64 @@
+#pragma once
+
+// MciPlayer drives one sound device through MCI command strings: an MP3 stream under
+// the alias "MM" or a CD-audio drive under the alias "cd", chosen by `deviceType`.
+// Failures are not reported: they are the MCI error numbers kept in `lastResult`.
+// Used from the user-interface thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Sends one command string, writing the reply into `reply` (at most `size` bytes with
+// its NUL); returns 0 or an MCI error number. mci::mciSendString is the real one.
+using MciCommandSender = std::function<int(const std::string& command, char* reply, unsigned size)>;
+
+class MciPlayer {
+public:
+    // Sends through mci::mciSendString unless given another sender.
+    explicit MciPlayer(MciCommandSender sender = {});
+
+    // The operations, in the order of the class's operation table. The destructor
+    // frees `deviceType` only: an open device stays open. Copying copies the fields.
+    ~MciPlayer() = default;
+    MciPlayer(const MciPlayer&) = default;
+    MciPlayer& operator=(const MciPlayer&) = default;
+    void SetDeviceType(const std::string& type);
+    int SetDoor(int open);
+    int Prepare(const std::string& timeFormat);
+    std::string GetPositionText();
+    int Play(const std::string& fileName);
+    int Stop(int close);
+    void PlayFrom(int offset, int absolute);
+    int SeekTrack(int offset, int play);
+    std::string GetMode();
+    std::string GetVolumeText();
+    void SetVolume(const std::string& level);
+    std::string GetMediaPresent();
+    std::string GetTrackCount();
+    std::string GetLengthText();
+    std::string GetTrackLengthText();
+    int GetCurrentTrack();
+
+    // The result of the last command whose result is recorded: 0 or an MCI error number.
+    std::int32_t lastResult = 0;
+    // "mp3"/"MP3" selects the MP3 stream, "cd"/"CD" the CD-audio drive; anything else
+    // neither, and the operations then send nothing.
+    std::string deviceType;
+    // CD: the track of the last position query; MP3: the number formed by the first
+    // two characters of the last position text.
+    std::int32_t track = 0;
+
+private:
+    bool IsMp3() const;
+    bool IsCd() const;
+    int Send(const std::string& command);
+    int Record(const std::string& command);
+    std::string Query(const std::string& command);
+
+    MciCommandSender sender;
+};
+
+// Milliseconds as minutes:seconds:hundredths, each part at least two digits
+// (61,234 gives "01:01:23", 6,000,000 gives "100:00:00").
+std::string CentisecondText(std::int64_t milliseconds);

@@ -1,0 +1,16 @@
+#pragma once
+
+// The GStreamer audio sink the stream device plays into.
+
+#include <gst/gst.h>
+
+#include "platform/mci/mci.h"
+
+namespace mci {
+
+// A new sink for one stream: with AudioOutput::Automatic the desktop's audio sink when
+// one works on this machine, else the clock-synchronised fake sink. Null only when
+// GStreamer has neither.
+GstElement* MakeAudioSink(AudioOutput output);
+
+}  // namespace mci

@@ -1,0 +1,41 @@
+#pragma once
+
+// The Media Control Interface's command strings, over GStreamer.
+//
+// Two kinds of device:
+//  - the stream device: an element that is a file path or an http, https or file
+//    address, opened with "open <element> alias <name>", played by GStreamer's
+//    playbin. Times are in milliseconds.
+//  - the CD-audio device "cdaudio": this machine has no CD drive, so opening it
+//    (directly or through a command that names "cdaudio") fails.
+// Aliases are process-wide and match in any letter case, as the platform's do.
+// Text is code page 936.
+
+#include <string_view>
+
+#include "platform/mci/mci_errors.h"
+
+namespace mci {
+
+// Carries out one command. When `returnString` is not null and `returnLength` is not
+// 0, the reply is written there, NUL-terminated, and an empty text when the command
+// fails or has no reply; a reply that does not fit leaves the buffer empty and gives
+// MCIERR_PARAM_OVERFLOW. Returns 0 or an MCI error number. Commands without "wait"
+// return once the device has taken them; "play ... wait" returns at the end of the
+// stream.
+int mciSendString(std::string_view command, char* returnString, unsigned returnLength);
+
+// Where the stream device's sound goes.
+enum class AudioOutput {
+    // The desktop's sound server or audio device when there is one, otherwise the
+    // fake sink; decided once, at the first open.
+    Automatic,
+    // A clock-synchronised sink that discards the sound: the stream still plays in
+    // real time, so position and end of stream behave as with a sound card.
+    Fake,
+};
+
+// Chooses the output for streams opened from now on (tests use the fake sink).
+void SetAudioOutput(AudioOutput output);
+
+}  // namespace mci

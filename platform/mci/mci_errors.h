@@ -1,0 +1,35 @@
+#pragma once
+
+// The error numbers mciSendString returns, with the platform's documented names and
+// values. 0 means success.
+
+namespace mci {
+
+constexpr int MCIERR_BASE = 256;
+constexpr int MCIERR_INVALID_DEVICE_ID = MCIERR_BASE + 1;
+constexpr int MCIERR_UNRECOGNIZED_KEYWORD = MCIERR_BASE + 3;
+constexpr int MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
+constexpr int MCIERR_HARDWARE = MCIERR_BASE + 6;
+constexpr int MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
+constexpr int MCIERR_OUT_OF_MEMORY = MCIERR_BASE + 8;
+constexpr int MCIERR_DEVICE_OPEN = MCIERR_BASE + 9;
+constexpr int MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
+constexpr int MCIERR_MISSING_COMMAND_STRING = MCIERR_BASE + 11;
+constexpr int MCIERR_PARAM_OVERFLOW = MCIERR_BASE + 12;
+constexpr int MCIERR_MISSING_STRING_ARGUMENT = MCIERR_BASE + 13;
+constexpr int MCIERR_BAD_INTEGER = MCIERR_BASE + 14;
+constexpr int MCIERR_MISSING_PARAMETER = MCIERR_BASE + 17;
+constexpr int MCIERR_UNSUPPORTED_FUNCTION = MCIERR_BASE + 18;
+constexpr int MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
+constexpr int MCIERR_DEVICE_NOT_READY = MCIERR_BASE + 20;
+constexpr int MCIERR_OUTOFRANGE = MCIERR_BASE + 26;
+constexpr int MCIERR_DUPLICATE_ALIAS = MCIERR_BASE + 33;
+constexpr int MCIERR_BAD_CONSTANT = MCIERR_BASE + 34;
+constexpr int MCIERR_MISSING_DEVICE_NAME = MCIERR_BASE + 36;
+constexpr int MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 37;
+constexpr int MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38;
+constexpr int MCIERR_DUPLICATE_FLAGS = MCIERR_BASE + 39;
+constexpr int MCIERR_INVALID_FILE = MCIERR_BASE + 40;
+constexpr int MCIERR_EXTRA_CHARACTERS = MCIERR_BASE + 49;
+
+}  // namespace mci

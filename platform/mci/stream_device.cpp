@@ -1,0 +1,334 @@
+#include "platform/mci/stream_device.h"
+
+#include <gst/audio/streamvolume.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/mci/audio_output.h"
+#include "platform/mci/mci_errors.h"
+#include "platform/text/ansi_text.h"
+#include "platform/text/code_page.h"
+
+namespace mci {
+
+namespace {
+
+// How long open waits for a stream to become ready. Past it the stream opens "not
+// ready"; the network source gives up by itself on a silent server.
+constexpr GstClockTime kOpenWait = 10 * GST_SECOND;
+
+// How often "play ... wait" looks at the bus.
+constexpr GstClockTime kWaitPoll = 50 * GST_MSECOND;
+
+constexpr std::int64_t kMaxVolume = 1000;
+
+bool IsSchemeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// Escapes what a URI cannot hold: blanks and controls, bytes beyond ASCII and the
+// delimiters that are never literal in an address. A "%" stays as written: the
+// catalogue's addresses come escaped already.
+std::string EscapeForUri(std::string_view utf8) {
+    static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+    std::string escaped;
+    for (unsigned char c : utf8) {
+        if (c <= 0x20 || c >= 0x7F || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += hex;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+// The MCI error number for the error that stopped a stream from opening.
+int ErrorFromMessage(GstMessage* message) {
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    int result = MCIERR_INVALID_FILE;
+    if (error && error->domain == GST_RESOURCE_ERROR) result = MCIERR_FILE_NOT_FOUND;
+    if (error) g_error_free(error);
+    return result;
+}
+
+}  // namespace
+
+int StreamUriForElement(std::string_view element, std::string& uri) {
+    std::size_t schemeEnd = element.find("://");
+    bool hasScheme = schemeEnd != std::string_view::npos && schemeEnd > 0;
+    for (std::size_t i = 0; hasScheme && i < schemeEnd; ++i) hasScheme = IsSchemeChar(element[i]);
+    if (hasScheme) {
+        std::string_view scheme = element.substr(0, schemeEnd);
+        if (!text::EqualsIgnoreCaseAnsi(scheme, "http") && !text::EqualsIgnoreCaseAnsi(scheme, "https") &&
+            !text::EqualsIgnoreCaseAnsi(scheme, "file")) {
+            return MCIERR_INVALID_DEVICE_NAME;
+        }
+        uri = EscapeForUri(text::AnsiToUtf8Bytes(element));
+        return 0;
+    }
+    std::string path = text::AnsiToUtf8Bytes(element);
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) return MCIERR_FILE_NOT_FOUND;
+    gchar* fileUri = gst_filename_to_uri(path.c_str(), nullptr);
+    if (!fileUri) return MCIERR_FILE_NOT_FOUND;
+    uri = fileUri;
+    g_free(fileUri);
+    return 0;
+}
+
+StreamDevice::StreamDevice(GstElement* pipeline)
+    : pipeline(pipeline), bus(gst_element_get_bus(pipeline)) {}
+
+StreamDevice::~StreamDevice() {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+}
+
+int StreamDevice::Open(const std::string& uri, AudioOutput output,
+                       std::unique_ptr<StreamDevice>& device) {
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) return MCIERR_CANNOT_LOAD_DRIVER;
+    gst_object_ref_sink(playbin);
+    std::unique_ptr<StreamDevice> opened(new StreamDevice(playbin));
+
+    g_object_set(playbin, "uri", uri.c_str(), nullptr);
+    // Sound only: a picture inside the stream's tags needs no video output.
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+    if (GstElement* sink = MakeAudioSink(output)) g_object_set(playbin, "audio-sink", sink, nullptr);
+
+    if (int error = opened->Preroll()) return error;
+    opened->TakeBusMessages();
+    device = std::move(opened);
+    return 0;
+}
+
+int StreamDevice::Preroll() {
+    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (result != GST_STATE_CHANGE_FAILURE) {
+        result = gst_element_get_state(pipeline, nullptr, nullptr, kOpenWait);
+    }
+    if (result == GST_STATE_CHANGE_FAILURE) {
+        int error = MCIERR_FILE_NOT_FOUND;
+        if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+            error = ErrorFromMessage(message);
+            gst_message_unref(message);
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        return error;
+    }
+    // Still on its way after the wait: the stream counts as not ready until it comes.
+    prerolled = result != GST_STATE_CHANGE_ASYNC;
+    return 0;
+}
+
+// A stream that broke off is opened again from its start.
+int StreamDevice::Restart() {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_bus_set_flushing(bus, TRUE);
+    gst_bus_set_flushing(bus, FALSE);
+    prerolled = ended = broken = false;
+    lastPositionMs = 0;
+    lengthMs.reset();
+    target = Target::Stopped;
+    if (int error = Preroll()) {
+        broken = true;
+        return error;
+    }
+    return 0;
+}
+
+void StreamDevice::HandleMessage(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS: ended = true; break;
+        case GST_MESSAGE_ERROR: broken = true; break;
+        case GST_MESSAGE_ASYNC_DONE: prerolled = true; break;
+        case GST_MESSAGE_DURATION_CHANGED: lengthMs.reset(); break;
+        case GST_MESSAGE_TAG: {
+            GstTagList* tags = nullptr;
+            gst_message_parse_tag(message, &tags);
+            guint rate = 0;
+            if (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &rate) ||
+                gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &rate)) {
+                if (rate > 0) bitRate = rate;
+            }
+            gst_tag_list_unref(tags);
+            break;
+        }
+        default: break;
+    }
+}
+
+void StreamDevice::TakeBusMessages() {
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        HandleMessage(message);
+        gst_message_unref(message);
+    }
+}
+
+bool StreamDevice::SeekTo(std::int64_t positionMs) {
+    if (!gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                 positionMs * GST_MSECOND)) {
+        return false;
+    }
+    lastPositionMs = positionMs;
+    ended = false;
+    return true;
+}
+
+std::int64_t StreamDevice::PositionMs() {
+    if (ended) return LengthMs().value_or(lastPositionMs);
+    if (broken || !prerolled) return lastPositionMs;
+    gint64 position = 0;
+    if (gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) && position >= 0) {
+        lastPositionMs = position / GST_MSECOND;
+    }
+    return lastPositionMs;
+}
+
+std::optional<std::int64_t> StreamDevice::LengthMs() {
+    if (!lengthMs && prerolled && !broken) {
+        gint64 duration = 0;
+        if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0) {
+            lengthMs = duration / GST_MSECOND;
+        }
+    }
+    if (lengthMs || !prerolled || broken || bitRate == 0) return lengthMs;
+    // The parser knows the length only after some time of playing; until then a stream
+    // of constant bit rate lasts its size over its rate.
+    gint64 bytes = 0;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_BYTES, &bytes) && bytes > 0) {
+        return bytes * 8 * 1000 / bitRate;
+    }
+    return std::nullopt;
+}
+
+const char* StreamDevice::ModeText() const {
+    if (ended || broken) return "stopped";
+    if (!prerolled) return "not ready";
+    switch (target) {
+        case Target::Playing: return "playing";
+        case Target::Paused: return "paused";
+        case Target::Stopped: break;
+    }
+    return "stopped";
+}
+
+int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
+    TakeBusMessages();
+    if (broken) {
+        if (int error = Restart()) return error;
+    }
+    if (fromMs) {
+        if (!prerolled) return MCIERR_DEVICE_NOT_READY;
+        std::optional<std::int64_t> length = LengthMs();
+        if (*fromMs < 0 || (length && *fromMs > *length)) return MCIERR_OUTOFRANGE;
+        if (!SeekTo(*fromMs)) return MCIERR_HARDWARE;
+    } else if (ended) {
+        // Played to its end: play again from the start.
+        if (!SeekTo(0)) return MCIERR_HARDWARE;
+    }
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        broken = true;
+        return MCIERR_HARDWARE;
+    }
+    target = Target::Playing;
+    while (wait && !ended && !broken) {
+        if (GstMessage* message = gst_bus_timed_pop(bus, kWaitPoll)) {
+            HandleMessage(message);
+            gst_message_unref(message);
+        }
+    }
+    return 0;
+}
+
+int StreamDevice::Pause() {
+    TakeBusMessages();
+    if (ended || broken) return 0;
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    target = Target::Paused;
+    return 0;
+}
+
+int StreamDevice::Resume() {
+    TakeBusMessages();
+    if (target != Target::Paused || ended || broken) return 0;
+    return Play(std::nullopt, false);
+}
+
+int StreamDevice::Stop() {
+    TakeBusMessages();
+    if (!broken) gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    target = Target::Stopped;
+    return 0;
+}
+
+int StreamDevice::Seek(SeekTarget seekTarget, std::int64_t positionMs) {
+    TakeBusMessages();
+    if (broken) {
+        if (int error = Restart()) return error;
+    }
+    if (!prerolled) return MCIERR_DEVICE_NOT_READY;
+    std::optional<std::int64_t> length = LengthMs();
+    std::int64_t to = 0;
+    switch (seekTarget) {
+        case SeekTarget::Start: to = 0; break;
+        case SeekTarget::End:
+            if (!length) return MCIERR_HARDWARE;
+            to = *length;
+            break;
+        case SeekTarget::Position:
+            if (positionMs < 0 || (length && positionMs > *length)) return MCIERR_OUTOFRANGE;
+            to = positionMs;
+            break;
+    }
+    // Seeking leaves the device stopped at the new place.
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    target = Target::Stopped;
+    return SeekTo(to) ? 0 : MCIERR_HARDWARE;
+}
+
+int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std::string& reply) {
+    TakeBusMessages();
+    switch (item) {
+        case StatusItem::Position: reply = std::to_string(PositionMs()); break;
+        case StatusItem::Length:
+            // A stream is one track.
+            if (track && *track != 1) return MCIERR_OUTOFRANGE;
+            reply = std::to_string(LengthMs().value_or(0));
+            break;
+        case StatusItem::Mode: reply = ModeText(); break;
+        case StatusItem::Volume: reply = std::to_string(volume); break;
+        case StatusItem::MediaPresent: reply = "true"; break;
+        case StatusItem::NumberOfTracks: reply = "1"; break;
+        case StatusItem::Ready: reply = prerolled && !broken ? "true" : "false"; break;
+    }
+    return 0;
+}
+
+int StreamDevice::SetTimeFormat(std::string_view format) {
+    if (text::EqualsIgnoreCaseAnsi(format, "milliseconds") || text::EqualsIgnoreCaseAnsi(format, "ms")) {
+        return 0;
+    }
+    return MCIERR_BAD_TIME_FORMAT;
+}
+
+int StreamDevice::SetVolume(std::int64_t level) {
+    if (level < 0 || level > kMaxVolume) return MCIERR_OUTOFRANGE;
+    // Loudness follows the cube of the amplitude closely enough that equal steps of
+    // the level sound like equal steps.
+    double linear = gst_stream_volume_convert_volume(
+        GST_STREAM_VOLUME_FORMAT_CUBIC, GST_STREAM_VOLUME_FORMAT_LINEAR,
+        static_cast<double>(level) / kMaxVolume);
+    g_object_set(pipeline, "volume", linear, nullptr);
+    volume = level;
+    return 0;
+}
+
+}  // namespace mci

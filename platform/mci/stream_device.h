@@ -1,0 +1,75 @@
+#pragma once
+
+// The stream device: one MP3 stream (a file or an http/https address) played by
+// GStreamer's playbin, with the MCI verbs it answers. Used under the device table's
+// lock only; GStreamer's own threads never call into it: its bus is read on the
+// caller's thread at the start of each command.
+
+#include <gst/gst.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/mci/command_parser.h"
+#include "platform/mci/mci.h"
+
+namespace mci {
+
+// The URI GStreamer is given for an element (code page 936): http, https and file
+// addresses with the characters a URI cannot hold escaped, or a local file that
+// exists. Returns 0 or the MCI error number for an element that cannot be a stream.
+int StreamUriForElement(std::string_view element, std::string& uri);
+
+class StreamDevice {
+public:
+    // Builds the pipeline for `uri` and waits, boundedly, until the stream is ready to
+    // play, so that its length is known right after. A stream that is still not ready
+    // after the wait opens all the same, in the mode "not ready", and starts when its
+    // data comes. Returns 0 or the MCI error number of a stream that cannot be played.
+    static int Open(const std::string& uri, AudioOutput output, std::unique_ptr<StreamDevice>& device);
+
+    ~StreamDevice();
+    StreamDevice(const StreamDevice&) = delete;
+    StreamDevice& operator=(const StreamDevice&) = delete;
+
+    // Each returns 0 or an MCI error number. Positions are in milliseconds.
+    int Play(std::optional<std::int64_t> fromMs, bool wait);
+    int Pause();
+    int Resume();
+    int Stop();
+    int Seek(SeekTarget target, std::int64_t positionMs);
+    int Status(StatusItem item, std::optional<std::int64_t> track, std::string& reply);
+    int SetTimeFormat(std::string_view format);
+    // `level` from 0 to 1000.
+    int SetVolume(std::int64_t level);
+
+private:
+    enum class Target { Stopped, Playing, Paused };
+
+    explicit StreamDevice(GstElement* pipeline);
+    int Preroll();
+    int Restart();
+    void HandleMessage(GstMessage* message);
+    void TakeBusMessages();
+    bool SeekTo(std::int64_t positionMs);
+    std::int64_t PositionMs();
+    std::optional<std::int64_t> LengthMs();
+    const char* ModeText() const;
+
+    GstElement* pipeline;
+    GstBus* bus;
+
+    Target target = Target::Stopped;
+    bool prerolled = false;  // the stream has been ready to play
+    bool ended = false;      // played to its end
+    bool broken = false;     // an error stopped it (a lost connection, bad data)
+    std::int64_t lastPositionMs = 0;
+    std::optional<std::int64_t> lengthMs;  // as the stream's parser gives it
+    std::int64_t bitRate = 0;              // bits per second, from the stream's tags
+    std::int64_t volume = 1000;
+};
+
+}  // namespace mci

@@ -1,0 +1,330 @@
+#include "media/mci_player.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "loopback_server.h"
+#include "platform/mci/mci.h"
+#include "playback_wait.h"
+
+namespace {
+
+// The centisecond format of a position or length, back in milliseconds.
+long Milliseconds(const std::string& text) {
+    int minutes = 0, seconds = 0, hundredths = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d", &minutes, &seconds, &hundredths) != 3) return -1;
+    return (minutes * 6000L + seconds * 100L + hundredths) * 10;
+}
+
+struct SentCommand {
+    std::string text;
+    int result;
+};
+
+// Records every command sent through the real command layer.
+struct Recorder {
+    std::vector<SentCommand> sent;
+
+    MciCommandSender Sender() {
+        return [this](const std::string& command, char* reply, unsigned size) {
+            int result = mci::mciSendString(command, reply, size);
+            sent.push_back({command, result});
+            return result;
+        };
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const SentCommand& command : sent) texts.push_back(command.text);
+        return texts;
+    }
+};
+
+TEST(CentisecondText, RoundsDownToHundredths) {
+    struct Case {
+        std::int64_t milliseconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "00:00:00"},          {9, "00:00:00"},          {10, "00:00:01"},
+        {61'234, "01:01:23"},     {187'450, "03:07:45"},    {599'999, "09:59:99"},
+        {6'000'000, "100:00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CentisecondText(c.milliseconds), c.text) << c.milliseconds;
+}
+
+// A device that answers from a script: the reply of each command text, or an error.
+struct ScriptedDevice {
+    std::map<std::string, std::string> replies;
+    std::vector<std::string> sent;
+
+    MciCommandSender Sender() {
+        return [this](const std::string& command, char* reply, unsigned size) {
+            sent.push_back(command);
+            if (reply && size > 0) reply[0] = '\0';
+            auto it = replies.find(command);
+            if (it == replies.end()) return mci::MCIERR_INVALID_DEVICE_NAME;
+            if (reply && size > it->second.size()) {
+                it->second.copy(reply, it->second.size());
+                reply[it->second.size()] = '\0';
+            }
+            return 0;
+        };
+    }
+};
+
+// The MP3 position text and `track` taken from its first two characters.
+TEST(MciPlayer, PositionTextAndTrack) {
+    struct Case {
+        const char* reply;
+        const char* text;
+        int track;
+    };
+    const Case cases[] = {
+        {"61234", "01:01:23", 1}, {"6000000", "100:00:00", 10}, {"9", "00:00:00", 0}, {"", "00:00:00", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedDevice device;
+        device.replies["status MM position"] = c.reply;
+        MciPlayer player(device.Sender());
+        player.SetDeviceType("mp3");
+        EXPECT_EQ(player.GetPositionText(), c.text) << c.reply;
+        EXPECT_EQ(player.track, c.track) << c.reply;
+        EXPECT_EQ(player.lastResult, 0);
+    }
+}
+
+// Without a device kind nothing is sent and every reply is the untouched buffer.
+TEST(MciPlayer, NoDeviceKindSendsNothing) {
+    for (const char* type : {"", "Mp3", "cdaudio", "mp3 "}) {
+        ScriptedDevice device;
+        MciPlayer player(device.Sender());
+        player.SetDeviceType(type);
+        player.track = 7;
+        const std::string spaces(129, ' ');
+        EXPECT_EQ(player.GetMode(), spaces);
+        EXPECT_EQ(player.GetPositionText(), spaces);
+        EXPECT_EQ(player.track, 0);
+        EXPECT_EQ(player.GetLengthText(), spaces);
+        EXPECT_EQ(player.GetVolumeText(), spaces);
+        EXPECT_EQ(player.Play("http://127.0.0.1/a.mp3"), 0);
+        EXPECT_EQ(player.Stop(1), 0);
+        player.PlayFrom(100, 0);
+        player.SetVolume("500");
+        EXPECT_EQ(player.SeekTrack(1, 1), 0);
+        EXPECT_TRUE(device.sent.empty()) << type;
+    }
+}
+
+// The CD kind's command texts, replies and track arithmetic, against a scripted drive.
+TEST(MciPlayer, CdCommands) {
+    ScriptedDevice device;
+    device.replies = {
+        {"open cdaudio alias cd wait", ""},    {"set cd time format tmsf wait", ""},
+        {"status cd position", "03:02:05:40"}, {"play cd from 03:02:06:40", ""},
+        {"play cd from 03:00:30:00", ""},      {"seek cd to 2", ""},
+        {"play cd from 5", ""},                {"status cd length track 3", "04:10"},
+        {"status cd number of tracks wait", "12"}, {"status cd media present", "true"},
+        {"stop cd wait", ""},                  {"close cd", ""},
+    };
+    MciPlayer player(device.Sender());
+    player.SetDeviceType("CD");
+    EXPECT_EQ(player.Prepare("毫秒"), 0);
+    EXPECT_EQ(player.GetCurrentTrack(), 3);
+    EXPECT_EQ(player.GetPositionText(), "03:02:05:40");
+    // 2 min 05 s 40 plus 100 hundredths; then an absolute 30 s.
+    player.PlayFrom(100, 0);
+    EXPECT_EQ(player.lastResult, 0);
+    player.PlayFrom(0, 3000);
+    EXPECT_EQ(player.lastResult, 0);
+    EXPECT_EQ(player.SeekTrack(-1, 0), 0);
+    EXPECT_EQ(player.SeekTrack(2, 1), 0);
+    EXPECT_EQ(player.GetTrackLengthText(), "04:10");
+    EXPECT_EQ(player.GetTrackCount(), "12");
+    EXPECT_EQ(player.GetMediaPresent(), "true");
+    EXPECT_EQ(player.Stop(1), 0);
+    EXPECT_EQ(player.GetMode(), "");
+    EXPECT_EQ(player.SetDoor(1), mci::MCIERR_INVALID_DEVICE_NAME);
+    const std::vector<std::string> expected = {
+        "open cdaudio alias cd wait", "set cd time format tmsf wait", "status cd position",
+        "status cd position", "status cd position", "play cd from 03:02:06:40",
+        "status cd position", "play cd from 03:00:30:00", "seek cd to 2", "play cd from 5",
+        "status cd length track 3", "status cd number of tracks wait", "status cd media present",
+        "stop cd wait", "close cd", "status cd mode", "set CDAudio door open",
+    };
+    EXPECT_EQ(device.sent, expected);
+}
+
+TEST(MciPlayer, Mp3PlayFromAndVolumeTexts) {
+    ScriptedDevice device;
+    device.replies = {{"status MM position", "1500"}, {"play MM from 2500", ""}, {"play MM from 120000", ""}};
+    MciPlayer player(device.Sender());
+    player.SetDeviceType("MP3");
+    player.PlayFrom(100, 0);
+    EXPECT_EQ(player.lastResult, 0);
+    player.PlayFrom(-50, 12000);
+    EXPECT_EQ(player.lastResult, 0);
+    player.SetVolume("497");
+    player.GetVolumeText();
+    const std::vector<std::string> expected = {
+        "status MM position", "play MM from 2500", "status MM position", "play MM from 120000",
+        "setaudio mm volume to 497", "status mm volume",
+    };
+    EXPECT_EQ(device.sent, expected);
+    // SetVolume's result is not recorded; the failed volume query is not either.
+    EXPECT_EQ(player.lastResult, 0);
+}
+
+TEST(MciPlayer, CopyKeepsTheFields) {
+    MciPlayer player;
+    player.SetDeviceType("mp3");
+    player.lastResult = 263;
+    player.track = 4;
+    MciPlayer copy(player);
+    player.SetDeviceType("cd");
+    EXPECT_EQ(copy.deviceType, "mp3");
+    EXPECT_EQ(copy.lastResult, 263);
+    EXPECT_EQ(copy.track, 4);
+}
+
+// Playback of the committed MP3 over a loopback server, as the player window drives it.
+class MciPlayerStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mci::SetAudioOutput(mci::AudioOutput::Fake);
+        player.SetDeviceType("mp3");
+    }
+    void TearDown() override { mci::mciSendString("close all", nullptr, 0); }
+
+    // Starts a chapter the way the playback sequence does.
+    int StartChapter(const std::string& address) {
+        player.Stop(1);
+        player.SetDeviceType("mp3");
+        player.Prepare("毫秒");
+        int result = player.Play(address);
+        player.SetVolume("700");
+        return result;
+    }
+    long Position() { return Milliseconds(player.GetPositionText()); }
+    // The last open sent.
+    const SentCommand* LastOpen() const {
+        for (auto it = recorder.sent.rbegin(); it != recorder.sent.rend(); ++it) {
+            if (it->text.rfind("Open ", 0) == 0) return &*it;
+        }
+        return nullptr;
+    }
+
+    LoopbackServer server;
+    Recorder recorder;
+    MciPlayer player{recorder.Sender()};
+};
+
+TEST_F(MciPlayerStream, PreparePerformsItsCommandsHarmlessly) {
+    EXPECT_EQ(player.Prepare("毫秒"), mci::MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(player.lastResult, mci::MCIERR_INVALID_DEVICE_NAME);
+    ASSERT_EQ(recorder.sent.size(), 2u);
+    EXPECT_EQ(recorder.sent[0].text, "open mp3file Alias sonido");
+    EXPECT_NE(recorder.sent[0].result, 0);
+    EXPECT_EQ(recorder.sent[1].text, "set cd time format tmsf wait");
+    EXPECT_NE(recorder.sent[1].result, 0);
+
+    // Nor does it disturb the stream opened next.
+    ASSERT_EQ(player.Play(server.Address("/chapter.mp3")), 0);
+    EXPECT_EQ(player.GetMode(), "playing");
+    // Any other time format sends only the open.
+    recorder.sent.clear();
+    player.Prepare("秒");
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"open mp3file Alias sonido"});
+}
+
+TEST_F(MciPlayerStream, PlaysToTheEnd) {
+    ASSERT_EQ(StartChapter(server.Address("/chapter.mp3")), 0);
+    ASSERT_NE(LastOpen(), nullptr);
+    EXPECT_EQ(LastOpen()->text, "Open \"" + server.Address("/chapter.mp3") + "\" Alias MM");
+    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_EQ(player.GetVolumeText(), "700");
+    // The fixture's 4.075 s, read right after the open.
+    long length = Milliseconds(player.GetLengthText());
+    EXPECT_NEAR(length, 4070, 40);
+    ASSERT_TRUE(WaitUntil([&] { return Position() > 300; }));
+    EXPECT_EQ(player.GetMode(), "playing");
+    ASSERT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));
+    EXPECT_EQ(player.GetPositionText(), player.GetLengthText());
+}
+
+TEST_F(MciPlayerStream, PauseThenPlayResumes) {
+    const std::string address = server.Address("/chapter.mp3");
+    ASSERT_EQ(StartChapter(address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Position() >= 800; }));
+    EXPECT_EQ(player.Stop(0), 0);
+    EXPECT_EQ(player.GetMode(), "paused");
+    long paused = Position();
+
+    // The open fails on the alias in use; "play MM" resumes the paused stream.
+    recorder.sent.clear();
+    EXPECT_EQ(player.Play(address), 0);
+    ASSERT_EQ(recorder.sent.size(), 2u);
+    EXPECT_EQ(recorder.sent[0].result, mci::MCIERR_DUPLICATE_ALIAS);
+    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_GE(Position(), paused - 50);
+    EXPECT_TRUE(WaitUntil([&] { return Position() > paused + 200; }));
+    // Still the one stream: the server was asked for it once.
+    EXPECT_EQ(server.RequestedPaths().size(), 1u);
+}
+
+TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
+    const std::string address = server.Address("/chapter.mp3");
+    ASSERT_EQ(StartChapter(address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Position() >= 1500; }));
+    EXPECT_EQ(player.Stop(1), 0);
+    EXPECT_EQ(player.GetMode(), "");
+    EXPECT_EQ(player.GetPositionText(), "00:00:00");
+    ASSERT_EQ(player.Play(address), 0);
+    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_LT(Position(), 1000);
+}
+
+// Streams that fail: the player neither crashes nor hangs, and either the open fails
+// or the stream ends up "stopped".
+TEST_F(MciPlayerStream, BrokenStreams) {
+    // A 404, a body that is not MP3, nothing listening.
+    for (const std::string& address :
+         {server.Address("/missing.mp3"), server.Address("/page.mp3"), std::string("http://127.0.0.1:1/x.mp3")}) {
+        recorder.sent.clear();
+        EXPECT_NE(StartChapter(address), 0) << address;
+        ASSERT_NE(LastOpen(), nullptr);
+        EXPECT_NE(LastOpen()->result, 0) << address;
+        EXPECT_EQ(player.GetMode(), "") << address;
+        EXPECT_EQ(player.GetPositionText(), "00:00:00");
+    }
+    // Half of the stream, then the server goes.
+    ASSERT_EQ(StartChapter(server.Address("/dies.mp3")), 0);
+    EXPECT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));
+    EXPECT_LT(Position(), 4075);
+}
+
+// An address with spaces and MCI keywords is opened as one address.
+TEST_F(MciPlayerStream, AddressIsOneQuotedName) {
+    const std::string address = server.Address("/a b wait alias X.mp3");
+    ASSERT_EQ(StartChapter(address), 0);
+    ASSERT_NE(LastOpen(), nullptr);
+    EXPECT_EQ(LastOpen()->text, "Open \"" + address + "\" Alias MM");
+    EXPECT_EQ(LastOpen()->result, 0);
+    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/a b wait alias X.mp3"});
+    char reply[32];
+    EXPECT_EQ(mci::mciSendString("status X mode", reply, sizeof reply), mci::MCIERR_INVALID_DEVICE_NAME);
+
+    // An address holding a quote cannot be one name: it is not opened at all.
+    recorder.sent.clear();
+    player.Stop(1);
+    recorder.sent.clear();
+    EXPECT_EQ(player.Play(server.Address("/chapter.mp3\" alias Y wait \"x")), mci::MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"play MM"});
+    EXPECT_EQ(server.RequestedPaths().size(), 1u);
+}
+
+}  // namespace
