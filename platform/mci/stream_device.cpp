@@ -18,6 +18,9 @@ namespace {
 // ready"; the network source gives up by itself on a silent server.
 constexpr GstClockTime kOpenWait = 10 * GST_SECOND;
 
+// How long a failed open waits for the failing element's reason.
+constexpr GstClockTime kErrorWait = 2 * GST_SECOND;
+
 // How often "play ... wait" looks at the bus.
 constexpr GstClockTime kWaitPoll = 50 * GST_MSECOND;
 
@@ -115,7 +118,8 @@ int StreamDevice::Preroll() {
     }
     if (result == GST_STATE_CHANGE_FAILURE) {
         int error = MCIERR_FILE_NOT_FOUND;
-        if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        // The element that failed can post its reason just after the state change fails.
+        if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kErrorWait, GST_MESSAGE_ERROR)) {
             error = ErrorFromMessage(message);
             gst_message_unref(message);
         }
