@@ -247,8 +247,7 @@ TEST_F(MciPlayerStream, PlaysToTheEnd) {
     EXPECT_EQ(player.GetMode(), "playing");
     EXPECT_EQ(player.GetVolumeText(), "700");
     // The fixture's 4.075 s, read right after the open.
-    long length = Milliseconds(player.GetLengthText());
-    EXPECT_NEAR(length, 4070, 40);
+    EXPECT_EQ(player.GetLengthText(), "00:04:07");
     ASSERT_TRUE(WaitUntil([&] { return Position() > 300; }));
     EXPECT_EQ(player.GetMode(), "playing");
     ASSERT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));

@@ -60,7 +60,7 @@ TEST_F(MciTest, OpensAFileAndAnswersItsStatus) {
     ASSERT_EQ(Send("open \"" + kFixture + "\" alias Book wait"), "");
     EXPECT_EQ(Send("status book mode"), "stopped");
     // The fixture is 4.075 s of MP3 (156 frames of 576 samples at 22,050 Hz).
-    EXPECT_NEAR(Number(Send("status BOOK length")), 4075, 30);
+    EXPECT_EQ(Send("status BOOK length"), "4075");
     EXPECT_EQ(Send("status book position"), "0");
     EXPECT_EQ(Send("status book volume"), "1000");
     EXPECT_EQ(Send("status book media present"), "true");
