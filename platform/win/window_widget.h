@@ -5,10 +5,15 @@
 // widget's events into messages of its handle's procedure chain.
 
 #include <QWidget>
+#include <memory>
 
 #include "platform/win/window.h"
 
 namespace win {
+
+namespace detail {
+struct WindowState;
+}
 
 class WindowWidget : public QWidget {
 public:
@@ -23,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::unique_ptr<detail::WindowState> state;
     HWND handle;
 };
 

@@ -1,0 +1,57 @@
+// Posting messages from any thread to a window's procedure on the user-interface
+// thread, through Qt's event queue.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+
+#include "platform/win/window.h"
+
+namespace win {
+namespace {
+
+const QEvent::Type postedMessageType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct PostedMessage : QEvent {
+    PostedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        : QEvent(postedMessageType), hwnd(hwnd), message(message), wParam(wParam), lParam(lParam) {}
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Lives on the user-interface thread for the whole process; every posted message goes
+// to it, so messages keep their order whatever window they are for.
+class MessageDispatcher : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != postedMessageType) return QObject::event(event);
+        auto* posted = static_cast<PostedMessage*>(event);
+        // A window gone since the post gets nothing.
+        if (IsWindow(posted->hwnd)) {
+            SendMessage(posted->hwnd, posted->message, posted->wParam, posted->lParam);
+        }
+        return true;
+    }
+};
+
+MessageDispatcher* Dispatcher() {
+    static MessageDispatcher* dispatcher = [] {
+        auto* made = new MessageDispatcher;
+        made->moveToThread(QCoreApplication::instance()->thread());
+        return made;
+    }();
+    return dispatcher;
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!QCoreApplication::instance() || !IsWindow(hwnd)) return 0;
+    QCoreApplication::postEvent(Dispatcher(), new PostedMessage(hwnd, message, wParam, lParam));
+    return 1;
+}
+
+}  // namespace win

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the platform keeps for each window, shared by the sources of this folder only.
+
+#include <QEvent>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+#include <memory>
+
+#include "platform/win/window.h"
+#include "platform/win/window_widget.h"
+
+namespace win::detail {
+
+struct WindowState {
+    HWND handle = nullptr;
+    WindowWidget* widget = nullptr;
+    WNDPROC procedure;
+    LONG style = WS_OVERLAPPEDWINDOW;
+    LONG exStyle = 0;
+    Qt::WindowFlags baseFlags;  // the widget's own flags, before styles changed them
+    bool baseTranslucent = false;
+    bool destroyed = false;      // WM_DESTROY sent; the handle is no longer a window
+
+    // Mouse tracking requests (TrackMouseEvent).
+    bool trackLeave = false;
+    bool trackHover = false;
+    std::unique_ptr<QTimer> hoverTimer;
+
+    // Layered presentation.
+    QImage layered;
+    int layeredUpdates = 0;
+
+    // Maximised state and the rectangle to restore.
+    bool zoomed = false;
+    QRect normalRect;
+
+    // The default handling's move or size with the mouse: 0 none, -1 move, 1..8 the
+    // sizing edge (the platform's WMSZ_ numbering).
+    int dragMode = 0;
+    QPoint dragCursorStart;
+    QRect dragRectStart;
+};
+
+// The state of a live window; nullptr for anything else. User-interface thread.
+WindowState* Find(HWND hwnd);
+// Registers a new window and gives it its handle.
+HWND Register(WindowState* state);
+// Marks the handle dead for IsWindow and PostMessage (from any thread).
+void Unregister(HWND hwnd);
+
+// Applies the style bits to the widget's window flags.
+void ApplyStyles(WindowState& state);
+
+// The outer rectangle of a window in screen pixels.
+QRect OuterRect(const WindowState& state);
+void SetOuterRect(WindowState& state, const QRect& rect);
+
+// Called for each mouse event of a window before it becomes a message: ends a drag of
+// the default handling. True when the event was used up by it.
+bool HandleDefaultDrag(WindowState& state, QEvent::Type type, const QPoint& cursor);
+
+// Focus bookkeeping when Qt activates or deactivates a window.
+void OnWindowActivated(HWND hwnd);
+void OnWindowDeactivated(HWND hwnd);
+// Capture bookkeeping when a window goes away.
+void ForgetWindow(HWND hwnd);
+// Mouse-leave and hover tracking.
+void OnMouseLeftWindow(WindowState& state);
+void OnMouseMovedInWindow(WindowState& state);
+// Window timers end with their window.
+void KillWindowTimers(HWND hwnd);
+
+}  // namespace win::detail
