@@ -1,0 +1,162 @@
+// Attaching the engine to a window, its drawing surfaces, the frame timer and
+// presenting frames.
+
+#include "platform/win/layered_window.h"
+#include "platform/win/screen.h"
+#include "skin/skin_engine.h"
+
+WorkAreaRecord workArea;
+
+namespace {
+
+// The engine asks for a 1 ms frame timer; the platform raises it to its minimum.
+constexpr win::UINT frameTimerMilliseconds = 1;
+
+gfx::BITMAPINFO FrameBitmapInfo(std::int32_t width, std::int32_t height) {
+    gfx::BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(gfx::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = gfx::BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<gfx::DWORD>(width) * static_cast<gfx::DWORD>(height) * 32 / 8;
+    return info;
+}
+
+}  // namespace
+
+void SkinEngine::AttachWindow(win::HWND hwnd, OptionalInt left, OptionalInt top, OptionalInt width,
+                              OptionalInt height, std::optional<ArgbColor> color,
+                              OptionalInt alpha) {
+    // 1-3. One window at a time; a window that has gone is released first.
+    if (!win::IsWindow(hwnd)) return;
+    if (window) {
+        if (win::IsWindow(window)) return;
+        DetachWindow();
+    }
+    // 4-6. Layered, with the engine's procedure in front.
+    win::SetWindowLong(hwnd, win::GWL_EXSTYLE,
+                       win::GetWindowLong(hwnd, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
+    previousWindowProc = win::SetWindowProc(hwnd, entryWindowProc);
+    window = hwnd;
+    // 7-11. Place and size.
+    ComputeWorkArea();
+    win::RECT rect;
+    win::GetWindowRect(hwnd, &rect);
+    windowLeft = left.value_or(rect.left);
+    windowTop = top.value_or(rect.top);
+    windowWidth = width.value_or(rect.right - rect.left);
+    windowHeight = height.value_or(rect.bottom - rect.top);
+    backgroundColor = color.value_or(0);
+    windowAlpha = alpha.value_or(255);
+    backgroundAlpha = 255;
+    defaultTextHint = 4;
+    defaultHitWhenUnfocused = 0;
+    win::MoveWindow(hwnd, windowLeft, windowTop, windowWidth, windowHeight, 0);
+    resizeBorder = 5;
+    showInTaskbar = 1;
+    // 12-15. Drawing state and the frame timer.
+    gfx::GdipCreateImageAttributes(&imageAttributes);
+    surface = CreateDrawSurface(windowWidth, windowHeight);
+    needsRedraw = 1;
+    frameTimerId = win::SetTimer(nullptr, 0, frameTimerMilliseconds, entryFrameTimer);
+}
+
+DrawSurface SkinEngine::CreateDrawSurface(std::int32_t width, std::int32_t height) {
+    DrawSurface made;
+    made.dc = gfx::CreateCompatibleDC(nullptr);
+    const gfx::BITMAPINFO info = FrameBitmapInfo(width, height);
+    made.bitmap = gfx::CreateDIBSection(made.dc, &info, gfx::DIB_RGB_COLORS, nullptr, nullptr, 0);
+    made.previousBitmap = gfx::SelectObject(made.dc, made.bitmap);
+    gfx::SetBkMode(made.dc, gfx::TRANSPARENT);
+    gfx::GdipCreateFromHDC(made.dc, &made.graphics);
+    return made;
+}
+
+void SkinEngine::ResizeDrawSurface(DrawSurface& target, std::int32_t width, std::int32_t height) {
+    if (!target.dc) return;
+    gfx::SelectObject(target.dc, target.previousBitmap);
+    if (target.bitmap) gfx::DeleteObject(target.bitmap);
+    if (target.graphics) gfx::GdipDeleteGraphics(target.graphics);
+    target.graphics = nullptr;
+    const gfx::BITMAPINFO info = FrameBitmapInfo(width, height);
+    target.bitmap = gfx::CreateDIBSection(target.dc, &info, gfx::DIB_RGB_COLORS, nullptr, nullptr, 0);
+    target.previousBitmap = gfx::SelectObject(target.dc, target.bitmap);
+    gfx::SetBkMode(target.dc, gfx::TRANSPARENT);
+    gfx::GdipCreateFromHDC(target.dc, &target.graphics);
+}
+
+void SkinEngine::ReleaseDrawSurface(DrawSurface& target) {
+    if (!target.dc) return;
+    gfx::SelectObject(target.dc, target.previousBitmap);
+    if (target.bitmap) gfx::DeleteObject(target.bitmap);
+    gfx::DeleteDC(target.dc);
+    if (target.graphics) gfx::GdipDeleteGraphics(target.graphics);
+    target = DrawSurface{};
+}
+
+void SkinEngine::ComputeWorkArea() {
+    win::APPBARDATA data;
+    data.cbSize = sizeof(win::APPBARDATA);
+    const auto state = win::SHAppBarMessage(win::ABM_GETSTATE, &data);
+    const float screenWidth = static_cast<float>(win::GetSystemMetrics(win::SM_CXSCREEN));
+    const float screenHeight = static_cast<float>(win::GetSystemMetrics(win::SM_CYSCREEN));
+    if (state & win::ABS_AUTOHIDE) {
+        workArea = {0, 0, screenWidth, screenHeight};
+        return;
+    }
+    win::SHAppBarMessage(win::ABM_GETTASKBARPOS, &data);
+    const auto& bar = data.rc;
+    switch (data.uEdge) {
+        case win::ABE_LEFT:
+            workArea = {static_cast<float>(bar.right), 0, screenWidth - static_cast<float>(bar.right),
+                        screenHeight};
+            break;
+        case win::ABE_TOP:
+            workArea = {0, static_cast<float>(bar.bottom), static_cast<float>(bar.right),
+                        screenHeight - static_cast<float>(bar.bottom)};
+            break;
+        case win::ABE_RIGHT:
+            workArea = {0, 0, static_cast<float>(bar.left), screenHeight};
+            break;
+        default:
+            workArea = {0, 0, static_cast<float>(bar.right), static_cast<float>(bar.top)};
+            break;
+    }
+}
+
+gfx::BLENDFUNCTION SkinEngine::MakeBlend(std::int32_t alpha) {
+    gfx::BLENDFUNCTION blend;
+    blend.BlendOp = gfx::AC_SRC_OVER;
+    blend.BlendFlags = 0;
+    blend.SourceConstantAlpha = static_cast<gfx::BYTE>(alpha);
+    blend.AlphaFormat = gfx::AC_SRC_ALPHA;
+    return blend;
+}
+
+void SkinEngine::OnFrameTimer() {
+    // Hidden or minimised windows keep the frame pending for when they show again;
+    // while a transition runs, its own timer presents.
+    if (!needsRedraw || !window || !win::IsWindowVisible(window) || win::IsIconic(window) ||
+        transitionTimerId != 0) {
+        return;
+    }
+    // Cleared before composing, so that a change an animation thread makes meanwhile
+    // is presented at the next tick rather than lost.
+    needsRedraw = 0;
+    PresentFrame();
+}
+
+void SkinEngine::PresentFrame() {
+    if (!window) return;
+    gfx::HDC screen = win::GetDC(window);
+    const win::POINT destination{windowLeft, windowTop};
+    const win::SIZE size{windowWidth, windowHeight};
+    const win::POINT source{0, 0};
+    const gfx::BLENDFUNCTION blend = MakeBlend(windowAlpha);
+    if (transitionTimerId == 0) ComposeFrame();
+    win::UpdateLayeredWindow(window, screen, &destination, &size, surface.dc, &source, 0, &blend,
+                             win::ULW_ALPHA);
+    win::ReleaseDC(window, screen);
+}

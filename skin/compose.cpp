@@ -1,0 +1,309 @@
+// Composing a frame: background, then every visible element from its cached rendering.
+
+#include <cmath>
+#include <vector>
+
+#include "platform/text/code_page.h"
+#include "skin/skin_engine.h"
+
+namespace {
+
+constexpr gfx::ARGB clearColor = 0x00FFFFFF;  // fully transparent
+constexpr double pi = 3.1415926535;
+constexpr float zeroTolerance = 1e-7f;
+
+bool NonZero(float value) { return std::fabs(value) > zeroTolerance; }
+
+// The bounds of the element rectangle cut by its clip; empty when they do not overlap.
+gfx::GpRectF ClippedBounds(gfx::GpGraphics* graphics, const gfx::GpRectF& box, const RectF& clip) {
+    gfx::GpRegion* region = nullptr;
+    gfx::GpRectF bounds;
+    if (gfx::GdipCreateRegionRect(&box, &region) != gfx::Status::Ok) return bounds;
+    const gfx::GpRectF clipRect{clip.x, clip.y, clip.width, clip.height};
+    gfx::GdipCombineRegionRect(region, &clipRect, gfx::CombineModeIntersect);
+    gfx::GdipGetRegionBounds(region, graphics, &bounds);
+    gfx::GdipDeleteRegion(region);
+    return bounds;
+}
+
+}  // namespace
+
+void SkinEngine::ComposeFrame() {
+    gfx::GpGraphics* frame = surface.graphics;
+    // 1-3. Clear, background colour, background picture.
+    gfx::GdipGraphicsClear(frame, clearColor);
+    if (backgroundColor != 0) {
+        gfx::GpSolidFill* brush = nullptr;
+        gfx::GdipCreateSolidFill(backgroundColor, &brush);
+        gfx::GdipFillRectangle(frame, brush, 0, 0, static_cast<float>(windowWidth),
+                               static_cast<float>(windowHeight));
+        gfx::GdipDeleteBrush(brush);
+    }
+    if (backgroundImage) {
+        if (backgroundAlpha == 255 && backgroundColor == 0) {
+            gfx::BitBlt(surface.dc, 0, 0, windowWidth, windowHeight, backgroundSurface.dc, 0, 0,
+                        gfx::SRCCOPY);
+        } else {
+            gfx::AlphaBlend(surface.dc, 0, 0, windowWidth, windowHeight, backgroundSurface.dc, 0, 0,
+                            windowWidth, windowHeight, MakeBlend(backgroundAlpha));
+        }
+    }
+    // 4-6. The elements, in list order, through one memory DC.
+    gfx::HDC carrier = gfx::CreateCompatibleDC(nullptr);
+    std::lock_guard guard(elementsLock);
+    for (std::int32_t position = 1; position <= static_cast<std::int32_t>(elements.size()); ++position) {
+        SkinElement& element = *ElementAt(position);
+        // 1-4. What is not drawn.
+        if ((element.visible & 1) == 0) continue;
+        if (element.textDirty) {
+            RenderElementText(position);
+            element.textDirty = 0;
+        }
+        const bool emptyText = element.text.size() == 2 && element.text[0] == 0 && element.text[1] == 0;
+        if (!element.image && emptyText) {
+            ReleaseElementCache(position);
+            element.width = element.height = element.drawnWidth = element.drawnHeight = 0;
+            continue;
+        }
+        if (element.alpha == 0 || !element.image) continue;
+
+        // 5. Attributes, only while the cache is rebuilt.
+        const gfx::GpImageAttributes* attributes = nullptr;
+        const bool keyed = element.colorKey != 0 && element.dirty;
+        const bool brightened = NonZero(element.brightness) && element.dirty;
+        if (keyed) {
+            gfx::GdipSetImageAttributesColorKeys(imageAttributes, gfx::ColorAdjustTypeDefault, 1,
+                                                 element.colorKey, element.colorKey);
+            attributes = imageAttributes;
+        }
+        if (brightened) {
+            gfx::ColorMatrix matrix;
+            for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
+            matrix.m[4][0] = matrix.m[4][1] = matrix.m[4][2] = element.brightness;
+            gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 1,
+                                                   &matrix, nullptr, gfx::ColorMatrixFlagsDefault);
+            attributes = imageAttributes;
+        }
+
+        // 6. Sizes: natural, then scaled, then fixed.
+        gfx::UINT naturalWidth = 0, naturalHeight = 0;
+        gfx::GdipGetImageWidth(element.image, &naturalWidth);
+        gfx::GdipGetImageHeight(element.image, &naturalHeight);
+        element.width = static_cast<std::int32_t>(naturalWidth);
+        element.height = static_cast<std::int32_t>(naturalHeight);
+        element.drawnWidth = element.width;
+        element.drawnHeight = element.height;
+        if (element.scaleX != -1) {
+            element.drawnWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(element.width) * element.scaleX / 1000);
+            element.drawnHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(element.height) * element.scaleY / 1000);
+        }
+        if (element.fixedWidth != -1) {
+            element.drawnWidth = element.fixedWidth;
+            element.drawnHeight = element.fixedHeight;
+        }
+        const std::int32_t uw = element.drawnWidth;
+        const std::int32_t uh = element.drawnHeight;
+
+        // 7. The frame of an animated picture, every time.
+        if (element.gifFrameCount != 0) {
+            gfx::GdipImageSelectActiveFrame(element.image, &gfx::FrameDimensionTime,
+                                            static_cast<gfx::UINT>(element.gifFrame));
+        }
+
+        auto drawPicture = [&](float width, float height) {
+            if (element.sliced == 1) {
+                DrawNineSlice(element.image, element.cacheGraphics, width, height, element.slices,
+                              attributes);
+            } else {
+                gfx::GdipDrawImageRectRect(element.cacheGraphics, element.image, 0, 0, width, height,
+                                           0, 0, static_cast<float>(element.width),
+                                           static_cast<float>(element.height), gfx::UnitPixel,
+                                           attributes);
+            }
+        };
+        auto pixelatedModes = [&] {
+            if (element.pixelated == 1) {
+                gfx::GdipSetInterpolationMode(element.cacheGraphics, gfx::InterpolationModeNearestNeighbor);
+                gfx::GdipSetPixelOffsetMode(element.cacheGraphics, gfx::PixelOffsetModeHalf);
+            }
+        };
+
+        if (element.rotation != 0) {
+            // 8. The bounding box of the turned picture, and the cache drawn turned.
+            const double theta = element.rotation * pi / 180;
+            element.drawnWidth = static_cast<std::int32_t>(
+                std::round(std::fabs(uh * std::sin(theta)) + std::fabs(uw * std::cos(theta))));
+            element.drawnHeight = static_cast<std::int32_t>(
+                std::round(std::fabs(uh * std::cos(theta)) + std::fabs(uw * std::sin(theta))));
+            if (element.dirty) {
+                ReleaseElementCache(position);
+                CreateElementCache(position);
+                pixelatedModes();
+                gfx::GpMatrix* matrix = nullptr;
+                gfx::GdipCreateMatrix(&matrix);
+                const float cx = static_cast<float>(uw / 2);
+                const float cy = static_cast<float>(uh / 2);
+                const float ox = static_cast<float>(element.drawnWidth / 2) - cx;
+                const float oy = static_cast<float>(element.drawnHeight / 2) - cy;
+                gfx::GdipTranslateMatrix(matrix, ox, oy, gfx::MatrixOrderPrepend);
+                gfx::GdipTranslateMatrix(matrix, cx, cy, gfx::MatrixOrderPrepend);
+                gfx::GdipRotateMatrix(matrix, static_cast<float>(element.rotation), gfx::MatrixOrderPrepend);
+                gfx::GdipTranslateMatrix(matrix, -cx, -cy, gfx::MatrixOrderPrepend);
+                if (element.cacheGraphics) {
+                    gfx::GdipSetWorldTransform(element.cacheGraphics, matrix);
+                    gfx::GdipSetSmoothingMode(element.cacheGraphics, gfx::SmoothingModeAntiAlias);
+                    drawPicture(static_cast<float>(uw), static_cast<float>(uh));
+                    gfx::GdipResetWorldTransform(element.cacheGraphics);
+                }
+                gfx::GdipDeleteMatrix(matrix);
+            }
+        } else if (element.dirty) {
+            // 9. The cache drawn unturned.
+            ReleaseElementCache(position);
+            CreateElementCache(position);
+            pixelatedModes();
+            if (element.cacheGraphics) {
+                drawPicture(static_cast<float>(element.drawnWidth), static_cast<float>(element.drawnHeight));
+            }
+        }
+
+        // 10-11. Mirroring, then the bitmap that is blended.
+        if (element.flip != 0 && element.dirty && element.cacheBitmap) {
+            static constexpr gfx::RotateFlipType flips[] = {gfx::RotateNoneFlipNone, gfx::RotateNoneFlipX,
+                                                            gfx::RotateNoneFlipY, gfx::Rotate180FlipNone};
+            if (element.flip >= 1 && element.flip <= 3) {
+                gfx::GdipImageRotateFlip(element.cacheBitmap, flips[element.flip]);
+            }
+        }
+        if (element.dirty && element.cacheBitmap) {
+            gfx::GdipCreateHBITMAPFromBitmap(element.cacheBitmap, &element.cacheHbitmap, 0);
+        }
+
+        // 12-14. Blend it in, keeping the centre of the unturned box.
+        gfx::HBITMAP previous = gfx::SelectObject(carrier, element.cacheHbitmap);
+        element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
+        element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
+        if (element.cacheHbitmap) {
+            const gfx::BLENDFUNCTION blend = MakeBlend(element.alpha);
+            if (NonZero(element.clip.width) && NonZero(element.clip.height)) {
+                const gfx::GpRectF box{static_cast<float>(element.drawnLeft), static_cast<float>(element.drawnTop),
+                                       static_cast<float>(element.drawnWidth),
+                                       static_cast<float>(element.drawnHeight)};
+                const gfx::GpRectF part = ClippedBounds(frame, box, element.clip);
+                if (NonZero(part.Width) && NonZero(part.Height)) {
+                    const int ix = static_cast<int>(part.X), iy = static_cast<int>(part.Y);
+                    const int iw = static_cast<int>(part.Width), ih = static_cast<int>(part.Height);
+                    gfx::AlphaBlend(surface.dc, ix, iy, iw, ih, carrier,
+                                    static_cast<int>(std::fabs(part.X - element.drawnLeft)),
+                                    static_cast<int>(std::fabs(part.Y - element.drawnTop)), iw, ih, blend);
+                }
+            } else {
+                gfx::AlphaBlend(surface.dc, element.drawnLeft, element.drawnTop, element.drawnWidth,
+                                element.drawnHeight, carrier, 0, 0, element.drawnWidth,
+                                element.drawnHeight, blend);
+            }
+        }
+        // 15-16. Neutral attributes for the next element.
+        if (keyed) {
+            gfx::GdipSetImageAttributesColorKeys(imageAttributes, gfx::ColorAdjustTypeDefault, 0, 0, 0);
+        }
+        if (brightened) {
+            gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
+                                                   nullptr, gfx::ColorMatrixFlagsDefault);
+        }
+        if (previous) gfx::SelectObject(carrier, previous);
+        element.dirty = 0;
+    }
+    gfx::DeleteDC(carrier);
+}
+
+void SkinEngine::ReleaseElementCache(std::int32_t position) {
+    SkinElement* element = ElementAt(position);
+    if (!element) return;
+    if (element->cacheGraphics) {
+        gfx::GdipDeleteGraphics(element->cacheGraphics);
+        element->cacheGraphics = nullptr;
+    }
+    if (element->cacheBitmap) {
+        if (element->cacheHbitmap) gfx::DeleteObject(element->cacheHbitmap);
+        gfx::GdipDisposeImage(element->cacheBitmap);
+        element->cacheHbitmap = nullptr;
+        element->cacheBitmap = nullptr;
+    }
+}
+
+void SkinEngine::CreateElementCache(std::int32_t position) {
+    SkinElement* element = ElementAt(position);
+    if (!element) return;
+    // A size of 0 makes no bitmap; the element then blends nothing.
+    if (gfx::GdipCreateBitmapFromScan0(element->drawnWidth, element->drawnHeight, 0,
+                                       gfx::PixelFormat32bppPARGB, nullptr,
+                                       &element->cacheBitmap) != gfx::Status::Ok) {
+        element->cacheBitmap = nullptr;
+        return;
+    }
+    gfx::GdipGetImageGraphicsContext(element->cacheBitmap, &element->cacheGraphics);
+}
+
+void SkinEngine::DrawNineSlice(gfx::GpImage* image, gfx::GpGraphics* graphics, float width,
+                               float height, const SliceMargins& slices,
+                               const gfx::GpImageAttributes* attributes) {
+    if (slices.offsetY < -zeroTolerance || slices.offsetX < -zeroTolerance ||
+        slices.cornerWidth < -zeroTolerance || slices.cornerHeight < -zeroTolerance) {
+        return;
+    }
+    if (!NonZero(slices.cornerWidth) && !NonZero(slices.cornerHeight)) return;
+    gfx::UINT imageWidth = 0, imageHeight = 0;
+    gfx::GdipGetImageWidth(image, &imageWidth);
+    gfx::GdipGetImageHeight(image, &imageHeight);
+    const float w = static_cast<float>(imageWidth), h = static_cast<float>(imageHeight);
+    const float sx = std::trunc(slices.offsetX), sy = std::trunc(slices.offsetY);
+    const float cw = std::trunc(slices.cornerWidth), ch = std::trunc(slices.cornerHeight);
+    const float W = width, H = height;
+    struct Part {
+        float x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight;
+    };
+    const Part parts[] = {
+        {0, 0, cw, ch, sx, sy, cw, ch},
+        {cw, 0, W - 2 * cw, ch, cw + sx, sy, w - 2 * cw - sx, ch},
+        {W - cw, 0, cw, ch, w - cw, sy, cw, ch},
+        {0, ch, cw, H - 2 * ch, sx, ch + sy, cw, h - 2 * ch - sy},
+        {cw, ch, W - 2 * cw, H - 2 * ch, cw + sx, ch + sy, w - 2 * cw - sx, h - 2 * ch - sy},
+        {W - cw, ch, cw, H - 2 * ch, w - cw, ch + sy, cw, h - 2 * ch - sy},
+        {0, H - ch, cw, ch, sx, h - ch, cw, ch},
+        {cw, H - ch, W - 2 * cw, ch, cw + sx, h - ch, w - 2 * cw - sx, ch},
+        {W - cw, H - ch, cw, ch, w - cw, h - ch, cw, ch},
+    };
+    for (const Part& part : parts) {
+        gfx::GdipDrawImageRectRect(graphics, image, part.x, part.y, part.width, part.height,
+                                   part.sourceX, part.sourceY, part.sourceWidth, part.sourceHeight,
+                                   gfx::UnitPixel, attributes);
+    }
+}
+
+std::int32_t SkinEngine::ReadImageProperty(gfx::GpImage* image, std::int32_t propertyId,
+                                           ImagePropertyRecord& record) {
+    gfx::UINT size = 0;
+    if (gfx::GdipGetPropertyItemSize(image, static_cast<std::uint32_t>(propertyId), &size) !=
+        gfx::Status::Ok) {
+        return 0;
+    }
+    // The item comes with its value right after it in one buffer.
+    std::vector<std::uint64_t> buffer((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t) + 1);
+    auto* item = reinterpret_cast<gfx::PropertyItem*>(buffer.data());
+    if (gfx::GdipGetPropertyItem(image, static_cast<std::uint32_t>(propertyId), size, item) !=
+        gfx::Status::Ok) {
+        return 0;
+    }
+    record.propertyId = static_cast<std::int32_t>(item->id);
+    record.length = static_cast<std::int32_t>(item->length);
+    record.type = item->type;
+    record.value.assign(static_cast<const char*>(item->value), item->length);
+    return 1;
+}
+
+std::string SkinEngine::ToWideText(const std::string& text) {
+    const std::u16string wide = text::MultiByteToWideChar(text::CP_ACP, text);
+    std::string bytes(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * sizeof(char16_t));
+    return bytes;
+}
