@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/gdiplus.h"
+#include "platform/win/input.h"
+#include "platform/win/layered_window.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/message_pump.h"
+#include "platform/win/threads.h"
+#include "platform/win/timers.h"
+#include "platform/win/window.h"
+
+namespace {
+
+class WinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "platform_tests";
+        static char* argv[] = {name, nullptr};
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+    }
+    static void TearDownTestSuite() { userInterface.reset(); }
+
+    // Dispatches messages until `done` or a generous time-out.
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) win::DispatchMessagesFor(10);
+        return done();
+    }
+
+    static std::unique_ptr<win::UserInterface> userInterface;
+};
+
+std::unique_ptr<win::UserInterface> WinTest::userInterface;
+
+constexpr win::UINT testMessage = win::WM_USER + 7;
+
+// Posted from two threads: each thread's messages arrive on the user-interface thread
+// in the order they were posted; none arrives once the window is gone.
+TEST_F(WinTest, PostedMessagesArriveInOrderOnTheUserInterfaceThreadAndNeverAfterTheWindowIsGone) {
+    std::vector<std::pair<int, int>> received;
+    bool allOnUiThread = true;
+    const QThread* uiThread = QCoreApplication::instance()->thread();
+    win::HWND hwnd = win::CreateWindowEx(0, "posting", win::WS_POPUP, 0, 0, 10, 10,
+        [&](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            if (message == testMessage) {
+                allOnUiThread = allOnUiThread && QThread::currentThread() == uiThread;
+                received.emplace_back(static_cast<int>(w), static_cast<int>(l));
+                return 0;
+            }
+            return win::DefWindowProc(h, message, w, l);
+        });
+    ASSERT_TRUE(win::IsWindow(hwnd));
+    constexpr int perThread = 200;
+    std::vector<std::thread> posters;
+    for (int source = 0; source < 2; ++source) {
+        posters.emplace_back([=] {
+            for (int i = 0; i < perThread; ++i) win::PostMessage(hwnd, testMessage, source, i);
+        });
+    }
+    for (auto& poster : posters) poster.join();
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2 * perThread; }));
+    EXPECT_TRUE(allOnUiThread);
+    int next[2] = {0, 0};
+    for (auto [source, index] : received) EXPECT_EQ(index, next[source]++);
+
+    // Posted, then the window goes before the queue is dispatched.
+    received.clear();
+    EXPECT_TRUE(win::PostMessage(hwnd, testMessage, 0, 0));
+    win::DestroyWindow(hwnd);
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    EXPECT_FALSE(win::PostMessage(hwnd, testMessage, 0, 1));
+    win::DispatchMessagesFor(50);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(WinTest, ProcedureChainGivesThePreviousHandlingAndDestroyIsAnnounced) {
+    std::vector<win::UINT> seen;
+    win::HWND hwnd = win::CreateWindowEx(0, "chain", win::WS_POPUP, 0, 0, 10, 10,
+        [&](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            if (message == testMessage) return 5;
+            if (message == win::WM_DESTROY) seen.push_back(message);
+            return win::DefWindowProc(h, message, w, l);
+        });
+    win::WNDPROC previous;
+    previous = win::SetWindowProc(hwnd, [&](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) {
+        if (message == testMessage) return win::CallWindowProc(previous, h, message, w, l) + 1;
+        return win::CallWindowProc(previous, h, message, w, l);
+    });
+    EXPECT_EQ(win::SendMessage(hwnd, testMessage, 0, 0), 6);
+    // The default handling of a close destroys the window.
+    win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    EXPECT_EQ(seen, std::vector<win::UINT>{win::WM_DESTROY});
+    EXPECT_EQ(win::SendMessage(hwnd, testMessage, 0, 0), 0);
+}
+
+TEST_F(WinTest, PackingKeepsSignedCoordinatesAndWheelDeltas) {
+    const win::LPARAM point = win::MAKELPARAM(-5, 300);
+    EXPECT_EQ(win::GET_X_LPARAM(point), -5);
+    EXPECT_EQ(win::GET_Y_LPARAM(point), 300);
+    EXPECT_EQ(win::GET_WHEEL_DELTA_WPARAM(win::MAKEWPARAM(win::MK_LBUTTON, -120)), -120);
+    EXPECT_EQ(win::LOWORD(win::MAKEWPARAM(win::MK_LBUTTON, -120)), win::MK_LBUTTON);
+}
+
+TEST_F(WinTest, LayeredWindowShowsThePremultipliedPixelsTimesTheConstantAlpha) {
+    win::HWND hwnd = win::CreateWindowEx(0, "layered", win::WS_POPUP, 10, 20, 30, 40);
+    // Not layered: nothing to present.
+    gfx::HDC dc = gfx::CreateCompatibleDC(nullptr);
+    gfx::BITMAPINFO info;
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biBitCount = 32;
+    gfx::HBITMAP bitmap = gfx::CreateDIBSection(dc, &info, gfx::DIB_RGB_COLORS, nullptr, nullptr, 0);
+    gfx::HBITMAP previous = gfx::SelectObject(dc, bitmap);
+    gfx::GpGraphics* graphics = nullptr;
+    gfx::GdipCreateFromHDC(dc, &graphics);
+    gfx::GpSolidFill* brush = nullptr;
+    gfx::GdipCreateSolidFill(0xFFFFFFFF, &brush);
+    gfx::GdipFillRectangle(graphics, brush, 0, 0, 1, 1);
+    const win::POINT to{50, 60}, from{0, 0};
+    const win::SIZE size{2, 1};
+    gfx::BLENDFUNCTION blend;
+    blend.SourceConstantAlpha = 230;
+    blend.AlphaFormat = gfx::AC_SRC_ALPHA;
+    EXPECT_FALSE(win::UpdateLayeredWindow(hwnd, nullptr, &to, &size, dc, &from, 0, &blend, win::ULW_ALPHA));
+
+    win::SetWindowLong(hwnd, win::GWL_EXSTYLE, win::GetWindowLong(hwnd, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
+    ASSERT_TRUE(win::UpdateLayeredWindow(hwnd, nullptr, &to, &size, dc, &from, 0, &blend, win::ULW_ALPHA));
+    auto content = win::GetLayeredContent(hwnd);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->updateCount, 1);
+    ASSERT_EQ(content->width, 2);
+    EXPECT_EQ(content->Pixel(0, 0), 0xE6E6E6E6u);  // 255 * 230 / 255 on every channel
+    EXPECT_EQ(content->Pixel(1, 0), 0u);
+    win::RECT rect;
+    win::GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect.left, 50);
+    EXPECT_EQ(rect.top, 60);
+    EXPECT_EQ(rect.right - rect.left, 2);
+
+    gfx::GdipDeleteBrush(brush);
+    gfx::GdipDeleteGraphics(graphics);
+    gfx::SelectObject(dc, previous);
+    gfx::DeleteObject(bitmap);
+    gfx::DeleteDC(dc);
+    win::DestroyWindow(hwnd);
+}
+
+TEST_F(WinTest, ThreadTimersTickOnTheUserInterfaceThreadUntilKilled) {
+    int ticks = 0;
+    const QThread* uiThread = QCoreApplication::instance()->thread();
+    bool onUiThread = true;
+    const win::UINT_PTR id = win::SetTimer(nullptr, 0, 1, [&](win::HWND, win::UINT message, win::UINT_PTR, win::DWORD) {
+        onUiThread = onUiThread && QThread::currentThread() == uiThread && message == win::WM_TIMER;
+        ++ticks;
+    });
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }));
+    EXPECT_TRUE(onUiThread);
+    EXPECT_TRUE(win::KillTimer(nullptr, id));
+    const int after = ticks;
+    win::DispatchMessagesFor(50);
+    EXPECT_EQ(ticks, after);
+    EXPECT_FALSE(win::KillTimer(nullptr, id));
+}
+
+TEST_F(WinTest, ThreadsAndMultimediaTimersCanBeWaitedFor) {
+    std::atomic<int> value{0};
+    win::HANDLE thread = win::CreateThread([&](std::intptr_t parameter) -> win::DWORD {
+        win::Sleep(20);
+        value = static_cast<int>(parameter);
+        return 0;
+    }, 42);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(win::WaitForSingleObject(thread, win::INFINITE), win::WAIT_OBJECT_0);
+    EXPECT_EQ(value, 42);
+    win::CloseHandle(thread);
+
+    std::atomic<int> ticks{0};
+    const win::UINT id = win::timeSetEvent(5, 0, [&](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR, win::DWORD_PTR) { ++ticks; }, 0, win::TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    for (int i = 0; i < 1000 && ticks < 3; ++i) win::Sleep(5);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(win::timeKillEvent(id), 0u);
+    const int after = ticks;
+    win::Sleep(30);
+    EXPECT_EQ(ticks, after);
+    EXPECT_EQ(win::timeKillEvent(id), 97u);
+}
+
+TEST_F(WinTest, FocusMovesWithKillAndSetMessages) {
+    std::vector<std::pair<char, win::UINT>> seen;
+    auto recorder = [&](char name) {
+        return [&, name](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            if (message == win::WM_SETFOCUS || message == win::WM_KILLFOCUS) seen.emplace_back(name, message);
+            return win::DefWindowProc(h, message, w, l);
+        };
+    };
+    win::HWND a = win::CreateWindowEx(0, "a", win::WS_POPUP, 0, 0, 10, 10, recorder('a'));
+    win::HWND b = win::CreateWindowEx(0, "b", win::WS_POPUP, 20, 0, 10, 10, recorder('b'));
+    win::SetFocus(a);
+    win::SetFocus(b);
+    EXPECT_EQ(win::GetFocus(), b);
+    const std::vector<std::pair<char, win::UINT>> expected = {
+        {'a', win::WM_SETFOCUS}, {'a', win::WM_KILLFOCUS}, {'b', win::WM_SETFOCUS}};
+    EXPECT_EQ(seen, expected);
+    win::DestroyWindow(b);
+    EXPECT_EQ(win::GetFocus(), nullptr);
+    win::DestroyWindow(a);
+}
+
+}  // namespace
