@@ -41,7 +41,8 @@ std::string EncodeTypicalChapter() {
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
     if (GstMessage* done = gst_bus_timed_pop_filtered(
-            bus, GST_CLOCK_TIME_NONE, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+            bus, GST_CLOCK_TIME_NONE,
+            static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
         gst_message_unref(done);
     }
     gst_object_unref(bus);
@@ -117,7 +118,12 @@ void BM_PlayToFirstPosition(benchmark::State& state) {
         player.Stop(1);
     }
 }
-BENCHMARK(BM_PlayToFirstPosition)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlayToFirstPosition)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Process CPU time (every thread: decoding, the sink, the loopback server) per second
 // of audio played, the player polled every half second as the status timer does.

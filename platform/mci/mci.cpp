@@ -64,7 +64,8 @@ int Open(DeviceTable& table, const Command& command) {
     if (FindDevice(table, alias) != table.devices.end()) {
         return command.alias.empty() ? MCIERR_DEVICE_OPEN : MCIERR_DUPLICATE_ALIAS;
     }
-    if (!command.deviceQuoted && text::EqualsIgnoreCaseAnsi(command.device, kCdAudio)) return kNoCdDrive;
+    if (!command.deviceQuoted && text::EqualsIgnoreCaseAnsi(command.device, kCdAudio))
+        return kNoCdDrive;
     if (!IsElement(command.device)) return MCIERR_INVALID_DEVICE_NAME;
     std::string uri;
     if (int error = StreamUriForElement(command.device, uri)) return error;

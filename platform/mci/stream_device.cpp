@@ -38,7 +38,8 @@ std::string EscapeForUri(std::string_view utf8) {
     static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
     std::string escaped;
     for (unsigned char c : utf8) {
-        if (c <= 0x20 || c >= 0x7F || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
+        if (c <= 0x20 || c >= 0x7F ||
+            kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%%%02X", c);
             escaped += hex;
@@ -67,7 +68,8 @@ int StreamUriForElement(std::string_view element, std::string& uri) {
     for (std::size_t i = 0; hasScheme && i < schemeEnd; ++i) hasScheme = IsSchemeChar(element[i]);
     if (hasScheme) {
         std::string_view scheme = element.substr(0, schemeEnd);
-        if (!text::EqualsIgnoreCaseAnsi(scheme, "http") && !text::EqualsIgnoreCaseAnsi(scheme, "https") &&
+        if (!text::EqualsIgnoreCaseAnsi(scheme, "http") &&
+            !text::EqualsIgnoreCaseAnsi(scheme, "https") &&
             !text::EqualsIgnoreCaseAnsi(scheme, "file")) {
             return MCIERR_INVALID_DEVICE_NAME;
         }
@@ -76,7 +78,8 @@ int StreamUriForElement(std::string_view element, std::string& uri) {
     }
     std::string path = text::AnsiToUtf8Bytes(element);
     std::error_code ignored;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) return MCIERR_FILE_NOT_FOUND;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ignored))
+        return MCIERR_FILE_NOT_FOUND;
     gchar* fileUri = gst_filename_to_uri(path.c_str(), nullptr);
     if (!fileUri) return MCIERR_FILE_NOT_FOUND;
     uri = fileUri;
@@ -103,7 +106,8 @@ int StreamDevice::Open(const std::string& uri, AudioOutput output,
     g_object_set(playbin, "uri", uri.c_str(), nullptr);
     // Sound only: a picture inside the stream's tags needs no video output.
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-    if (GstElement* sink = MakeAudioSink(output)) g_object_set(playbin, "audio-sink", sink, nullptr);
+    if (GstElement* sink = MakeAudioSink(output))
+        g_object_set(playbin, "audio-sink", sink, nullptr);
 
     if (int error = opened->Preroll()) return error;
     opened->TakeBusMessages();
@@ -176,9 +180,10 @@ void StreamDevice::TakeBusMessages() {
 }
 
 bool StreamDevice::SeekTo(std::int64_t positionMs) {
-    if (!gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
-                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                                 positionMs * GST_MSECOND)) {
+    if (!gst_element_seek_simple(
+            pipeline, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+            positionMs * GST_MSECOND)) {
         return false;
     }
     lastPositionMs = positionMs;
@@ -317,7 +322,8 @@ int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std
 }
 
 int StreamDevice::SetTimeFormat(std::string_view format) {
-    if (text::EqualsIgnoreCaseAnsi(format, "milliseconds") || text::EqualsIgnoreCaseAnsi(format, "ms")) {
+    if (text::EqualsIgnoreCaseAnsi(format, "milliseconds") ||
+        text::EqualsIgnoreCaseAnsi(format, "ms")) {
         return 0;
     }
     return MCIERR_BAD_TIME_FORMAT;

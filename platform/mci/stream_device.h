@@ -29,7 +29,8 @@ public:
     // play, so that its length is known right after. A stream that is still not ready
     // after the wait opens all the same, in the mode "not ready", and starts when its
     // data comes. Returns 0 or the MCI error number of a stream that cannot be played.
-    static int Open(const std::string& uri, AudioOutput output, std::unique_ptr<StreamDevice>& device);
+    static int Open(const std::string& uri, AudioOutput output,
+                    std::unique_ptr<StreamDevice>& device);
 
     ~StreamDevice();
     StreamDevice(const StreamDevice&) = delete;

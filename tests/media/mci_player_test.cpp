@@ -53,7 +53,8 @@ TEST(CentisecondText, RoundsDownToHundredths) {
         {61'234, "01:01:23"},     {187'450, "03:07:45"},    {599'999, "09:59:99"},
         {6'000'000, "100:00:00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(CentisecondText(c.milliseconds), c.text) << c.milliseconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(CentisecondText(c.milliseconds), c.text) << c.milliseconds;
 }
 
 // A device that answers from a script: the reply of each command text, or an error.
@@ -84,7 +85,10 @@ TEST(MciPlayer, PositionTextAndTrack) {
         int track;
     };
     const Case cases[] = {
-        {"61234", "01:01:23", 1}, {"6000000", "100:00:00", 10}, {"9", "00:00:00", 0}, {"", "00:00:00", 0},
+        {"61234", "01:01:23", 1},
+        {"6000000", "100:00:00", 10},
+        {"9", "00:00:00", 0},
+        {"", "00:00:00", 0},
     };
     for (const Case& c : cases) {
         ScriptedDevice device;
@@ -160,7 +164,8 @@ TEST(MciPlayer, CdCommands) {
 
 TEST(MciPlayer, Mp3PlayFromAndVolumeTexts) {
     ScriptedDevice device;
-    device.replies = {{"status MM position", "1500"}, {"play MM from 2500", ""}, {"play MM from 120000", ""}};
+    device.replies = {
+        {"status MM position", "1500"}, {"play MM from 2500", ""}, {"play MM from 120000", ""}};
     MciPlayer player(device.Sender());
     player.SetDeviceType("MP3");
     player.PlayFrom(100, 0);
@@ -290,8 +295,8 @@ TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
 // or the stream ends up "stopped".
 TEST_F(MciPlayerStream, BrokenStreams) {
     // A 404, a body that is not MP3, nothing listening.
-    for (const std::string& address :
-         {server.Address("/missing.mp3"), server.Address("/page.mp3"), std::string("http://127.0.0.1:1/x.mp3")}) {
+    for (const std::string& address : {server.Address("/missing.mp3"), server.Address("/page.mp3"),
+                                       std::string("http://127.0.0.1:1/x.mp3")}) {
         recorder.sent.clear();
         EXPECT_NE(StartChapter(address), 0) << address;
         ASSERT_NE(LastOpen(), nullptr);
@@ -315,13 +320,15 @@ TEST_F(MciPlayerStream, AddressIsOneQuotedName) {
     EXPECT_EQ(player.GetMode(), "playing");
     EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/a b wait alias X.mp3"});
     char reply[32];
-    EXPECT_EQ(mci::mciSendString("status X mode", reply, sizeof reply), mci::MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(mci::mciSendString("status X mode", reply, sizeof reply),
+              mci::MCIERR_INVALID_DEVICE_NAME);
 
     // An address holding a quote cannot be one name: it is not opened at all.
     recorder.sent.clear();
     player.Stop(1);
     recorder.sent.clear();
-    EXPECT_EQ(player.Play(server.Address("/chapter.mp3\" alias Y wait \"x")), mci::MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(player.Play(server.Address("/chapter.mp3\" alias Y wait \"x")),
+              mci::MCIERR_INVALID_DEVICE_NAME);
     EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"play MM"});
     EXPECT_EQ(server.RequestedPaths().size(), 1u);
 }

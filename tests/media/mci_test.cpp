@@ -81,7 +81,8 @@ TEST_F(MciTest, OpensAFileAndAnswersItsStatus) {
 
     // A reply that does not fit the buffer is not cut short.
     char small[4] = "xyz";
-    EXPECT_EQ(mci::mciSendString("status book mode", small, sizeof small), mci::MCIERR_PARAM_OVERFLOW);
+    EXPECT_EQ(mci::mciSendString("status book mode", small, sizeof small),
+              mci::MCIERR_PARAM_OVERFLOW);
     EXPECT_STREQ(small, "");
     EXPECT_EQ(mci::mciSendString("status book mode", nullptr, 0), 0);
 
