@@ -33,6 +33,8 @@ struct DeviceTable {
     std::mutex lock;  // guards the fields below; held for a whole command
     std::vector<OpenDevice> devices;
     AudioOutput output = AudioOutput::Automatic;
+    // Long enough for a slow server; a silent one is given up by the network source.
+    std::chrono::milliseconds openWait = std::chrono::seconds(10);
 };
 
 DeviceTable& Table() {
@@ -71,7 +73,7 @@ int Open(DeviceTable& table, const Command& command) {
     if (int error = StreamUriForElement(command.device, uri)) return error;
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
     std::unique_ptr<StreamDevice> stream;
-    if (int error = StreamDevice::Open(uri, table.output, stream)) return error;
+    if (int error = StreamDevice::Open(uri, table.output, table.openWait, stream)) return error;
     table.devices.push_back({alias, std::move(stream)});
     return 0;
 }
@@ -135,6 +137,12 @@ void SetAudioOutput(AudioOutput output) {
     DeviceTable& table = Table();
     std::lock_guard guard(table.lock);
     table.output = output;
+}
+
+void SetOpenWait(std::chrono::milliseconds wait) {
+    DeviceTable& table = Table();
+    std::lock_guard guard(table.lock);
+    table.openWait = wait;
 }
 
 }  // namespace mci

@@ -11,6 +11,7 @@
 // Aliases are process-wide and match in any letter case, as the platform's do.
 // Text is code page 936.
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/mci/mci_errors.h"
@@ -37,5 +38,9 @@ enum class AudioOutput {
 
 // Chooses the output for streams opened from now on (tests use the fake sink).
 void SetAudioOutput(AudioOutput output);
+
+// How long "open" waits for a stream to be ready to play; past it the stream opens in
+// the mode "not ready" and starts when its data comes. 10 s unless changed (tests).
+void SetOpenWait(std::chrono::milliseconds wait);
 
 }  // namespace mci

@@ -14,10 +14,6 @@ namespace mci {
 
 namespace {
 
-// How long open waits for a stream to become ready. Past it the stream opens "not
-// ready"; the network source gives up by itself on a silent server.
-constexpr GstClockTime kOpenWait = 10 * GST_SECOND;
-
 // How long a failed open waits for the failing element's reason.
 constexpr GstClockTime kErrorWait = 2 * GST_SECOND;
 
@@ -87,8 +83,10 @@ int StreamUriForElement(std::string_view element, std::string& uri) {
     return 0;
 }
 
-StreamDevice::StreamDevice(GstElement* pipeline)
-    : pipeline(pipeline), bus(gst_element_get_bus(pipeline)) {}
+StreamDevice::StreamDevice(GstElement* pipeline, std::chrono::milliseconds openWait)
+    : pipeline(pipeline),
+      bus(gst_element_get_bus(pipeline)),
+      openWait(static_cast<GstClockTime>(openWait.count()) * GST_MSECOND) {}
 
 StreamDevice::~StreamDevice() {
     gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -96,12 +94,12 @@ StreamDevice::~StreamDevice() {
     gst_object_unref(pipeline);
 }
 
-int StreamDevice::Open(const std::string& uri, AudioOutput output,
+int StreamDevice::Open(const std::string& uri, AudioOutput output, std::chrono::milliseconds wait,
                        std::unique_ptr<StreamDevice>& device) {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin) return MCIERR_CANNOT_LOAD_DRIVER;
     gst_object_ref_sink(playbin);
-    std::unique_ptr<StreamDevice> opened(new StreamDevice(playbin));
+    std::unique_ptr<StreamDevice> opened(new StreamDevice(playbin, wait));
 
     g_object_set(playbin, "uri", uri.c_str(), nullptr);
     // Sound only: a picture inside the stream's tags needs no video output.
@@ -118,7 +116,7 @@ int StreamDevice::Open(const std::string& uri, AudioOutput output,
 int StreamDevice::Preroll() {
     GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
     if (result != GST_STATE_CHANGE_FAILURE) {
-        result = gst_element_get_state(pipeline, nullptr, nullptr, kOpenWait);
+        result = gst_element_get_state(pipeline, nullptr, nullptr, openWait);
     }
     if (result == GST_STATE_CHANGE_FAILURE) {
         int error = MCIERR_FILE_NOT_FOUND;

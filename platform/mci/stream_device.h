@@ -7,6 +7,7 @@
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,11 +26,11 @@ int StreamUriForElement(std::string_view element, std::string& uri);
 
 class StreamDevice {
 public:
-    // Builds the pipeline for `uri` and waits, boundedly, until the stream is ready to
+    // Builds the pipeline for `uri` and waits up to `wait` until the stream is ready to
     // play, so that its length is known right after. A stream that is still not ready
     // after the wait opens all the same, in the mode "not ready", and starts when its
     // data comes. Returns 0 or the MCI error number of a stream that cannot be played.
-    static int Open(const std::string& uri, AudioOutput output,
+    static int Open(const std::string& uri, AudioOutput output, std::chrono::milliseconds wait,
                     std::unique_ptr<StreamDevice>& device);
 
     ~StreamDevice();
@@ -50,7 +51,7 @@ public:
 private:
     enum class Target { Stopped, Playing, Paused };
 
-    explicit StreamDevice(GstElement* pipeline);
+    StreamDevice(GstElement* pipeline, std::chrono::milliseconds openWait);
     int Preroll();
     int Restart();
     void HandleMessage(GstMessage* message);
@@ -62,6 +63,7 @@ private:
 
     GstElement* pipeline;
     GstBus* bus;
+    GstClockTime openWait;
 
     Target target = Target::Stopped;
     bool prerolled = false;  // the stream has been ready to play

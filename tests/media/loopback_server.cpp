@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kDyingFirstChunk = 4096;
 constexpr std::size_t kDyingChunk = 400;
 
+constexpr std::chrono::milliseconds kSlowAnswer{1500};
+
 }  // namespace
 
 const std::string& FixtureBytes() {
@@ -54,6 +56,10 @@ LoopbackServer::LoopbackServer() : state(std::make_unique<State>()) {
                 sink.write(mp3.data() + offset, std::min({length, half - offset, chunk}));
                 return true;
             });
+    });
+    server.Get("/slow.mp3", [&mp3](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(kSlowAnswer);
+        response.set_content(mp3, "audio/mpeg");
     });
     server.Get("/page.mp3", [](const httplib::Request&, httplib::Response& response) {
         std::string page = "<html><head><title>Not here</title></head><body>";

@@ -6,6 +6,7 @@
 //   /a b wait alias X.mp3 the same file under a name with spaces and MCI keywords
 //   /dies.mp3             the first half of the file, slowly, then the connection
 //                         breaks, and every later request breaks at once
+//   /slow.mp3             the whole file, answered after 1.5 s
 //   /page.mp3             an HTML page, not MP3
 // and a 404 for every other path.
 

@@ -202,7 +202,10 @@ protected:
         mci::SetAudioOutput(mci::AudioOutput::Fake);
         player.SetDeviceType("mp3");
     }
-    void TearDown() override { mci::mciSendString("close all", nullptr, 0); }
+    void TearDown() override {
+        mci::mciSendString("close all", nullptr, 0);
+        mci::SetOpenWait(std::chrono::seconds(10));
+    }
 
     // Starts a chapter the way the playback sequence does.
     int StartChapter(const std::string& address) {
@@ -308,6 +311,18 @@ TEST_F(MciPlayerStream, BrokenStreams) {
     ASSERT_EQ(StartChapter(server.Address("/dies.mp3")), 0);
     EXPECT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));
     EXPECT_LT(Position(), 4075);
+}
+
+// A server slower than the open's wait: the stream opens "not ready" at once and plays
+// when its data comes.
+TEST_F(MciPlayerStream, SlowServerStartsLater) {
+    mci::SetOpenWait(std::chrono::milliseconds(100));
+    ASSERT_EQ(StartChapter(server.Address("/slow.mp3")), 0);
+    EXPECT_EQ(player.GetMode(), "not ready");
+    EXPECT_EQ(player.GetPositionText(), "00:00:00");
+    ASSERT_TRUE(WaitUntil([&] { return player.GetMode() == "playing"; }));
+    EXPECT_TRUE(WaitUntil([&] { return Position() > 200; }));
+    EXPECT_EQ(player.GetLengthText(), "00:04:07");
 }
 
 // An address with spaces and MCI keywords is opened as one address.
