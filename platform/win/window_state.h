@@ -18,7 +18,9 @@ struct WindowState {
     HWND handle = nullptr;
     WindowWidget* widget = nullptr;
     WNDPROC procedure;
-    LONG style = WS_OVERLAPPEDWINDOW;
+    // A window loaded from a window record has a fixed border: a caption, the system
+    // menu and a minimise box, and no sizing frame.
+    LONG style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     LONG exStyle = 0;
     Qt::WindowFlags baseFlags;  // the widget's own flags, before styles changed them
     bool baseTranslucent = false;
