@@ -34,6 +34,12 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
     return 1;
 }
 
+std::size_t NextCharBoundary(std::string_view text, std::size_t pos) {
+    std::size_t boundary = 0;
+    while (boundary < pos && boundary < text.size()) boundary += CharLength(text, boundary);
+    return std::min(boundary, text.size());
+}
+
 std::size_t FindAnsi(std::string_view haystack, std::string_view needle, std::size_t from,
                      LetterCase letterCase) {
     if (from > haystack.size()) return std::string_view::npos;

@@ -21,6 +21,11 @@ bool IsDBCSLeadByte(unsigned char byte);
 // byte at the very end).
 std::size_t CharLength(std::string_view text, std::size_t pos);
 
+// The first character boundary at or after byte `pos` (the text's size when `pos`
+// lies beyond the last character), for searches that start at a byte position
+// which may fall inside a double-byte character.
+std::size_t NextCharBoundary(std::string_view text, std::size_t pos);
+
 // First occurrence of `needle` starting at a character boundary at or after byte
 // `from` (which must itself be a boundary); npos when none. With LetterCase::Ignore,
 // only single-byte ASCII letters are folded.

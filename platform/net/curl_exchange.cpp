@@ -1,0 +1,274 @@
+#include "platform/net/curl_exchange.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace net::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Redirects followed for one request before the last response is taken as it is.
+constexpr int kMaxRedirects = 20;
+
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
+
+// The process-wide cookie store: a share object that every request which keeps
+// cookies attaches to. It lives as long as the process.
+std::mutex cookieStoreLock;
+
+void LockCookieStore(CURL*, curl_lock_data, curl_lock_access, void*) { cookieStoreLock.lock(); }
+void UnlockCookieStore(CURL*, curl_lock_data, void*) { cookieStoreLock.unlock(); }
+
+CURLSH* CookieStore() {
+    static CURLSH* const share = [] {
+        CURLSH* made = curl_share_init();
+        curl_share_setopt(made, CURLSHOPT_LOCKFUNC, LockCookieStore);
+        curl_share_setopt(made, CURLSHOPT_UNLOCKFUNC, UnlockCookieStore);
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        return made;
+    }();
+    return share;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (Lower(text[i]) != Lower(prefix[i])) return false;
+    }
+    return true;
+}
+
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() > name.size() && line[name.size()] == ':' &&
+               StartsWithIgnoreCase(line, name);
+    });
+}
+
+// A host name as it may appear in an address; anything else (a user part, a path,
+// spaces) would change where the request goes.
+bool IsPlainHost(std::string_view host) {
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_';
+    });
+}
+
+// Spaces and control bytes cannot travel in a request line; they go escaped.
+std::string EscapePath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// State of one hop, shared with libcurl's callbacks.
+struct Transfer {
+    std::string rawHeaders;
+    std::string body;
+    std::size_t bodyCap = 0;
+    bool bodyTooLarge = false;
+    // Receive time-out: the clock runs from the moment the request is about to be
+    // sent; any byte in either direction restarts it.
+    std::chrono::milliseconds receiveTimeout{};
+    bool connected = false;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+};
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    transfer->lastActivity = Clock::now();
+    // Each response (an interim 100, say) starts over: only the last one is kept.
+    if (line.starts_with("HTTP/")) transfer->rawHeaders.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    transfer->rawHeaders.append(line);
+    transfer->rawHeaders.append("\r\n");
+    return size * count;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer->lastActivity = Clock::now();
+    if (transfer->body.size() + length > transfer->bodyCap) {
+        transfer->bodyTooLarge = true;
+        transfer->body.clear();
+        transfer->body.shrink_to_fit();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer->body.append(data, length);
+    return length;
+}
+
+int OnPrerequest(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->connected = true;
+    transfer->lastActivity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const Clock::time_point now = Clock::now();
+    // Until connected the connect time-out governs.
+    if (!transfer->connected || down != transfer->lastDown || up != transfer->lastUp) {
+        transfer->lastDown = down;
+        transfer->lastUp = up;
+        transfer->lastActivity = now;
+        return 0;
+    }
+    return now - transfer->lastActivity > transfer->receiveTimeout ? 1 : 0;
+}
+
+HeaderList BuildHeaderList(const Exchange& exchange, bool sendsBody) {
+    curl_slist* list = nullptr;
+    for (const std::string& line : exchange.headerLines) {
+        if (line.find(':') == std::string::npos) continue;
+        list = curl_slist_append(list, line.c_str());
+    }
+    // An empty value stops libcurl from adding a header of its own.
+    if (!HasHeader(exchange.headerLines, "Accept")) list = curl_slist_append(list, "Accept:");
+    if (!HasHeader(exchange.headerLines, "Expect")) list = curl_slist_append(list, "Expect:");
+    if (sendsBody && !HasHeader(exchange.headerLines, "Content-Type")) {
+        list = curl_slist_append(list, "Content-Type:");
+    }
+    return HeaderList(list);
+}
+
+std::string ProxyAddress(std::string_view proxy) {
+    if (proxy.empty() || proxy.find("://") != std::string_view::npos) return std::string(proxy);
+    return "http://" + std::string(proxy);
+}
+
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+Response RunExchange(const Exchange& exchange, const Limits& limits) {
+    Response response;
+    if (!IsPlainHost(exchange.host)) return response;
+    EasyHandle easy(curl_easy_init());
+    if (!easy) return response;
+    CURL* const handle = easy.get();
+
+    std::string verb = exchange.verb;
+    std::string url = std::string(exchange.secure ? "https://" : "http://") + exchange.host + ":" +
+                      std::to_string(exchange.port) + EscapePath(exchange.path);
+    const std::string proxy = ProxyAddress(exchange.proxy);
+    Transfer transfer;
+    transfer.bodyCap = limits.bodyCap;
+    transfer.receiveTimeout = limits.receiveTimeout;
+
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, exchange.version == "HTTP/1.0"
+                                                      ? CURL_HTTP_VERSION_1_0
+                                                      : CURL_HTTP_VERSION_1_1);
+    // An empty proxy also keeps libcurl from taking one from the environment.
+    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
+    if (!exchange.agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, exchange.agent.c_str());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, limits.connectTimeout.count())));
+    if (exchange.useCookieStore) {
+        curl_easy_setopt(handle, CURLOPT_SHARE, CookieStore());
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    }
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, OnPrerequest);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+
+    bool sendBody = !exchange.body.empty() || verb == "POST";
+    for (int hop = 0;; ++hop) {
+        if (verb == "HEAD") sendBody = false;
+        const HeaderList headers = BuildHeaderList(exchange, sendBody);
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+        if (verb == "HEAD") {
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        } else if (sendBody) {
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(exchange.body.size()));
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, exchange.body.data());
+            if (verb != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        } else {
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            if (verb != "GET") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        }
+
+        transfer.rawHeaders.clear();
+        transfer.body.clear();
+        transfer.bodyTooLarge = false;
+        transfer.connected = false;
+        const CURLcode result = curl_easy_perform(handle);
+        response.rawHeaders = std::move(transfer.rawHeaders);
+        response.body = std::move(transfer.body);
+        if (transfer.bodyTooLarge) {
+            response.outcome = Outcome::BodyTooLarge;
+            response.body.clear();
+            return response;
+        }
+        if (result != CURLE_OK) {
+            response.outcome = Outcome::Failed;
+            return response;
+        }
+        response.outcome = Outcome::Complete;
+
+        long status = 0;
+        char* location = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+        if (!exchange.followRedirects || !IsRedirect(status) || !location || hop >= kMaxRedirects) {
+            return response;
+        }
+        // Only web addresses are followed; any other target is left as the answer.
+        const std::string_view target(location);
+        if (!StartsWithIgnoreCase(target, "http://") && !StartsWithIgnoreCase(target, "https://")) {
+            return response;
+        }
+        url.assign(target);
+        if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+            if (verb != "HEAD") verb = "GET";
+            sendBody = false;
+        }
+    }
+}
+
+}  // namespace net::detail

@@ -1,0 +1,107 @@
+#pragma once
+
+// The HTTP client services the program calls, in the shape it calls them: an
+// Internet handle (agent, access type, proxy), a connection (host, port), a request
+// (verb, path, version, flags) that is sent with a header block and a body, then
+// read in pieces, with its raw response headers. Backed by libcurl.
+//
+// What the program takes for granted from the platform holds here too:
+//  - the header block goes out as given: no Accept, Expect, Content-Type or other
+//    header of the client's own is added; the User-Agent is the handle's agent
+//    unless the block carries one; Host, and Content-Length for a body, frame the
+//    request;
+//  - redirects are followed, only to http and https addresses, unless
+//    INTERNET_FLAG_NO_AUTO_REDIRECT is given; a redirect that is not followed is
+//    the response;
+//  - without INTERNET_FLAG_NO_COOKIES a process-wide in-memory cookie store keeps
+//    what sites set and sends it back to them;
+//  - connecting and waiting for data time out (Limits below), so a site that
+//    accepts and never answers cannot hold the caller for ever;
+//  - a body larger than Limits::bodyCap is abandoned and reads as a failed read
+//    with no data.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace net {
+
+// An open Internet, connection or request handle; null is no handle.
+struct InternetObject;
+using HINTERNET = InternetObject*;
+
+// Access types of InternetOpenA.
+constexpr std::uint32_t INTERNET_OPEN_TYPE_DIRECT = 1;
+constexpr std::uint32_t INTERNET_OPEN_TYPE_PROXY = 3;
+
+// Service of InternetConnectA.
+constexpr std::uint32_t INTERNET_SERVICE_HTTP = 3;
+constexpr std::uint16_t INTERNET_DEFAULT_HTTP_PORT = 80;
+constexpr std::uint16_t INTERNET_DEFAULT_HTTPS_PORT = 443;
+
+// Request flags of HttpOpenRequestA.
+constexpr std::uint32_t INTERNET_FLAG_RELOAD = 0x80000000;
+constexpr std::uint32_t INTERNET_FLAG_NEED_FILE = 0x00000010;
+constexpr std::uint32_t INTERNET_FLAG_NO_COOKIES = 0x00080000;
+constexpr std::uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
+constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
+constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
+
+// Info level of HttpQueryInfoA: the status line and header lines of the final
+// response, each ended by CR LF, then an empty line.
+constexpr std::uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+
+// Time-outs and the body cap of every transfer, process-wide. Tests shorten them.
+struct Limits {
+    std::chrono::milliseconds connectTimeout;
+    // Longest wait for the next data once connected (the response, or more body).
+    std::chrono::milliseconds receiveTimeout;
+    // Largest body kept, in bytes; well above any catalogue page or cover.
+    std::size_t bodyCap;
+};
+constexpr Limits kDefaultLimits{std::chrono::seconds(60), std::chrono::seconds(30),
+                                std::size_t{32} << 20};
+void SetLimits(const Limits& limits);
+Limits CurrentLimits();
+
+HINTERNET InternetOpenA(std::string_view agent, std::uint32_t accessType, std::string_view proxyName,
+                        std::string_view proxyBypass, std::uint32_t flags);
+
+HINTERNET InternetConnectA(HINTERNET internet, std::string_view serverName, std::uint16_t port,
+                           std::string_view userName, std::string_view password,
+                           std::uint32_t service, std::uint32_t flags, std::uintptr_t context);
+
+// `acceptTypes` is not supported: Accept travels in the header block.
+HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::string_view objectName,
+                           std::string_view version, std::string_view referrer,
+                           std::uint32_t flags, std::uintptr_t context);
+
+// Runs the exchange. `headers` holds header lines separated by CR LF. True when a
+// complete response arrived.
+bool HttpSendRequestA(HINTERNET request, std::string_view headers, std::string_view optional);
+
+// Copies up to `bytesToRead` further bytes of the body. True with *bytesRead == 0
+// at the end of a complete body; false (with whatever is left of a partial body
+// first) when the transfer failed.
+bool InternetReadFile(HINTERNET request, void* buffer, std::uint32_t bytesToRead,
+                      std::uint32_t* bytesRead);
+
+// Copies the requested information and a terminating zero into `buffer`; on entry
+// *bufferLength is the buffer's size, on success it is the length without the
+// zero. False when the buffer is too small (*bufferLength then holds the size
+// needed) or there is no response.
+bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, char* buffer,
+                    std::uint32_t* bufferLength);
+
+// Closes any handle; false for a null one. Handles opened from it stay usable.
+bool InternetCloseHandle(HINTERNET handle);
+
+// Owns a handle and closes it when it goes.
+struct InternetHandleCloser {
+    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+using InternetHandle = std::unique_ptr<InternetObject, InternetHandleCloser>;
+
+}  // namespace net

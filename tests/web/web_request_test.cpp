@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "platform/net/internet.h"
+#include "test_server.h"
+#include "web/cookies.h"
+#include "web/request_parts.h"
+#include "web/web_request.h"
+
+namespace {
+
+using webtest::RecordedRequest;
+using webtest::TestServer;
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// Header lines of a recorded request other than Host, sorted by name as recorded.
+Lines HeadersWithoutHost(const RecordedRequest& request) {
+    Lines lines;
+    for (const auto& line : request.headers) {
+        if (line.first != "Host") lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
+    TestServer server;
+    server.http.Get("/search/book/abc", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string("page\0body", 9), "text/html");
+    });
+    server.Start();
+
+    std::string headers = "Referer: http://site.example/";
+    const std::string body = web::WebRequest(server.Url("/search/book/abc"), {.extraHeaders = &headers});
+
+    EXPECT_EQ(body, std::string("page\0body", 9));
+    EXPECT_EQ(headers,
+              "Referer: http://site.example/\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+              "Content-Type: application/x-www-form-urlencoded");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/search/book/abc");
+    EXPECT_EQ(requests[0].version, "HTTP/1.1");
+    EXPECT_EQ(requests[0].Values("Host"), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port)});
+    EXPECT_EQ(HeadersWithoutHost(requests[0]), (Lines{
+                                                   {"Accept", "*/*"},
+                                                   {"Accept-Language", "zh-cn"},
+                                                   {"Content-Type", "application/x-www-form-urlencoded"},
+                                                   {"Referer", "http://site.example/"},
+                                                   {"User-Agent", kDefaultAgent},
+                                               }));
+}
+
+// A User-Agent line in the caller's headers is the one sent, wherever it stands;
+// a Referer line in lower case is not recognised, so a second one is added.
+TEST(WebRequest, CallerLinesAgainstTheDefaults) {
+    TestServer server;
+    server.http.Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+    const std::string url = server.Url("/");
+    struct Case {
+        std::string headers;
+        std::vector<std::string> agents;
+        std::vector<std::string> referers;
+    } cases[] = {
+        {"User-Agent: Tester/1.0\r\nReferer: r", {"Tester/1.0"}, {"r"}},
+        {"Referer: r\r\nUser-Agent: Tester/2.0", {"Tester/2.0"}, {"r"}},
+        {"referer: lower", {kDefaultAgent}, {"lower", url}},
+    };
+    for (const Case& c : cases) {
+        std::string headers = c.headers;
+        EXPECT_EQ(web::WebRequest(url, {.extraHeaders = &headers}), "ok");
+        const RecordedRequest request = server.Requests().back();
+        EXPECT_EQ(request.Values("User-Agent"), c.agents) << c.headers;
+        EXPECT_EQ(request.Values("Referer"), c.referers) << c.headers;
+        EXPECT_EQ(request.Values("Accept"), std::vector<std::string>{"*/*"}) << c.headers;
+    }
+}
+
+TEST(WebRequest, HeaderCompletionKeepsLinesTheCallerGave) {
+    struct Case {
+        std::string given;
+        std::string cookieJar;
+        std::string sent;
+    } cases[] = {
+        {"", "", "Accept: */*\r\nReferer: http://u/\r\nAccept-Language: zh-cn\r\n"
+                 "Content-Type: application/x-www-form-urlencoded"},
+        {"Accept: text/html\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain", "",
+         "Accept: text/html\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain"},
+        {"Referer: r", "a=1; b=2",
+         "Referer: r\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\nCookie: a=1; b=2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(web::CompleteHeaders(c.given, "http://u/", c.cookieJar), c.sent) << c.given;
+    }
+    EXPECT_EQ(web::UserAgentFor("Referer: r\r\nUser-Agent:  Tester/3 \r\nX: y"), "Tester/3");
+    EXPECT_EQ(web::UserAgentFor("Referer: r"), kDefaultAgent);
+}
+
+TEST(WebRequest, AddressSplit) {
+    struct Case {
+        std::string url;
+        bool https;
+        std::string host;
+        int port;
+        std::string path;
+    } cases[] = {
+        {"http://Example.com", false, "example.com", 80, "/"},
+        {"http://example.com?x=1", false, "example.com", 80, "/"},
+        {"http://example.com:8080/a", false, "example.com", 8080, "/a"},
+        {"https://example.com/p?q=1", true, "example.com", 443, "/p?q=1"},
+        {"HTTPS://Example.COM/Mixed/Case", true, "example.com", 443, "/Mixed/Case"},
+        {"example.com/x/y", false, "example.com", 80, "/x/y"},
+        {"example.com:81", false, "example.com", 81, "/"},
+    };
+    for (const Case& c : cases) {
+        const web::Address address = web::SplitAddress(c.url);
+        EXPECT_EQ(address.https, c.https) << c.url;
+        EXPECT_EQ(address.host, c.host) << c.url;
+        EXPECT_EQ(address.port, c.port) << c.url;
+        EXPECT_EQ(address.path, c.path) << c.url;
+    }
+}
+
+TEST(WebRequest, RequestFlags) {
+    using web::CookieHandling;
+    EXPECT_EQ(web::RequestFlags(CookieHandling::Platform, false, false), 0x80004010u);
+    EXPECT_EQ(web::RequestFlags(CookieHandling::CallerJar, true, true), 0x80A80010u);
+}
+
+// The split addresses reach the server as the requested targets.
+TEST(WebRequest, RequestsThePathOfTheAddress) {
+    TestServer server;
+    server.http.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.port);
+    struct Case {
+        std::string url;
+        std::string target;
+    } cases[] = {
+        {"http://" + hostAndPort, "/"},
+        {"http://" + hostAndPort + "?x=1", "/"},
+        {hostAndPort + "/a?b=1", "/a?b=1"},
+        {"HTTP://" + hostAndPort + "/Keep/Case", "/Keep/Case"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(web::WebRequest(c.url), "ok") << c.url;
+        EXPECT_EQ(server.Requests().back().target, c.target) << c.url;
+    }
+}
+
+TEST(WebRequest, PostAndHeadSendTheirBodies) {
+    TestServer server;
+    std::mutex postedLock;
+    std::string postedBody;  // guarded by postedLock
+    server.http.Post("/form", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::lock_guard lock(postedLock);
+        postedBody = request.body;
+        response.set_content("got " + std::to_string(request.body.size()), "text/plain");
+    });
+    server.http.Get("/form", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("get", "text/plain");
+    });
+    server.Start();
+
+    // Large enough that a client would otherwise ask for "100 Continue".
+    const std::string text(2000, 'x');
+    std::string postBytes;
+    EXPECT_EQ(web::WebRequest(server.Url("/form"), {.method = web::kPost, .postText = text,
+                                                    .postBytes = &postBytes}),
+              "got 2000");
+    EXPECT_EQ(postBytes, text);
+    const RecordedRequest post = server.Requests().back();
+    EXPECT_EQ(post.method, "POST");
+    {
+        const std::lock_guard lock(postedLock);
+        EXPECT_EQ(postedBody, text);
+    }
+    EXPECT_EQ(post.Values("Content-Length"), std::vector<std::string>{"2000"});
+    EXPECT_EQ(post.Values("Content-Type"),
+              std::vector<std::string>{"application/x-www-form-urlencoded"});
+    EXPECT_TRUE(post.Values("Expect").empty());
+
+    std::string headers;
+    EXPECT_EQ(web::WebRequest(server.Url("/form"), {.method = web::kHead, .receivedHeaders = &headers}),
+              "");
+    EXPECT_EQ(server.Requests().back().method, "HEAD");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
+
+    // A method outside the three is GET.
+    EXPECT_EQ(web::WebRequest(server.Url("/form"), {.method = 7}), "get");
+}
+
+TEST(WebRequest, ReceivedCookiesFromSetCookieLinesInAnyCase) {
+    TestServer server;
+    server.http.Get("/cookies/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("set-cookie", "a=1; path=/cookies");
+        response.set_header("Set-Cookie", "b=2");
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+
+    std::string received;
+    std::string headers;
+    web::WebRequest(server.Url("/cookies/set"),
+                    {.receivedCookies = &received, .receivedHeaders = &headers});
+    EXPECT_EQ(received, "a=1; b=2");
+    EXPECT_NE(headers.find("\r\nSet-Cookie: a=1; path=/cookies\r\n"), std::string::npos) << headers;
+    EXPECT_TRUE(headers.ends_with("\r\n\r\n"));
+
+    // With a cookie text the received cookies are merged into it, and lose their
+    // spaces on the way.
+    std::string jar = "c=3";
+    web::WebRequest(server.Url("/cookies/set"), {.cookieJar = &jar, .receivedCookies = &received});
+    EXPECT_EQ(jar, "a=1; b=2; c=3");
+    EXPECT_EQ(received, "a=1;b=2");
+
+    EXPECT_EQ(web::ReceivedCookies(web::NormaliseSetCookie(
+                  "HTTP/1.1 200 OK\r\nset-cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n\r\n")),
+              "a=1; b=2");
+    EXPECT_EQ(web::ReceivedCookies("HTTP/1.1 200 OK\r\n\r\n"), "");
+}
+
+TEST(WebRequest, MergeCookies) {
+    struct Case {
+        std::string jar, received;
+        std::string mergedJar, receivedAfter;
+    } cases[] = {
+        {"a=1; c=3", "a=9; d=deleted", "a=9; c=3", "a=9;d=deleted"},
+        {"", "s=1", "s=1", "s=1"},
+        {"a=1; b=2", "", "a=1; b=2", ""},
+        {"a=1; a=1", "", "a=1", ""},
+        // Full-width spaces go as well.
+        {"x=1;\xA1\xA1y=2", "y=3", "y=3; x=1", "y=3"},
+    };
+    for (const Case& c : cases) {
+        std::string jar = c.jar;
+        std::string received = c.received;
+        web::MergeCookies(jar, received);
+        EXPECT_EQ(jar, c.mergedJar) << c.jar << " + " << c.received;
+        EXPECT_EQ(received, c.receivedAfter) << c.jar << " + " << c.received;
+    }
+}
+
+// Without a cookie text the platform's store sends back what the site set; with
+// one, only the caller's cookies go.
+TEST(WebRequest, CookieStoreUnlessTheCallerKeepsCookies) {
+    TestServer server;
+    server.http.Get("/store/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "sid=42; Path=/store");
+        response.set_content("set", "text/plain");
+    });
+    server.http.Get("/store/check", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("checked", "text/plain");
+    });
+    server.Start();
+
+    web::WebRequest(server.Url("/store/set"));
+    web::WebRequest(server.Url("/store/check"));
+    EXPECT_EQ(server.Requests().back().Values("Cookie"), std::vector<std::string>{"sid=42"});
+
+    std::string emptyJar;
+    web::WebRequest(server.Url("/store/check"), {.cookieJar = &emptyJar});
+    EXPECT_TRUE(server.Requests().back().Values("Cookie").empty());
+
+    std::string jar = "own=1";
+    web::WebRequest(server.Url("/store/check"), {.cookieJar = &jar});
+    EXPECT_EQ(server.Requests().back().Values("Cookie"), std::vector<std::string>{"own=1"});
+}
+
+TEST(WebRequest, Redirects) {
+    TestServer server;
+    server.http.Get("/from", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/to");
+        response.set_content("moved", "text/plain");
+    });
+    server.http.Get("/to", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("arrived", "text/plain");
+    });
+    server.http.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("file:///etc/hostname");
+        response.set_content("moved", "text/plain");
+    });
+    server.Start();
+
+    std::string headers;
+    EXPECT_EQ(web::WebRequest(server.Url("/from"), {.receivedHeaders = &headers, .noRedirect = true}),
+              "moved");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 ")) << headers;
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    EXPECT_EQ(web::WebRequest(server.Url("/from"), {.receivedHeaders = &headers}), "arrived");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 ")) << headers;
+    EXPECT_EQ(server.Requests().back().target, "/to");
+    // The block goes to the new address as it was built.
+    EXPECT_EQ(server.Requests().back().Values("Referer"), std::vector<std::string>{server.Url("/from")});
+
+    EXPECT_EQ(web::WebRequest(server.Url("/elsewhere"), {.receivedHeaders = &headers}), "moved");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 ")) << headers;
+}
+
+// A site that takes the connection and never answers ends in the receive time-out.
+TEST(WebRequest, SilentServerTimesOut) {
+    const webtest::ScopedLimits limits(
+        {std::chrono::seconds(5), std::chrono::milliseconds(300), net::kDefaultLimits.bodyCap});
+    const webtest::SilentServer silent;
+    std::string headers = "Referer: r";
+    std::string received = "untouched";
+    EXPECT_EQ(web::WebRequest(silent.Url(), {.extraHeaders = &headers, .receivedHeaders = &received}),
+              "");
+    // The header query failed: the buffer of spaces is what comes back.
+    EXPECT_EQ(received, std::string(5000, ' '));
+}
+
+TEST(WebRequest, BodyCap) {
+    constexpr std::size_t kCap = 1 << 20;
+    const webtest::ScopedLimits limits({std::chrono::seconds(5), std::chrono::seconds(10), kCap});
+    TestServer server;
+    server.http.Get("/half", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(kCap / 2, 'h'), "application/octet-stream");
+    });
+    server.http.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [](std::size_t, httplib::DataSink& sink) {
+                                                  static const std::string chunk(64 * 1024, 'e');
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+    server.Start();
+
+    EXPECT_EQ(web::WebRequest(server.Url("/half")).size(), kCap / 2);
+    std::string headers;
+    EXPECT_EQ(web::WebRequest(server.Url("/endless"), {.receivedHeaders = &headers}), "");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 ")) << headers;
+}
+
+// A request that cannot be opened writes none of the caller's variables.
+TEST(WebRequest, FailureToOpenLeavesOutParametersAlone) {
+    std::string headers = "Referer: r";
+    std::string received = "untouched";
+    EXPECT_EQ(web::WebRequest("", {.extraHeaders = &headers, .receivedHeaders = &received}), "");
+    EXPECT_EQ(headers, "Referer: r");
+    EXPECT_EQ(received, "untouched");
+    EXPECT_EQ(web::WebRequest("http://127.0.0.1:70000/"), "");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+// The pieces WebRequest builds from its arguments before it talks to the site:
+// where to connect, with which agent and flags, and the header block to send.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace web {
+
+struct Address {
+    bool https = false;
+    std::string host;
+    int port = 0;
+    std::string path;  // from "/", query included
+};
+
+// Splits a full address; one without a scheme is an http address.
+Address SplitAddress(std::string_view url);
+
+// The agent named by a User-Agent line of `extraHeaders`, else the default one.
+std::string UserAgentFor(std::string_view extraHeaders);
+
+// The request flags: RELOAD and NEED_FILE always, NO_COOKIES when the caller keeps
+// its own cookie text, NO_AUTO_REDIRECT on request, SECURE for https and
+// IGNORE_REDIRECT_TO_HTTPS otherwise.
+enum class CookieHandling { Platform, CallerJar };
+std::uint32_t RequestFlags(CookieHandling cookies, bool noRedirect, bool https);
+
+// `extraHeaders` completed with the default Accept, Referer, Accept-Language and
+// Content-Type lines it lacks, and the caller's cookies.
+std::string CompleteHeaders(std::string_view extraHeaders, std::string_view url,
+                            std::string_view cookieJar);
+
+}  // namespace web

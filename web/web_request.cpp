@@ -1,0 +1,107 @@
+#include "web/web_request.h"
+
+#include "platform/net/internet.h"
+#include "web/cookies.h"
+#include "web/request_parts.h"
+
+namespace web {
+namespace {
+
+constexpr std::uint32_t kReadPiece = 1024;
+// The raw headers are read into a buffer of this many spaces; a longer block
+// leaves it as it is.
+constexpr std::uint32_t kHeaderBufferSize = 5000;
+constexpr int kMaxPort = 65535;
+
+std::string_view Verb(int method) {
+    switch (method) {
+        case kPost:
+            return "POST";
+        case kHead:
+            return "HEAD";
+        default:
+            return "GET";
+    }
+}
+
+}  // namespace
+
+std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
+    // 1. Where to connect.
+    const Address address = SplitAddress(url);
+    const std::string extraHeaders = args.extraHeaders ? *args.extraHeaders : std::string();
+
+    // 2 and 3. The Internet handle, with the agent and the proxy.
+    const std::string agent = UserAgentFor(extraHeaders);
+    std::uint32_t accessType = net::INTERNET_OPEN_TYPE_DIRECT;
+    std::string proxyName;
+    if (!args.proxy.empty()) {
+        accessType = net::INTERNET_OPEN_TYPE_PROXY;
+        proxyName = address.https ? std::string(args.proxy) : "http=" + std::string(args.proxy);
+    }
+    const net::InternetHandle internet(net::InternetOpenA(agent, accessType, proxyName, "", 0));
+    if (!internet) return {};
+
+    // 4. The connection. A port beyond the range would wrap round to another one.
+    if (address.port < 0 || address.port > kMaxPort) return {};
+    const net::InternetHandle connection(
+        net::InternetConnectA(internet.get(), address.host, static_cast<std::uint16_t>(address.port),
+                              "", "", net::INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return {};
+
+    // 5 and 6. The request.
+    const int method = (args.method >= kGet && args.method <= kHead) ? args.method : kGet;
+    const std::uint32_t flags = RequestFlags(
+        args.cookieJar ? CookieHandling::CallerJar : CookieHandling::Platform, args.noRedirect,
+        address.https);
+    net::InternetHandle request(net::HttpOpenRequestA(connection.get(), Verb(method), address.path,
+                                                      "HTTP/1.1", "", flags, 0));
+    if (!request) return {};
+
+    // 7. The header block.
+    const std::string headers =
+        CompleteHeaders(extraHeaders, url, args.cookieJar ? *args.cookieJar : std::string());
+
+    // 8. Send; GET carries no body.
+    std::string ownBytes;
+    std::string* postBytes = args.postBytes ? args.postBytes : &ownBytes;
+    std::string_view body;
+    if (method != kGet) {
+        if (postBytes->empty()) postBytes->assign(args.postText);
+        body = *postBytes;
+    }
+    net::HttpSendRequestA(request.get(), headers, body);
+
+    // 9. The body, piece by piece, until a read reports nothing.
+    std::string received;
+    char piece[kReadPiece];
+    for (;;) {
+        std::uint32_t count = 0;
+        net::InternetReadFile(request.get(), piece, kReadPiece, &count);
+        if (count == 0) break;
+        received.append(piece, count);
+    }
+
+    // 10. The raw response headers.
+    std::string rawHeaders(kHeaderBufferSize, ' ');
+    std::uint32_t size = kHeaderBufferSize;
+    net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, rawHeaders.data(), &size);
+    rawHeaders.resize(rawHeaders.find('\0') == std::string::npos ? rawHeaders.size()
+                                                                 : rawHeaders.find('\0'));
+    rawHeaders = NormaliseSetCookie(rawHeaders);
+
+    // 11. Close the request now; the connection and then the Internet handle close
+    // as they go out of scope.
+    request.reset();
+
+    // 12 and 13. The cookies.
+    std::string cookies = ReceivedCookies(rawHeaders);
+    if (args.cookieJar) MergeCookies(*args.cookieJar, cookies);
+
+    if (args.extraHeaders) *args.extraHeaders = headers;
+    if (args.receivedHeaders) *args.receivedHeaders = rawHeaders;
+    if (args.receivedCookies) *args.receivedCookies = cookies;
+    return received;
+}
+
+}  // namespace web
