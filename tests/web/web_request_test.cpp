@@ -308,6 +308,20 @@ TEST(WebRequest, Redirects) {
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 ")) << headers;
 }
 
+// Through a proxy, an http request names the whole address.
+TEST(WebRequest, ProxyReceivesTheWholeAddress) {
+    TestServer proxy;
+    proxy.http.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("via proxy", "text/plain");
+    });
+    proxy.Start();
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port);
+    EXPECT_EQ(web::WebRequest("http://catalogue.invalid/a?b=1", {.proxy = proxyAddress}), "via proxy");
+    const RecordedRequest request = proxy.Requests().back();
+    EXPECT_EQ(request.target, "http://catalogue.invalid/a?b=1");
+    EXPECT_EQ(request.Values("Host"), std::vector<std::string>{"catalogue.invalid"});
+}
+
 // A site that takes the connection and never answers ends in the receive time-out.
 TEST(WebRequest, SilentServerTimesOut) {
     const webtest::ScopedLimits limits(
