@@ -114,6 +114,8 @@ void LayOut(TextLines& lines, const QString& text, const QFont& qfont, REAL emSi
     lines.linesFilled = count;
     lines.codepointsFitted = std::min(fitted, static_cast<int>(text.size()));
     lines.blockWidth = count > 0 ? widest + 2 * lines.padding : 0;
+    // A space kept at the end of a wrapped line never widens the box beyond its width.
+    if (wrap) lines.blockWidth = std::min<qreal>(lines.blockWidth, rect.Width);
     qreal height = count * lines.lineSpacing;
     if (rect.Height > 0) height = std::min<qreal>(height, rect.Height);
 

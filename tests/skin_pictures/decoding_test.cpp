@@ -127,7 +127,9 @@ TEST_F(DecodingTest, MalformedBytesFailWithoutAPicture) {
     // A GIF cut inside its second frame keeps the first whole one.
     const std::size_t secondFrame = gif.find('\x2C', gif.find('\x2C') + 1);
     gfx::GpImage* cut = Decode(gif.substr(0, secondFrame + 12));
-    if (cut) EXPECT_GE(TimeFrames(cut), 1u);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(TimeFrames(cut), 1u);
+    EXPECT_EQ(Delays(cut), std::vector<std::uint32_t>{5});
 }
 
 TEST_F(DecodingTest, MemoryStreamKeepsTheBytesAndCopiesReleaseThemOnce) {
