@@ -335,9 +335,10 @@ void SkinEngine::DetachWindow() {
     if (backgroundImage) {
         gfx::GdipDisposeImage(backgroundImage);
         backgroundImage = nullptr;
-        if (backgroundStream) backgroundStream->Release();
-        ReleaseDrawSurface(backgroundSurface);
     }
+    // Bytes that did not decode leave a surface and bytes without a picture; they go too.
+    if (backgroundStream) backgroundStream->Release();
+    ReleaseDrawSurface(backgroundSurface);
     DeleteAllElements();
     if (blurBehind) ApplyBlur(window, 0);
     SetWindowCursor();

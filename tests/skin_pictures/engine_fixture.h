@@ -16,15 +16,29 @@
 #include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
-// The window system, made once for the whole test program and kept to its end.
-class UserInterfaceTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+// The window system, made by the first test that needs it and ended after the last
+// test (before the program's exit, while Qt's own globals still exist).
+class UserInterfaceEnvironment : public ::testing::Environment {
+public:
+    static void Start() {
+        if (userInterface) return;
         static int argc = 1;
         static char name[] = "skin_pictures_tests";
         static char* argv[] = {name, nullptr};
-        static win::UserInterface userInterface(argc, argv);
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
     }
+    void TearDown() override { userInterface.reset(); }
+
+private:
+    static inline std::unique_ptr<win::UserInterface> userInterface;
+};
+
+inline ::testing::Environment* const userInterfaceEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UserInterfaceEnvironment);
+
+class UserInterfaceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UserInterfaceEnvironment::Start(); }
 };
 
 class EngineTest : public UserInterfaceTest {

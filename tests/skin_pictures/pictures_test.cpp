@@ -180,6 +180,10 @@ TEST_F(PicturesTest, EmptyBackgroundBytesRemoveThePictureAndItsSurface) {
     engine->SetBackgroundImage("garbage");
     EXPECT_EQ(engine->backgroundImage, nullptr);
     EXPECT_FALSE(AnyPixel(Frame(), 0, 0, windowW, windowH));
+    // Detaching releases what such bytes left behind.
+    engine->DetachWindow();
+    EXPECT_EQ(engine->backgroundSurface.dc, nullptr);
+    EXPECT_EQ(engine->backgroundStream->GetSize(), 0);
 }
 
 }  // namespace
