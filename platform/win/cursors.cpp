@@ -230,4 +230,12 @@ std::uintptr_t SetClassLongPtr(HWND hwnd, int index, std::uintptr_t value) {
     return previous;
 }
 
+void ShowClassCursor(HWND hwnd) {
+    QWidget* widget = WidgetFromHandle(hwnd);
+    if (!widget) return;
+    const auto cursor = reinterpret_cast<HCURSOR>(GetClassLongPtr(hwnd, GCL_HCURSOR));
+    currentCursor = cursor;
+    widget->setCursor(cursor ? cursor->cursor : QCursor(Qt::BlankCursor));
+}
+
 }  // namespace win

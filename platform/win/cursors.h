@@ -71,5 +71,8 @@ constexpr int GCL_HCURSOR = -12;
 std::uintptr_t GetClassLongPtr(HWND hwnd, int index);
 // Returns the previous value; 0 for a handle that is not a window or another index.
 std::uintptr_t SetClassLongPtr(HWND hwnd, int index, std::uintptr_t value);
+// Shows the window's class cursor over it now, as the default handling of
+// WM_SETCURSOR does for the client area.
+void ShowClassCursor(HWND hwnd);
 
 }  // namespace win

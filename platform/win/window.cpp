@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/text/code_page.h"
+#include "platform/win/cursors.h"
 #include "platform/win/input.h"
 #include "platform/win/window_state.h"
 
@@ -264,7 +265,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SETCURSOR:
-            if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) state->widget->unsetCursor();
+            if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) ShowClassCursor(hwnd);
             return 0;
         default:
             return 0;
