@@ -155,6 +155,10 @@ TEST_F(WindowOpsTest, CursorKindsHandlesAndNothingGiven) {
     EXPECT_EQ(ClassCursor(), Standard(win::IDC_IBEAM));
     engine->SetWindowCursor({}, reinterpret_cast<std::intptr_t>(Standard(win::IDC_WAIT)));
     EXPECT_EQ(ClassCursor(), Standard(win::IDC_WAIT));
+    // Over the client area the window shows its class cursor.
+    win::SendMessage(hwnd, win::WM_SETCURSOR, reinterpret_cast<win::WPARAM>(hwnd),
+                     win::MAKELPARAM(win::HTCLIENT, win::WM_MOUSEMOVE));
+    EXPECT_EQ(win::GetCursor(), Standard(win::IDC_WAIT));
     engine->SetWindowCursor();
 }
 
