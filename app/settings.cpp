@@ -11,6 +11,12 @@ std::string ChapterListCache(std::string_view albumId) {
     return "/caches/lists/" + std::string(albumId) + ".txt";
 }
 
+bool IsSafeAlbumId(std::string_view albumId) {
+    return !albumId.empty() && text::FindAnsi(albumId, "/") == std::string_view::npos &&
+           text::FindAnsi(albumId, "\\") == std::string_view::npos &&
+           text::FindAnsi(albumId, "..") == std::string_view::npos;
+}
+
 std::string SettingsPath() { return fs::RunDirectory() + "/config.ini"; }
 
 std::string CachePath(std::string_view path) { return fs::RunDirectory() + std::string(path); }
@@ -36,8 +42,9 @@ void WriteSetting(std::string_view key, std::string_view value) {
 }
 
 void ReadChapterListCache() {
-    const std::optional<std::string> bytes =
-        fs::ReadWholeFile(CachePath(ChapterListCache(ReadSetting("albumid"))));
+    const std::string albumId = ReadSetting("albumid");
+    if (!IsSafeAlbumId(albumId)) return;
+    const std::optional<std::string> bytes = fs::ReadWholeFile(CachePath(ChapterListCache(albumId)));
     if (!bytes) return;
     // An empty file holds no chapters, not one chapter with an empty title.
     if (bytes->empty()) {

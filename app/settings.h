@@ -17,6 +17,11 @@ inline constexpr std::string_view kCoverCache = "/caches/cover.jpg";
 inline constexpr std::string_view kSearchCache = "/caches/search.txt";
 std::string ChapterListCache(std::string_view albumId);  // "/caches/lists/<albumid>.txt"
 
+// Whether a book id can name its chapter list cache file: not empty, and holding no
+// "/", "\\" or "..", so the file stays inside caches/lists. The id comes from the
+// site's pages; a book with any other id is simply not cached.
+bool IsSafeAlbumId(std::string_view albumId);
+
 std::string SettingsPath();
 std::string CachePath(std::string_view path);
 
@@ -36,5 +41,5 @@ int ReadSettingNumber(std::string_view key);
 void WriteSetting(std::string_view key, std::string_view value);
 
 // Start-up read of the current book's chapter list cache into chapterList; when the
-// file does not exist chapterList stays as it was.
+// file does not exist, or "albumid" cannot name one, chapterList stays as it was.
 void ReadChapterListCache();

@@ -76,15 +76,26 @@ TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
     ReadChapterListCache();
     EXPECT_EQ(chapterList, (std::vector<std::string>{"第一章|http://a/1.mp3", "第二章|http://a/2.mp3"}));
 
-    // An empty "albumid" names the file ".txt".
-    WriteSetting("albumid", "");
-    fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "a|1");
-    ReadChapterListCache();
-    EXPECT_EQ(chapterList, std::vector<std::string>{"a|1"});
-
-    fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "");
+    fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "");
     ReadChapterListCache();
     EXPECT_TRUE(chapterList.empty());
+}
+
+// An "albumid" that is empty or could leave caches/lists never becomes a path: the list
+// stays as it was, even when a file of that name exists.
+TEST_F(SettingsTest, AlbumIdThatCannotNameACacheFileIsNotRead) {
+    MakeCacheFolders();
+    fs::WriteWholeFile(dir.path + "/x.txt", "outside|1");
+    fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "empty id|1");
+    fs::WriteWholeFile(CachePath("/caches/lists/a..b.txt"), "dots|1");
+    for (const char* id : {"", "../../x", "..", "a/b", "a\\b", "a..b"}) {
+        EXPECT_FALSE(IsSafeAlbumId(id)) << id;
+        WriteSetting("albumid", id);
+        chapterList = {"kept|x"};
+        ReadChapterListCache();
+        EXPECT_EQ(chapterList, std::vector<std::string>{"kept|x"}) << id;
+    }
+    for (const char* id : {"10001", "abc-12_x", "三体"}) EXPECT_TRUE(IsSafeAlbumId(id)) << id;
 }
 
 }  // namespace
