@@ -31,7 +31,9 @@ double Multiplier(int unit) {
 
 }  // namespace
 
-void PumpPendingInput() { win::DispatchPendingMessages(); }
+void PumpPendingInput() {
+    win::DispatchPendingMessages();
+}
 
 bool WaitWhilePumping(std::optional<double> amount, int unit) {
     double multiplier = Multiplier(unit);

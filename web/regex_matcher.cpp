@@ -38,7 +38,9 @@ std::string RegexMatcher::Replace(std::string_view replacement) const {
     return replaced ? text::WideToAnsi(*replaced) : std::string();
 }
 
-int RegexMatcher::MatchCount() const { return matches ? static_cast<int>(matches->size()) : 0; }
+int RegexMatcher::MatchCount() const {
+    return matches ? static_cast<int>(matches->size()) : 0;
+}
 
 int RegexMatcher::GroupCount() const {
     if (!matches || matches->empty()) return 0;
@@ -53,7 +55,8 @@ const script::Match* RegexMatcher::MatchAt(int matchIndex) const {
 int RegexMatcher::PositionOf(std::string_view found, const script::Match& match) const {
     // FirstIndex counts UTF-16 units, at most the byte offset in the subject, so
     // the text lies at or after it.
-    const std::size_t from = match.FirstIndex > 1 ? static_cast<std::size_t>(match.FirstIndex) - 1 : 0;
+    const std::size_t from =
+        match.FirstIndex > 1 ? static_cast<std::size_t>(match.FirstIndex) - 1 : 0;
     const std::size_t at =
         text::FindAnsi(subject, found, text::NextCharBoundary(subject, from),
                        regex->IgnoreCase ? LetterCase::Ignore : LetterCase::Match);

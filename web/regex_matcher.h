@@ -24,7 +24,7 @@ struct ExecuteOptions {
 };
 
 class RegexMatcher {
-public:
+  public:
     RegexMatcher() = default;
     // A copy shares the compiled expression and the matches of the original.
     RegexMatcher(const RegexMatcher&) = default;
@@ -59,7 +59,7 @@ public:
     // took no part and beyond the matches. `position` as for MatchText.
     std::string GroupText(int matchIndex, int groupIndex, int* position = nullptr) const;
 
-private:
+  private:
     const script::Match* MatchAt(int matchIndex) const;
     int PositionOf(std::string_view found, const script::Match& match) const;
 

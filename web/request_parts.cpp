@@ -39,8 +39,8 @@ Address SplitAddress(std::string_view url) {
     if (hasPort) {
         address.port = text::LeadingInteger(TextAfterLast(hostWithPort, ":"));
     } else {
-        address.port = address.https ? net::INTERNET_DEFAULT_HTTPS_PORT
-                                     : net::INTERNET_DEFAULT_HTTP_PORT;
+        address.port =
+            address.https ? net::INTERNET_DEFAULT_HTTPS_PORT : net::INTERNET_DEFAULT_HTTP_PORT;
     }
 
     address.path = "/";
@@ -53,7 +53,8 @@ Address SplitAddress(std::string_view url) {
 }
 
 std::string UserAgentFor(std::string_view extraHeaders) {
-    if (!Contains(extraHeaders, "User-Agent:", LetterCase::Ignore)) return std::string(kDefaultAgent);
+    if (!Contains(extraHeaders, "User-Agent:", LetterCase::Ignore))
+        return std::string(kDefaultAgent);
     std::string agent = Trim(TextBetween(extraHeaders, "User-Agent:", "\r\n"));
     if (agent.empty()) {
         // The line is the last one: no CR LF follows it.

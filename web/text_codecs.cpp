@@ -24,7 +24,9 @@ std::string Utf8ToAnsi(std::string_view bytes) {
     return text::Utf8BytesToAnsi(bytes);
 }
 
-std::string AnsiToUtf8(std::string_view text) { return text::AnsiToUtf8Bytes(text); }
+std::string AnsiToUtf8(std::string_view text) {
+    return text::AnsiToUtf8Bytes(text);
+}
 
 std::string UrlEncode(std::string_view text, const UrlEncodeOptions& options) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -67,8 +69,7 @@ std::string DecodeChapterName(std::string_view text) {
     name = UnescapeText(name);
     // 4. Unrepresentable characters go; quote entities become curly quotes; the
     // separators of the chapter-list cache become "-".
-    name = ReplaceEach(name,
-                       {{"?", ""}, {"&rdquo", "”"}, {"&ldquo", "“"}, {"*", "-"}, {"|", "-"}},
+    name = ReplaceEach(name, {{"?", ""}, {"&rdquo", "”"}, {"&ldquo", "“"}, {"*", "-"}, {"|", "-"}},
                        LetterCase::Ignore);
     // 5. The two-digit references of round brackets, which unescape leaves alone.
     return ReplaceEach(name, {{"%u28", "("}, {"%u29", ")"}}, LetterCase::Ignore);

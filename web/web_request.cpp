@@ -44,16 +44,16 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
 
     // 4. The connection. A port beyond the range would wrap round to another one.
     if (address.port < 0 || address.port > kMaxPort) return {};
-    const net::InternetHandle connection(
-        net::InternetConnectA(internet.get(), address.host, static_cast<std::uint16_t>(address.port),
-                              "", "", net::INTERNET_SERVICE_HTTP, 0, 0));
+    const net::InternetHandle connection(net::InternetConnectA(
+        internet.get(), address.host, static_cast<std::uint16_t>(address.port), "", "",
+        net::INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return {};
 
     // 5 and 6. The request.
     const int method = (args.method >= kGet && args.method <= kHead) ? args.method : kGet;
-    const std::uint32_t flags = RequestFlags(
-        args.cookieJar ? CookieHandling::CallerJar : CookieHandling::Platform, args.noRedirect,
-        address.https);
+    const std::uint32_t flags =
+        RequestFlags(args.cookieJar ? CookieHandling::CallerJar : CookieHandling::Platform,
+                     args.noRedirect, address.https);
     net::InternetHandle request(net::HttpOpenRequestA(connection.get(), Verb(method), address.path,
                                                       "HTTP/1.1", "", flags, 0));
     if (!request) return {};

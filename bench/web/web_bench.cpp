@@ -21,8 +21,9 @@ std::string SearchPage() {
     std::string page = "<html><body><ul>\r\n";
     for (int i = 1; i <= kBooks; ++i) {
         const std::string id = std::to_string(10000 + i);
-        page += "<li><a href=\"/book/" + id + "\" target=\"_blank\"><img src=\"http://img.example/" +
-                id + ".jpg\" alt=\"书名" + id + "-作者" + id + "-播音" + id + "\" /></a></li>\r\n";
+        page += "<li><a href=\"/book/" + id +
+                "\" target=\"_blank\"><img src=\"http://img.example/" + id + ".jpg\" alt=\"书名" +
+                id + "-作者" + id + "-播音" + id + "\" /></a></li>\r\n";
         while (page.size() < kPageSize * i / kBooks) page += filler;
     }
     return page + "</ul></body></html>";

@@ -29,8 +29,12 @@ using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 // cookies attaches to. It lives as long as the process.
 std::mutex cookieStoreLock;
 
-void LockCookieStore(CURL*, curl_lock_data, curl_lock_access, void*) { cookieStoreLock.lock(); }
-void UnlockCookieStore(CURL*, curl_lock_data, void*) { cookieStoreLock.unlock(); }
+void LockCookieStore(CURL*, curl_lock_data, curl_lock_access, void*) {
+    cookieStoreLock.lock();
+}
+void UnlockCookieStore(CURL*, curl_lock_data, void*) {
+    cookieStoreLock.unlock();
+}
 
 CURLSH* CookieStore() {
     static CURLSH* const share = [] {
@@ -43,7 +47,9 @@ CURLSH* CookieStore() {
     return share;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -192,12 +198,13 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, exchange.version == "HTTP/1.0"
-                                                      ? CURL_HTTP_VERSION_1_0
-                                                      : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(
+        handle, CURLOPT_HTTP_VERSION,
+        exchange.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     // An empty proxy also keeps libcurl from taking one from the environment.
     curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
-    if (!exchange.agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, exchange.agent.c_str());
+    if (!exchange.agent.empty())
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, exchange.agent.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max<long long>(1, limits.connectTimeout.count())));
     if (exchange.useCookieStore) {

@@ -19,7 +19,7 @@ struct Exchange {
     std::string path;     // from "/", query included
     std::string version;  // "HTTP/1.0" or "HTTP/1.1"
     std::string agent;
-    std::string proxy;    // "host:port" or "scheme://host:port"; empty: direct
+    std::string proxy;  // "host:port" or "scheme://host:port"; empty: direct
     bool useCookieStore = true;
     bool followRedirects = true;
     std::vector<std::string> headerLines;

@@ -91,8 +91,8 @@ Limits CurrentLimits() {
     return limits;
 }
 
-HINTERNET InternetOpenA(std::string_view agent, std::uint32_t accessType, std::string_view proxyName,
-                        std::string_view, std::uint32_t) {
+HINTERNET InternetOpenA(std::string_view agent, std::uint32_t accessType,
+                        std::string_view proxyName, std::string_view, std::uint32_t) {
     InitialiseCurlOnce();
     auto session = std::make_unique<Session>();
     session->agent = agent;
@@ -165,8 +165,7 @@ bool InternetReadFile(HINTERNET handle, void* buffer, std::uint32_t bytesToRead,
     if (bytesRead) *bytesRead = 0;
     if (!request || !request->sent || !bytesRead || (!buffer && bytesToRead > 0)) return false;
     const std::string& body = request->response.body;
-    const std::size_t count =
-        std::min<std::size_t>(bytesToRead, body.size() - request->readOffset);
+    const std::size_t count = std::min<std::size_t>(bytesToRead, body.size() - request->readOffset);
     if (count > 0) {
         std::memcpy(buffer, body.data() + request->readOffset, count);
         request->readOffset += count;

@@ -66,8 +66,9 @@ constexpr Limits kDefaultLimits{std::chrono::seconds(60), std::chrono::seconds(3
 void SetLimits(const Limits& limits);
 Limits CurrentLimits();
 
-HINTERNET InternetOpenA(std::string_view agent, std::uint32_t accessType, std::string_view proxyName,
-                        std::string_view proxyBypass, std::uint32_t flags);
+HINTERNET InternetOpenA(std::string_view agent, std::uint32_t accessType,
+                        std::string_view proxyName, std::string_view proxyBypass,
+                        std::uint32_t flags);
 
 HINTERNET InternetConnectA(HINTERNET internet, std::string_view serverName, std::uint16_t port,
                            std::string_view userName, std::string_view password,
@@ -75,8 +76,8 @@ HINTERNET InternetConnectA(HINTERNET internet, std::string_view serverName, std:
 
 // `acceptTypes` is not supported: Accept travels in the header block.
 HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::string_view objectName,
-                           std::string_view version, std::string_view referrer,
-                           std::uint32_t flags, std::uintptr_t context);
+                           std::string_view version, std::string_view referrer, std::uint32_t flags,
+                           std::uintptr_t context);
 
 // Runs the exchange. `headers` holds header lines separated by CR LF. True when a
 // complete response arrived.

@@ -102,8 +102,8 @@ std::optional<MatchCollection> RegExp::Execute(std::u16string_view subject) cons
     MatchCollection matches;
     std::size_t start = 0;
     while (start <= subject.size()) {
-        const int rc = pcre2_match(code, AsPcre(subject), subject.size(), start, 0, data.get(),
-                                   context.get());
+        const int rc =
+            pcre2_match(code, AsPcre(subject), subject.size(), start, 0, data.get(), context.get());
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
@@ -151,8 +151,8 @@ void AppendExpansion(std::u16string& out, std::u16string_view replacement, const
             out.append(subject.substr(0, match.FirstIndex));
             ++i;
         } else if (next == u'\'') {
-            out.append(subject.substr(
-                std::min(subject.size(), match.FirstIndex + match.Value.size())));
+            out.append(
+                subject.substr(std::min(subject.size(), match.FirstIndex + match.Value.size())));
             ++i;
         } else if (const int first = digit(next); first >= 0) {
             // Two digits name a group when that group exists, else one digit does.

@@ -30,7 +30,7 @@ struct Match {
 using MatchCollection = std::vector<Match>;
 
 class RegExp {
-public:
+  public:
     RegExp();
     ~RegExp();
     RegExp(const RegExp&);
@@ -52,7 +52,7 @@ public:
     std::optional<std::u16string> Replace(std::u16string_view subject,
                                           std::u16string_view replacement) const;
 
-private:
+  private:
     struct Compiled;
     std::shared_ptr<const Compiled> CompiledPattern() const;
 

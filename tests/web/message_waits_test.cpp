@@ -1,3 +1,5 @@
+#include "web/message_waits.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -6,7 +8,6 @@
 #include <optional>
 
 #include "platform/win/message_loop.h"
-#include "web/message_waits.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ TEST(WaitWhilePumping, WaitsItsTimeAndDispatchesMeanwhile) {
 TEST(WaitWhilePumping, NothingToWaitFor) {
     Ui();
     bool delivered = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { delivered = true; },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(web::WaitWhilePumping());
     EXPECT_TRUE(web::WaitWhilePumping(0));
     EXPECT_TRUE(web::WaitWhilePumping(-5, web::kSeconds));

@@ -1,9 +1,10 @@
+#include "web/regex_matcher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/script/reg_exp.h"
-#include "web/regex_matcher.h"
 
 namespace {
 
@@ -171,7 +172,9 @@ TEST(RegexMatcher, PositionsAreByteOffsets) {
 
     // A byte code page 936 cannot decode comes back as "?", which the subject
     // does not hold: the search finds nothing.
-    ASSERT_TRUE(matcher.Execute("a.b", "a\xFF" "b"));
+    ASSERT_TRUE(matcher.Execute("a.b",
+                                "a\xFF"
+                                "b"));
     EXPECT_EQ(matcher.MatchText(1, &position), "a?b");
     EXPECT_EQ(position, -2);
 }
@@ -211,10 +214,8 @@ TEST(RegExp, ReplaceForms) {
         std::u16string replacement;
         std::u16string result;
     } cases[] = {
-        {u"(\\d)(\\d)", true, u"$2$1", u"a21b43c"},
-        {u"(\\d)(\\d)", false, u"$2$1", u"a21b34c"},
-        {u"\\d+", true, u"[$&]", u"a[12]b[34]c"},
-        {u"b", false, u"<$`|$'>", u"a12<a12|34c>34c"},
+        {u"(\\d)(\\d)", true, u"$2$1", u"a21b43c"}, {u"(\\d)(\\d)", false, u"$2$1", u"a21b34c"},
+        {u"\\d+", true, u"[$&]", u"a[12]b[34]c"},   {u"b", false, u"<$`|$'>", u"a12<a12|34c>34c"},
         {u"b", false, u"$$1$3", u"a12$1$334c"},
     };
     for (const Case& c : cases) {

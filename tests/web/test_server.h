@@ -39,7 +39,7 @@ struct RecordedRequest {
 // An httplib server that records every request. Register routes on `http`, then
 // Start.
 class TestServer {
-public:
+  public:
     httplib::Server http;
 
     TestServer() {
@@ -78,7 +78,7 @@ public:
 
     int port = -1;
 
-private:
+  private:
     std::thread thread;
     std::mutex recordsLock;
     std::vector<RecordedRequest> records;
@@ -86,7 +86,7 @@ private:
 
 // A port whose connections the kernel accepts but nobody ever answers.
 class SilentServer {
-public:
+  public:
     SilentServer() {
         socketFd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -106,19 +106,19 @@ public:
 
     int port = -1;
 
-private:
+  private:
     int socketFd = -1;
 };
 
 // Shortens the transfer limits for one test and puts them back after.
 class ScopedLimits {
-public:
+  public:
     explicit ScopedLimits(const net::Limits& limits) : saved(net::CurrentLimits()) {
         net::SetLimits(limits);
     }
     ~ScopedLimits() { net::SetLimits(saved); }
 
-private:
+  private:
     net::Limits saved;
 };
 

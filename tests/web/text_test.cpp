@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+std::string Utf8(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
 
 // 億 is 83 7C in code page 936: its second byte is "|".
 const std::string kYi = "億";
@@ -34,7 +36,9 @@ TEST(TextHelpers, Trim) {
         std::string in, out;
     } cases[] = {
         {"  a b  ", "a b"},
-        {"\xA1\xA1" "a\xA1\xA1 ", "a"},
+        {"\xA1\xA1"
+         "a\xA1\xA1 ",
+         "a"},
         {"\ta\r\n", "\ta\r\n"},
         {"   ", ""},
         {"", ""},

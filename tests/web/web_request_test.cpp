@@ -1,3 +1,5 @@
+#include "web/web_request.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include "test_server.h"
 #include "web/cookies.h"
 #include "web/request_parts.h"
-#include "web/web_request.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
     server.Start();
 
     std::string headers = "Referer: http://site.example/";
-    const std::string body = web::WebRequest(server.Url("/search/book/abc"), {.extraHeaders = &headers});
+    const std::string body =
+        web::WebRequest(server.Url("/search/book/abc"), {.extraHeaders = &headers});
 
     EXPECT_EQ(body, std::string("page\0body", 9));
     EXPECT_EQ(headers,
@@ -45,14 +47,16 @@ TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/search/book/abc");
     EXPECT_EQ(requests[0].version, "HTTP/1.1");
-    EXPECT_EQ(requests[0].Values("Host"), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port)});
-    EXPECT_EQ(HeadersWithoutHost(requests[0]), (Lines{
-                                                   {"Accept", "*/*"},
-                                                   {"Accept-Language", "zh-cn"},
-                                                   {"Content-Type", "application/x-www-form-urlencoded"},
-                                                   {"Referer", "http://site.example/"},
-                                                   {"User-Agent", kDefaultAgent},
-                                               }));
+    EXPECT_EQ(requests[0].Values("Host"),
+              std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port)});
+    EXPECT_EQ(HeadersWithoutHost(requests[0]),
+              (Lines{
+                  {"Accept", "*/*"},
+                  {"Accept-Language", "zh-cn"},
+                  {"Content-Type", "application/x-www-form-urlencoded"},
+                  {"Referer", "http://site.example/"},
+                  {"User-Agent", kDefaultAgent},
+              }));
 }
 
 // A User-Agent line in the caller's headers is the one sent, wherever it stands;
@@ -89,8 +93,9 @@ TEST(WebRequest, HeaderCompletionKeepsLinesTheCallerGave) {
         std::string cookieJar;
         std::string sent;
     } cases[] = {
-        {"", "", "Accept: */*\r\nReferer: http://u/\r\nAccept-Language: zh-cn\r\n"
-                 "Content-Type: application/x-www-form-urlencoded"},
+        {"", "",
+         "Accept: */*\r\nReferer: http://u/\r\nAccept-Language: zh-cn\r\n"
+         "Content-Type: application/x-www-form-urlencoded"},
         {"Accept: text/html\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain", "",
          "Accept: text/html\r\nReferer: r\r\nAccept-Language: en\r\nContent-Type: text/plain"},
         {"Referer: r", "a=1; b=2",
@@ -175,8 +180,8 @@ TEST(WebRequest, PostAndHeadSendTheirBodies) {
     // Large enough that a client would otherwise ask for "100 Continue".
     const std::string text(2000, 'x');
     std::string postBytes;
-    EXPECT_EQ(web::WebRequest(server.Url("/form"), {.method = web::kPost, .postText = text,
-                                                    .postBytes = &postBytes}),
+    EXPECT_EQ(web::WebRequest(server.Url("/form"),
+                              {.method = web::kPost, .postText = text, .postBytes = &postBytes}),
               "got 2000");
     EXPECT_EQ(postBytes, text);
     const RecordedRequest post = server.Requests().back();
@@ -191,8 +196,9 @@ TEST(WebRequest, PostAndHeadSendTheirBodies) {
     EXPECT_TRUE(post.Values("Expect").empty());
 
     std::string headers;
-    EXPECT_EQ(web::WebRequest(server.Url("/form"), {.method = web::kHead, .receivedHeaders = &headers}),
-              "");
+    EXPECT_EQ(
+        web::WebRequest(server.Url("/form"), {.method = web::kHead, .receivedHeaders = &headers}),
+        "");
     EXPECT_EQ(server.Requests().back().method, "HEAD");
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 OK\r\n")) << headers;
 
@@ -293,8 +299,9 @@ TEST(WebRequest, Redirects) {
     server.Start();
 
     std::string headers;
-    EXPECT_EQ(web::WebRequest(server.Url("/from"), {.receivedHeaders = &headers, .noRedirect = true}),
-              "moved");
+    EXPECT_EQ(
+        web::WebRequest(server.Url("/from"), {.receivedHeaders = &headers, .noRedirect = true}),
+        "moved");
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 ")) << headers;
     EXPECT_EQ(server.Requests().size(), 1u);
 
@@ -302,7 +309,8 @@ TEST(WebRequest, Redirects) {
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 ")) << headers;
     EXPECT_EQ(server.Requests().back().target, "/to");
     // The block goes to the new address as it was built.
-    EXPECT_EQ(server.Requests().back().Values("Referer"), std::vector<std::string>{server.Url("/from")});
+    EXPECT_EQ(server.Requests().back().Values("Referer"),
+              std::vector<std::string>{server.Url("/from")});
 
     EXPECT_EQ(web::WebRequest(server.Url("/elsewhere"), {.receivedHeaders = &headers}), "moved");
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 ")) << headers;
@@ -316,7 +324,8 @@ TEST(WebRequest, ProxyReceivesTheWholeAddress) {
     });
     proxy.Start();
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port);
-    EXPECT_EQ(web::WebRequest("http://catalogue.invalid/a?b=1", {.proxy = proxyAddress}), "via proxy");
+    EXPECT_EQ(web::WebRequest("http://catalogue.invalid/a?b=1", {.proxy = proxyAddress}),
+              "via proxy");
     const RecordedRequest request = proxy.Requests().back();
     EXPECT_EQ(request.target, "http://catalogue.invalid/a?b=1");
     EXPECT_EQ(request.Values("Host"), std::vector<std::string>{"catalogue.invalid"});
@@ -329,8 +338,9 @@ TEST(WebRequest, SilentServerTimesOut) {
     const webtest::SilentServer silent;
     std::string headers = "Referer: r";
     std::string received = "untouched";
-    EXPECT_EQ(web::WebRequest(silent.Url(), {.extraHeaders = &headers, .receivedHeaders = &received}),
-              "");
+    EXPECT_EQ(
+        web::WebRequest(silent.Url(), {.extraHeaders = &headers, .receivedHeaders = &received}),
+        "");
     // The header query failed: the buffer of spaces is what comes back.
     EXPECT_EQ(received, std::string(5000, ' '));
 }
