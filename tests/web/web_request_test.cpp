@@ -378,3 +378,86 @@ TEST(WebRequest, FailureToOpenLeavesOutParametersAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Exchange {
+    bool sent = false;
+    bool read = false;
+    std::uint32_t count = 0;
+};
+
+Exchange SendAndRead(const std::string& host, int port, const std::string& path) {
+    const net::InternetHandle internet(
+        net::InternetOpenA("agent", net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    const net::InternetHandle connection(
+        net::InternetConnectA(internet.get(), host, static_cast<std::uint16_t>(port), "", "",
+                              net::INTERNET_SERVICE_HTTP, 0, 0));
+    const net::InternetHandle request(
+        net::HttpOpenRequestA(connection.get(), "GET", path, "HTTP/1.1", "", 0, 0));
+    Exchange exchange;
+    exchange.sent = net::HttpSendRequestA(request.get(), "Accept: */*", "");
+    char buffer[16];
+    exchange.read = net::InternetReadFile(request.get(), buffer, sizeof buffer, &exchange.count);
+    return exchange;
+}
+
+// Inside the layer a failed read is told apart from the end of an empty body.
+TEST(Internet, FailedReadIsNotAnEmptyBody) {
+    const webtest::ScopedLimits limits({std::chrono::seconds(5), std::chrono::seconds(10), 4096});
+    TestServer server;
+    server.http.Get("/empty", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("", "text/plain");
+    });
+    server.http.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain",
+                                              [](std::size_t, httplib::DataSink& sink) {
+                                                  static const std::string chunk(1024, 'e');
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+    server.Start();
+
+    const Exchange empty = SendAndRead("127.0.0.1", server.port, "/empty");
+    EXPECT_TRUE(empty.sent);
+    EXPECT_TRUE(empty.read);
+    EXPECT_EQ(empty.count, 0u);
+
+    const Exchange endless = SendAndRead("127.0.0.1", server.port, "/endless");
+    EXPECT_FALSE(endless.sent);
+    EXPECT_FALSE(endless.read);
+    EXPECT_EQ(endless.count, 0u);
+
+    // A host with a user part would send the request elsewhere: it is refused.
+    EXPECT_FALSE(SendAndRead("user@127.0.0.1", server.port, "/empty").sent);
+}
+
+TEST(Internet, HeaderQueryReportsTheSizeItNeeds) {
+    TestServer server;
+    server.http.Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+    const net::InternetHandle internet(
+        net::InternetOpenA("agent", net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    const net::InternetHandle connection(
+        net::InternetConnectA(internet.get(), "127.0.0.1", static_cast<std::uint16_t>(server.port),
+                              "", "", net::INTERNET_SERVICE_HTTP, 0, 0));
+    const net::InternetHandle request(
+        net::HttpOpenRequestA(connection.get(), "GET", "/", "HTTP/1.1", "", 0, 0));
+    ASSERT_TRUE(net::HttpSendRequestA(request.get(), "", ""));
+
+    char small[8];
+    std::uint32_t size = sizeof small;
+    EXPECT_FALSE(
+        net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, small, &size));
+    ASSERT_GT(size, sizeof small);
+    std::string buffer(size, '\0');
+    EXPECT_TRUE(
+        net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &size));
+    buffer.resize(size);
+    EXPECT_TRUE(buffer.starts_with("HTTP/1.1 200 OK\r\n")) << buffer;
+    EXPECT_TRUE(buffer.ends_with("\r\n\r\n")) << buffer;
+}
+
+}  // namespace
