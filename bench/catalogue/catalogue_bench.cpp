@@ -1,0 +1,87 @@
+// What opening a book with a long chapter list costs the catalogue client itself, apart
+// from the network: listing the cached chapters in the search window, and caching the
+// list again. Run on Qt's offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "catalogue/cache_formats.h"
+#include "catalogue/chapter_pages.h"
+#include "catalogue/list_view.h"
+#include "catalogue/search_window.h"
+#include "platform/fs/files.h"
+#include "platform/text/ansi_text.h"
+#include "platform/win/message_loop.h"
+#include "temp_dir.h"
+
+namespace {
+
+// The window system and a search window in a run directory of their own, made once.
+struct Setting {
+    Setting() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        fs::OverrideRunDirectory(dir.path);
+        std::filesystem::create_directories(dir.path + "/caches/lists");
+        LoadSearchWindow(nullptr);
+    }
+    int argc = 1;
+    char name[16] = "catalogue_bench";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<win::UserInterface> userInterface;
+    TempDir dir;
+};
+
+Setting& TheSetting() {
+    static Setting setting;
+    return setting;
+}
+
+// A cache text of `count` chapters as the site's names and addresses look.
+std::string ChapterCache(int count) {
+    std::vector<CacheRecord> records;
+    for (int n = 1; n <= count; ++n)
+        records.push_back({"第" + std::to_string(n) + "集 三体游戏",
+                           "http://127.0.0.1:8765/audio/10001/" + std::to_string(n) + ".mp3"});
+    return JoinCacheRecords(records);
+}
+
+// Splitting a cached list and adding one row per chapter, as opening a book does.
+void BM_ListCachedChapters(benchmark::State& state) {
+    TheSetting();
+    const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
+    QTreeWidget* list = searchWindow->chapterList;
+    for (auto _ : state) {
+        list->clear();
+        for (const std::string& entry : text::SplitAnsi(cache, kRecordSeparator)) {
+            const std::size_t bar = text::FindAnsi(entry, kFieldSeparator);
+            AppendRow(list, {entry.substr(0, bar), entry.substr(bar + 1)});
+        }
+        benchmark::DoNotOptimize(RowCount(list));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListCachedChapters)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Reading every row back, joining them and writing the cache file.
+void BM_WriteChapterListCache(benchmark::State& state) {
+    TheSetting();
+    const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
+    QTreeWidget* list = searchWindow->chapterList;
+    list->clear();
+    for (const std::string& entry : text::SplitAnsi(cache, kRecordSeparator)) {
+        const std::size_t bar = text::FindAnsi(entry, kFieldSeparator);
+        AppendRow(list, {entry.substr(0, bar), entry.substr(bar + 1)});
+    }
+    for (auto _ : state) WriteChapterListCache("10001");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteChapterListCache)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

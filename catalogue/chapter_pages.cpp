@@ -1,0 +1,137 @@
+#include "catalogue/chapter_pages.h"
+
+#include <QTreeWidget>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "catalogue/cache_formats.h"
+#include "catalogue/list_view.h"
+#include "catalogue/search_window.h"
+#include "catalogue/site_requests.h"
+#include "catalogue/site_search.h"
+#include "platform/fs/files.h"
+#include "platform/text/ansi_text.h"
+#include "web/message_waits.h"
+#include "web/regex_matcher.h"
+#include "web/text_codecs.h"
+
+bool chapterListLoading = false;
+
+namespace {
+
+// Counts the chapter lists begun: a book opened or a loading started while another
+// loading waits (messages are dispatched inside it) supersedes that one, which then
+// stops without touching the list or the cache. Without this the earlier loading
+// would append its book's chapters to the new book's list and cache the mixture.
+// User-interface thread.
+unsigned chapterListGeneration = 0;
+
+// Hidden inputs of a playlist page: a chapter's stream address (without its scheme)
+// and its escaped name. The i-th source goes with the i-th name.
+constexpr std::string_view kSourcePattern =
+    "<input type=#引号hidden#引号 value=#引号http://(.*?)#引号 name=#引号source#引号 />";
+constexpr std::string_view kNamePattern =
+    "<input type=#引号hidden#引号 value=#引号(.*?)#引号 name=#引号player-r-name#引号/>";
+
+// A playlist page this short (bytes) has no chapters: the list is complete.
+constexpr std::size_t kLastPageSize = 100;
+// Milliseconds of message dispatching after each playlist request, which also
+// spaces the requests to the site.
+constexpr int kAfterPlaylistPageWait = 100;
+
+// The playlist service counts its seconds from this local time.
+constexpr long kPlaylistEpochOffset = 8 * 3600;
+
+}  // namespace
+
+void SupersedeChapterLoading() {
+    ++chapterListGeneration;
+}
+
+std::optional<std::string> ChapterListCacheFile(const std::string& albumId) {
+    if (!IsSafeAlbumId(albumId)) return std::nullopt;
+    return CachePath(ChapterListCache(albumId));
+}
+
+void LoadChapterPages(const std::string& albumId) {
+    const QPointer<SearchWindow> window = searchWindow;
+    const unsigned generation = ++chapterListGeneration;
+    // Whether this loading may still add to the list, after messages were dispatched.
+    const auto stillCurrent = [&] {
+        return SearchWindowStillOpen(window) && generation == chapterListGeneration;
+    };
+    for (;;) {
+        web::RegexMatcher sources;
+        web::RegexMatcher names;
+        chapterListLoading = true;
+        web::PumpPendingInput();
+        if (!stillCurrent()) break;
+        // The position is 1-based: the first chapter wanted.
+        const int rows = RowCount(window->chapterList);
+        std::string address = siteBase + "/ajax/playlist/2/" + albumId;
+        address += rows == 0 ? "?_=" : "/" + std::to_string(rows + 1) + "/next?_=";
+        address += PlaylistTimestamp();
+        const std::string page = FetchPage(address, siteBase + "/book/" + albumId);
+        web::WaitWhilePumping(kAfterPlaylistPageWait);
+        if (!stillCurrent()) break;
+        if (page.size() <= kLastPageSize) {
+            WriteChapterListCache(albumId);
+            break;
+        }
+        sources.Execute(kSourcePattern, page, PagePatternOptions());
+        names.Execute(kNamePattern, page, PagePatternOptions());
+        const int count = sources.MatchCount();
+        if (count == 0 || count != names.MatchCount()) {
+            // A page without usable chapters ends the list as a short one does.
+            WriteChapterListCache(albumId);
+            break;
+        }
+        const int groups = sources.GroupCount();
+        for (int match = 1; match <= count && stillCurrent(); ++match) {
+            web::PumpPendingInput();
+            if (groups == 0 || groups != names.GroupCount()) continue;
+            for (int group = 1; group <= groups; ++group) {
+                web::PumpPendingInput();
+                if (!stillCurrent()) break;
+                AppendRow(window->chapterList,
+                          {web::DecodeChapterName(names.GroupText(match, group)),
+                           "http://" + sources.GroupText(match, group)});
+            }
+        }
+    }
+    chapterListLoading = false;
+}
+
+std::string PlaylistTimestamp(bool secondsOnly) {
+    using namespace std::chrono;
+    const system_clock::time_point now = system_clock::now();
+    const std::time_t nowSeconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&nowSeconds, &local);
+    // The local date and time counted as if it were UTC, then from 08:00:00.
+    const long long seconds = static_cast<long long>(timegm(&local)) - kPlaylistEpochOffset;
+    const long long millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%lld%03lld", seconds, millis);
+    const std::string result = stamp;
+    return secondsOnly ? result.substr(0, 10) : result;
+}
+
+void WriteChapterListCache(const std::string& albumId) {
+    const QPointer<SearchWindow> window = searchWindow;
+    if (!window) return;
+    std::vector<CacheRecord> rows;
+    for (int row = 0; row < RowCount(window->chapterList); ++row)
+        rows.push_back({CellText(window->chapterList, row, kChapterTitleColumn),
+                        CellText(window->chapterList, row, kStreamColumn)});
+    const std::string text = JoinCacheRecords(rows);
+    // An empty list is no chapters, not one chapter with an empty title.
+    chapterList =
+        text.empty() ? std::vector<std::string>() : text::SplitAnsi(text, kRecordSeparator);
+    if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
+        fs::WriteWholeFile(*file, text);
+}

@@ -1,0 +1,195 @@
+#include "catalogue/search_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <optional>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "catalogue/cache_formats.h"
+#include "catalogue/chapter_pages.h"
+#include "catalogue/list_view.h"
+#include "catalogue/site_search.h"
+#include "platform/fs/files.h"
+#include "player/artwork.h"
+#include "ui_search_window.h"
+#include "web/text_helpers.h"
+
+QPointer<SearchWindow> searchWindow;
+
+namespace {
+
+// The window is see-through to this degree (of 255).
+constexpr int kWindowAlpha = 200;
+// Where the window appears, in screen pixels.
+constexpr int kWindowLeft = 50;
+constexpr int kWindowTop = 50;
+
+// Column widths in pixels; the id and address columns are hidden.
+constexpr int kBookColumnWidths[] = {0, 170, 60, 60};
+constexpr int kChapterColumnWidths[] = {290, 0};
+
+QIcon Picture(std::string_view fileName) {
+    QPixmap picture;
+    const std::string bytes = ArtworkBytes(fileName);
+    picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                         static_cast<uint>(bytes.size()));
+    return QIcon(picture);
+}
+
+QIcon CheckMarkPicture() {
+    return Picture("check_mark.png");
+}
+
+QIcon StatePictureOf(StatePicture picture) {
+    switch (picture) {
+        case kStatePlay:
+            return Picture("state_play.png");
+        case kStatePause:
+            return Picture("state_pause.png");
+        case kStateStop:
+            break;
+    }
+    return Picture("state_stop.png");
+}
+
+void SetColumnWidths(QTreeWidget* list, const int* widths, int count) {
+    list->header()->setStretchLastSection(false);
+    for (int column = 0; column < count; ++column) {
+        list->setColumnWidth(column, widths[column]);
+        list->setColumnHidden(column, widths[column] == 0);
+    }
+}
+
+}  // namespace
+
+SearchWindow::SearchWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window), record(new Ui::SearchWindow) {
+    record->setupUi(this);
+    keywordBox = record->keywordBox;
+    searchButton = record->searchButton;
+    nextPageButton = record->nextPageButton;
+    closeButton = record->closeButton;
+    bookList = record->bookList;
+    chapterList = record->chapterList;
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths));
+    SetColumnWidths(chapterList, kChapterColumnWidths, std::size(kChapterColumnWidths));
+    keywordBox->installEventFilter(this);
+
+    connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
+    connect(nextPageButton, &QPushButton::clicked, [] { SearchNextPage(); });
+    connect(closeButton, &QPushButton::clicked, [] { CloseSearchWindow(); });
+}
+
+SearchWindow::~SearchWindow() = default;
+
+void SearchWindow::SetCheckMark(int row) {
+    SetCellPicture(bookList, row, kBookTitleColumn, kCheckMarkPicture, CheckMarkPicture());
+}
+
+void SearchWindow::RemoveCheckMark(int row) {
+    RemoveCellPicture(bookList, row, kBookTitleColumn);
+}
+
+void SearchWindow::SetStatePicture(int row, StatePicture picture) {
+    SetCellPicture(chapterList, row, kChapterTitleColumn, picture, StatePictureOf(picture));
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keywordBox) {
+        // While the keyword box has the focus, Enter presses "搜索".
+        if (event->type() == QEvent::FocusIn) searchButton->setDefault(true);
+        if (event->type() == QEvent::FocusOut) searchButton->setDefault(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent* event) {
+    // The keyword box leaves Enter to its window, which presses the default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        searchButton->isDefault() && searchButton->isEnabled()) {
+        searchButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SearchWindow::closeEvent(QCloseEvent* event) {
+    // The caption's close box follows the close button's rule: while a chapter list
+    // loads, the loading still fills this window's list.
+    if (chapterListLoading) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (searchWindow == this) searchWindow = nullptr;
+}
+
+void LoadSearchWindow(QWidget* owner) {
+    if (searchWindow) {
+        searchWindow->showNormal();
+        searchWindow->raise();
+        searchWindow->activateWindow();
+        return;
+    }
+    // A changed "site" setting takes effect with the next window.
+    ReadSiteBase();
+    searchWindow = new SearchWindow(owner);
+    searchWindow->move(kWindowLeft, kWindowTop);
+    CreateSearchWindow();
+    searchWindow->show();
+}
+
+void CreateSearchWindow() {
+    SearchWindow* window = searchWindow;
+    if (!window) return;
+    // 1. Translucent.
+    window->setWindowOpacity(kWindowAlpha / 255.0);
+    // 2. The last keyword.
+    window->keywordBox->setText(ToQString(ReadSetting("key")));
+    // 3. The last results, and the mark of the book opened from them.
+    if (const std::optional<std::string> cache = fs::ReadWholeFile(CachePath(kSearchCache))) {
+        for (const CacheRecord& row : ParseSearchRecords(*cache)) AppendRow(window->bookList, row);
+        window->SetCheckMark(ReadSettingNumber("searchid"));
+    }
+    // 4. The current book's chapters, and the state of the current one.
+    if (!chapterList.empty()) {
+        for (const std::string& entry : chapterList)
+            AppendRow(window->chapterList,
+                      {web::TextBefore(entry, "|"), web::TextAfterLast(entry, "|")});
+        const std::string mode = player.GetMode();
+        const StatePicture state = mode == "playing"  ? kStatePlay
+                                   : mode == "paused" ? kStatePause
+                                                      : kStateStop;
+        window->SetStatePicture(ReadSettingNumber("episodeid"), state);
+    }
+}
+
+void SaveSearchState() {
+    SearchWindow* window = searchWindow;
+    if (!window) return;
+    WriteSetting("key", FromQString(window->keywordBox->text()));
+    std::vector<CacheRecord> rows;
+    for (int row = 0; row < RowCount(window->bookList); ++row) {
+        CacheRecord& record = rows.emplace_back();
+        for (int column = kBookIdColumn; column <= kNarratorColumn; ++column)
+            record.push_back(CellText(window->bookList, row, column));
+    }
+    fs::WriteWholeFile(CachePath(kSearchCache), JoinCacheRecords(rows));
+}
+
+void CloseSearchWindow() {
+    if (chapterListLoading || !searchWindow) return;
+    searchWindow->close();
+}
+
+bool SearchWindowStillOpen(const QPointer<SearchWindow>& window) {
+    return window && window == searchWindow;
+}

@@ -1,0 +1,20 @@
+#include "catalogue/site_requests.h"
+
+#include "web/text_codecs.h"
+#include "web/web_request.h"
+
+std::string FetchBytes(const std::string& address, const std::string& referer) {
+    std::string headers = "Referer: " + referer;
+    return web::WebRequest(address, {.extraHeaders = &headers});
+}
+
+std::string FetchPage(const std::string& address, const std::string& referer) {
+    return web::Utf8ToAnsi(FetchBytes(address, referer));
+}
+
+web::ExecuteOptions PagePatternOptions() {
+    web::ExecuteOptions options;
+    options.multiline = true;
+    options.quotePlaceholder = true;
+    return options;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// How the catalogue client asks the site for something: a GET with one "Referer:"
+// line, and page patterns matched over the page's code page 936 text.
+
+#include <string>
+
+#include "web/regex_matcher.h"
+
+// The body exactly as received; empty when the request fails.
+std::string FetchBytes(const std::string& address, const std::string& referer);
+
+// The body as a page: the site's UTF-8 turned into code page 936 text.
+std::string FetchPage(const std::string& address, const std::string& referer);
+
+// Patterns are stored with "#引号" for each double quote, matched across lines with
+// letter case ignored, every match kept.
+web::ExecuteOptions PagePatternOptions();

@@ -1,0 +1,123 @@
+#include "catalogue/site_search.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <string_view>
+
+#include "app/settings.h"
+#include "catalogue/list_view.h"
+#include "catalogue/search_window.h"
+#include "catalogue/site_requests.h"
+#include "tools/demo-site/demo_site_address.h"
+#include "web/message_waits.h"
+#include "web/regex_matcher.h"
+#include "web/text_codecs.h"
+#include "web/text_helpers.h"
+
+std::string siteBase;
+std::string nextPageAddress;
+
+namespace {
+
+// A book on a result page: its link, and the alt text of its picture, which is the
+// title, author and narrator joined by "-". Groups: id, title, author, narrator.
+constexpr std::string_view kBookPattern =
+    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
+    "alt=#引号(.*?)-(.*?)-(.*?)#引号";
+// The load-more button; its group is the path segment after "/search/book/".
+constexpr std::string_view kNextPagePattern =
+    "<a href=#引号/search/book/(.*?)/.*?#引号 class=#引号btn-load-more b-load-more";
+
+// Milliseconds of message dispatching after each result page.
+constexpr int kAfterPageWait = 50;
+
+constexpr std::string_view kSchemePrefix = "http://";
+
+// Characters code page 936 cannot hold arrive as "?"; the list shows a middle dot.
+constexpr std::string_view kUnrepresentable = "?";
+constexpr std::string_view kMiddleDot = "·";
+
+std::string EncodedKeyword(const SearchWindow& window) {
+    return web::UrlEncode(FromQString(window.keywordBox->text()),
+                          {.keepUnreserved = true, .utf8 = true});
+}
+
+// Appends one row per book of the page. False when the window closed meanwhile.
+bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
+                 const std::string& page) {
+    matcher.Execute(kBookPattern, page, PagePatternOptions());
+    const int matches = matcher.MatchCount();
+    for (int match = 1; match <= matches; ++match) {
+        web::PumpPendingInput();
+        if (!SearchWindowStillOpen(window)) return false;
+        std::vector<std::string> cells;
+        for (int group = 1; group <= matcher.GroupCount(); ++group)
+            cells.push_back(text::ReplaceAllAnsi(matcher.GroupText(match, group), kUnrepresentable,
+                                                 kMiddleDot));
+        AppendRow(window->bookList, cells);
+    }
+    return true;
+}
+
+// Remembers the load-more link and enables "下翻"; without exactly one link "下翻" is
+// disabled and the last address stays.
+void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::string& page) {
+    matcher.Execute(kNextPagePattern, page, PagePatternOptions());
+    if (matcher.MatchCount() == 1 && matcher.GroupCount() == 1) {
+        nextPageAddress =
+            siteBase + "/search/book/" + matcher.GroupText(1, 1) + "/" + EncodedKeyword(window);
+        window.nextPageButton->setEnabled(true);
+    } else {
+        window.nextPageButton->setEnabled(false);
+    }
+}
+
+// The page's rows, the next-page link, a short wait and the saved state.
+void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
+              const std::string& page) {
+    if (!FillResults(window, matcher, page)) return;
+    FindNextPage(*window, matcher, page);
+    web::WaitWhilePumping(kAfterPageWait);
+    if (!SearchWindowStillOpen(window)) return;
+    SaveSearchState();
+}
+
+}  // namespace
+
+void ReadSiteBase() {
+    std::string host = ReadSetting("site", demo_site::kDefaultAddress);
+    // Forgive a setting written as an address rather than a host.
+    if (host.starts_with(kSchemePrefix)) host.erase(0, kSchemePrefix.size());
+    while (host.ends_with("/")) host.pop_back();
+    siteBase = std::string(kSchemePrefix) + host;
+}
+
+void SearchFirstPage() {
+    const QPointer<SearchWindow> window = searchWindow;
+    if (!window) return;
+    web::RegexMatcher matcher;
+    web::PumpPendingInput();
+    if (!SearchWindowStillOpen(window)) return;
+    window->bookList->clear();
+    const std::string page =
+        FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/");
+    if (!SearchWindowStillOpen(window)) return;
+    TakePage(window, matcher, page);
+}
+
+void SearchNextPage() {
+    const QPointer<SearchWindow> window = searchWindow;
+    if (!window) return;
+    web::RegexMatcher matcher;
+    // Posted, not sent: when it is handled the list's selection moves to its last row
+    // and the rows of this page follow it.
+    QCoreApplication::postEvent(window->bookList,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+    const std::string page =
+        FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window));
+    if (!SearchWindowStillOpen(window)) return;
+    TakePage(window, matcher, page);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Searching the catalogue site: "搜索" fetches the first result page for the
+// keyword, "下翻" the next one; each page's books become rows of the book list and
+// its load-more link the address of the next page.
+
+#include <string>
+
+// The catalogue site: "http://" and its host (with a port when needed), no trailing
+// "/". Every address the catalogue client asks for begins with it.
+extern std::string siteBase;
+
+// The full address of the next result page; empty until a search finds one.
+extern std::string nextPageAddress;
+
+// Sets siteBase from the setting "site" (the host, a port after ":" when needed);
+// without it, the demo catalogue on this machine.
+void ReadSiteBase();
+
+// The "搜索" button (and Enter in the keyword box): the book list is replaced by the
+// first result page.
+void SearchFirstPage();
+
+// The "下翻" button: the next result page's rows are added below the others.
+void SearchNextPage();

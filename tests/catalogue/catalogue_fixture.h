@@ -1,0 +1,87 @@
+#pragma once
+
+// A run directory of its own with caches/ and caches/lists/, the demo catalogue on a
+// free loopback port named by the "site" setting, and the window system. Narrow
+// literals are code page 936.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "catalogue/chapter_pages.h"
+#include "catalogue/list_view.h"
+#include "catalogue/search_window.h"
+#include "catalogue/site_search.h"
+#include "demo_site.h"
+#include "platform/fs/files.h"
+#include "platform/win/message_loop.h"
+#include "temp_dir.h"
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "catalogue_tests";
+        static char* argv[] = {name, nullptr};
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        site = std::make_unique<demo_site::DemoSite>(demo_site::DemoSite::DefaultDataDirectory(),
+                                                     demo_site::RequestLog::kQuiet);
+        ASSERT_TRUE(site->Start(0)) << site->Error();
+    }
+    static void TearDownTestSuite() {
+        site.reset();
+        userInterface.reset();
+    }
+    void SetUp() override {
+        fs::OverrideRunDirectory(dir.path);
+        std::filesystem::create_directories(dir.path + "/caches/lists");
+        WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
+        ReadSiteBase();
+        nextPageAddress.clear();
+        chapterList.clear();
+        chapterListLoading = false;
+        site->ClearRequests();
+    }
+    void TearDown() override {
+        chapterListLoading = false;
+        delete searchWindow.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The requests whose target (path and query) begins with `prefix`.
+    static std::vector<demo_site::RecordedRequest> RequestsTo(std::string_view prefix) {
+        std::vector<demo_site::RecordedRequest> found;
+        for (const demo_site::RecordedRequest& request : site->Requests())
+            if (request.target.starts_with(prefix)) found.push_back(request);
+        return found;
+    }
+
+    // A list's rows, each as its cells in column order.
+    static std::vector<std::vector<std::string>> Rows(const QTreeWidget* list, int columns) {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < RowCount(list); ++row) {
+            std::vector<std::string>& cells = rows.emplace_back();
+            for (int column = 0; column < columns; ++column)
+                cells.push_back(CellText(list, row, column));
+        }
+        return rows;
+    }
+
+    static std::string ReadCache(std::string_view path) {
+        return fs::ReadWholeFile(CachePath(path)).value_or("<missing>");
+    }
+
+    static std::unique_ptr<win::UserInterface> userInterface;
+    static std::unique_ptr<demo_site::DemoSite> site;
+    TempDir dir;
+};
+
+inline std::unique_ptr<win::UserInterface> CatalogueTest::userInterface;
+inline std::unique_ptr<demo_site::DemoSite> CatalogueTest::site;

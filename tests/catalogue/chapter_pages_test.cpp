@@ -1,0 +1,150 @@
+// Loading a book's chapter list from the site's paged playlist, and caching it.
+
+#include <QTimer>
+#include <QTreeWidget>
+#include <ctime>
+#include <regex>
+
+#include "catalogue_fixture.h"
+#include "platform/text/ansi_text.h"
+
+namespace {
+
+class ChapterPagesTest : public CatalogueTest {
+  protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        LoadSearchWindow(nullptr);
+    }
+    void AddChapters(int count) {
+        for (int n = 1; n <= count; ++n)
+            AppendRow(searchWindow->chapterList,
+                      {"第" + std::to_string(n) + "集", "http://a/" + std::to_string(n)});
+    }
+    std::vector<std::string> PlaylistTargets() {
+        std::vector<std::string> targets;
+        for (const auto& request : RequestsTo("/ajax/playlist/")) targets.push_back(request.target);
+        return targets;
+    }
+};
+
+TEST(PlaylistTimestamp, ThirteenDigitsFromLocalEightOClock) {
+    const std::string stamp = PlaylistTimestamp();
+    ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9]{13}"))) << stamp;
+    EXPECT_EQ(PlaylistTimestamp(true).size(), 10u);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long long expected = static_cast<long long>(timegm(&local)) - 8 * 3600;
+    EXPECT_NEAR(std::stoll(stamp.substr(0, 10)), expected, 5);
+}
+
+// From no chapters: the first address has no position; pages follow until a short
+// one, names decoded, and the whole list is cached and becomes chapterList.
+TEST_F(ChapterPagesTest, WholeListFromTheSite) {
+    LoadChapterPages("10001");
+    const std::vector<std::string> targets = PlaylistTargets();
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_TRUE(std::regex_match(targets[0], std::regex(R"(/ajax/playlist/2/10001\?_=[0-9]{13})")))
+        << targets[0];
+    EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/51/next?_=")) << targets[1];
+    EXPECT_TRUE(targets[3].starts_with("/ajax/playlist/2/10001/121/next?_=")) << targets[3];
+    EXPECT_EQ(RequestsTo("/ajax/playlist/")[0].Header("Referer"), siteBase + "/book/10001");
+    EXPECT_FALSE(chapterListLoading);
+
+    ASSERT_EQ(RowCount(searchWindow->chapterList), 120);
+    const std::string audio = siteBase + "/audio/10001/";
+    EXPECT_EQ(CellText(searchWindow->chapterList, 2, kStreamColumn), audio + "3.mp3");
+    const std::vector<std::string> names = {
+        "第1集 “科学边界”", "第2集 射手和农场主(上)", "第3集 红岸基地-上-下", "第4集 叶文洁's 选择",
+        "第5集 三体游戏",   "第6集 宇宙闪烁 ",        "第7集  古筝行动"};
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(CellText(searchWindow->chapterList, row, kChapterTitleColumn), names[row]) << row;
+
+    const std::string cache = ReadCache(ChapterListCache("10001"));
+    EXPECT_TRUE(
+        cache.starts_with(names[0] + "|" + audio + "1.mp3*" + names[1] + "|" + audio + "2.mp3*"));
+    EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
+    ASSERT_EQ(chapterList.size(), 120u);
+    EXPECT_EQ(chapterList[2], names[2] + "|" + audio + "3.mp3");
+}
+
+// With chapters already listed, the first address asks from the next position.
+TEST_F(ChapterPagesTest, OnlyMissingChaptersAreFetched) {
+    AddChapters(45);
+    LoadChapterPages("10001");
+    const std::vector<std::string> targets = PlaylistTargets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_TRUE(
+        std::regex_match(targets[0], std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
+        << targets[0];
+    EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/96/next?_="));
+    EXPECT_EQ(RowCount(searchWindow->chapterList), 120);
+    EXPECT_EQ(CellText(searchWindow->chapterList, 45, kChapterTitleColumn), "第46集");
+    EXPECT_EQ(chapterList.size(), 120u);
+}
+
+// A page longer than 100 bytes without usable chapters ends the list as a short page does.
+TEST_F(ChapterPagesTest, PagesWithoutUsableChaptersEndTheList) {
+    const std::string source =
+        "<input type=\"hidden\" value=\"http://h/1.mp3\" name=\"source\" />\n";
+    const std::string name = "<input type=\"hidden\" value=\"n\" name=\"player-r-name\"/>\n";
+    const std::string padding(120, ' ');
+    struct Case {
+        const char* id;
+        std::string page;
+    } cases[] = {
+        {"90001", "<ul>" + padding + "</ul>"},
+        {"90002", source + source + name + padding},
+    };
+    for (const Case& c : cases) {
+        site->ServePage(std::string("/ajax/playlist/2/") + c.id, c.page);
+        site->ClearRequests();
+        searchWindow->chapterList->clear();
+        LoadChapterPages(c.id);
+        EXPECT_EQ(PlaylistTargets().size(), 1u) << c.id;
+        EXPECT_EQ(RowCount(searchWindow->chapterList), 0) << c.id;
+        EXPECT_EQ(ReadCache(ChapterListCache(c.id)), "") << c.id;
+        EXPECT_TRUE(chapterList.empty()) << c.id;
+        EXPECT_FALSE(chapterListLoading);
+    }
+}
+
+// A book id that could leave caches/lists is never a file name; the list still
+// becomes chapterList.
+TEST_F(ChapterPagesTest, UnsafeBookIdIsNotCached) {
+    AddChapters(2);
+    for (const char* id : {"../../x", "", "a/b"}) {
+        WriteChapterListCache(id);
+        EXPECT_EQ(chapterList, (std::vector<std::string>{"第1集|http://a/1", "第2集|http://a/2"}))
+            << id;
+    }
+    EXPECT_FALSE(fs::FileExists(dir.path + "/x.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/caches/lists"));
+}
+
+// Another book opened while a list loads (its handler runs inside the loading's
+// waits) takes the list over: the earlier loading neither adds its chapters to the new
+// list nor caches the mixture.
+TEST_F(ChapterPagesTest, ANewerListSupersedesTheOneLoading) {
+    bool opened = false;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (opened || RowCount(searchWindow->chapterList) == 0) return;
+        opened = true;
+        searchWindow->chapterList->clear();
+        LoadChapterPages("10003");
+    });
+    other.start(5);
+    LoadChapterPages("10001");
+    other.stop();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(chapterListLoading);
+    ASSERT_EQ(RowCount(searchWindow->chapterList), 12);
+    EXPECT_EQ(CellText(searchWindow->chapterList, 11, kChapterTitleColumn), "第12章");
+    EXPECT_EQ(chapterList.size(), 12u);
+    EXPECT_EQ(text::SplitAnsi(ReadCache(ChapterListCache("10003")), "*").size(), 12u);
+    EXPECT_EQ(ReadCache(ChapterListCache("10001")), "<missing>");
+}
+
+}  // namespace

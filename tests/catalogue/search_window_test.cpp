@@ -1,0 +1,152 @@
+// The search window itself: what it shows when made, its close rule, and Enter in the
+// keyword box.
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstring>
+
+#include "catalogue_fixture.h"
+
+namespace {
+
+class SearchWindowTest : public CatalogueTest {
+  protected:
+    void TearDown() override {
+        player = MciPlayer();
+        CatalogueTest::TearDown();
+    }
+    // Every mark of a list's rows in one column: the picture index, -1 for none.
+    static std::vector<int> Marks(const QTreeWidget* list, int column) {
+        std::vector<int> marks;
+        for (int row = 0; row < RowCount(list); ++row)
+            marks.push_back(CellPicture(list, row, column));
+        return marks;
+    }
+};
+
+TEST_F(SearchWindowTest, LayoutAndTranslucency) {
+    LoadSearchWindow(nullptr);
+    SearchWindow& window = *searchWindow;
+    EXPECT_EQ(window.windowTitle(), "Velmorandis");
+    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    EXPECT_NEAR(window.windowOpacity(), 200 / 255.0, 0.01);
+    EXPECT_FALSE(window.isModal());
+    EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
+    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), 170);
+    EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
+    EXPECT_TRUE(window.chapterList->isColumnHidden(kStreamColumn));
+    EXPECT_EQ(window.chapterList->columnWidth(kChapterTitleColumn), 290);
+    for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
+        EXPECT_TRUE(button->isEnabled());
+    // A second press of the player's search button brings back the same window.
+    LoadSearchWindow(nullptr);
+    EXPECT_EQ(searchWindow.data(), &window);
+}
+
+// The last results come back from the cache with the opened book's mark; unreadable
+// records are skipped.
+TEST_F(SearchWindowTest, ResultsFromTheCache) {
+    struct Case {
+        std::string cache;
+        const char* searchid;
+        std::vector<std::string> ids;
+        std::vector<int> marks;
+    } cases[] = {
+        {"1|甲|作者|播音*2|乙|作者|播音*3|丙|作者|播音", "1", {"1", "2", "3"}, {-1, 0, -1}},
+        {"1|甲|作者|播音*2|乙|作|者|播音*3|丙|作者|播音", "", {"1", "3"}, {0, -1}},
+        {"1|甲|作|者|播音", "0", {}, {}},
+        {"1|甲|作者|播音", "7", {"1"}, {-1}},
+        {"", "0", {}, {}},
+    };
+    for (const Case& c : cases) {
+        fs::WriteWholeFile(CachePath(kSearchCache), c.cache);
+        WriteSetting("searchid", c.searchid);
+        WriteSetting("key", "三体");
+        LoadSearchWindow(nullptr);
+        std::vector<std::string> ids;
+        for (int row = 0; row < RowCount(searchWindow->bookList); ++row)
+            ids.push_back(CellText(searchWindow->bookList, row, kBookIdColumn));
+        EXPECT_EQ(ids, c.ids) << c.cache;
+        EXPECT_EQ(Marks(searchWindow->bookList, kBookTitleColumn), c.marks) << c.cache;
+        EXPECT_EQ(FromQString(searchWindow->keywordBox->text()), "三体");
+        delete searchWindow.data();
+    }
+}
+
+// The current chapter's row shows what the player is doing.
+TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
+    chapterList = {"第一集|http://a/1.mp3", "第二集|http://a/2.mp3", "没有分隔符",
+                   "第四集|x|http://a/4.mp3"};
+    WriteSetting("episodeid", "1");
+    struct Case {
+        const char* mode;
+        int picture;
+    } cases[] = {{"playing", kStatePlay},
+                 {"paused", kStatePause},
+                 {"stopped", kStateStop},
+                 {"not ready", kStateStop}};
+    for (const Case& c : cases) {
+        player = MciPlayer(
+            [mode = std::string(c.mode)](const std::string& command, char* reply, unsigned size) {
+                if (command.find("mode") != std::string::npos && size > mode.size())
+                    std::strcpy(reply, mode.c_str());
+                return 0;
+            });
+        player.SetDeviceType("mp3");
+        LoadSearchWindow(nullptr);
+        EXPECT_EQ(Rows(searchWindow->chapterList, 2),
+                  (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
+                                                         {"第二集", "http://a/2.mp3"},
+                                                         {"", ""},
+                                                         {"第四集", "http://a/4.mp3"}}));
+        EXPECT_EQ(Marks(searchWindow->chapterList, kChapterTitleColumn),
+                  (std::vector<int>{-1, c.picture, -1, -1}))
+            << c.mode;
+        delete searchWindow.data();
+    }
+}
+
+TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
+    LoadSearchWindow(nullptr);
+    chapterListLoading = true;
+    searchWindow->closeButton->click();
+    searchWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(searchWindow.isNull());
+    EXPECT_TRUE(searchWindow->isVisible());
+
+    chapterListLoading = false;
+    QPointer<SearchWindow> closed = searchWindow;
+    searchWindow->closeButton->click();
+    EXPECT_TRUE(searchWindow.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+}
+
+// While the keyword box has the focus "搜索" is the default button and Enter searches.
+TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
+    LoadSearchWindow(nullptr);
+    SearchWindow& window = *searchWindow;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.keywordBox->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.keywordBox->hasFocus(); }));
+    EXPECT_TRUE(window.searchButton->isDefault());
+    QTest::keyClicks(window.keywordBox, "holmes");
+    QTest::keyClick(window.keywordBox, Qt::Key_Return);
+    const auto sent = RequestsTo("/search/book/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, "/search/book/holmes");
+    EXPECT_EQ(RowCount(window.bookList), 1);
+
+    window.bookList->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.keywordBox->hasFocus(); }));
+    EXPECT_FALSE(window.searchButton->isDefault());
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(RequestsTo("/search/book/").size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Searching the demo catalogue from the search window: the addresses and header lines
+// sent, the rows made, paging with "下翻", and the cached results.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "catalogue_fixture.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+const std::string k三体 = "%E4%B8%89%E4%BD%93";
+
+std::string Utf8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+class SiteSearchTest : public CatalogueTest {
+  protected:
+    SearchWindow& Open(std::string_view keyword) {
+        LoadSearchWindow(nullptr);
+        searchWindow->keywordBox->setText(ToQString(keyword));
+        return *searchWindow;
+    }
+};
+
+TEST_F(SiteSearchTest, SearchAndNextPage) {
+    SearchWindow& window = Open("三体");
+    window.searchButton->click();
+
+    const auto first = RequestsTo("/search/book/");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].target, "/search/book/" + k三体);
+    EXPECT_EQ(first[0].Header("Referer"), siteBase + "/");
+    EXPECT_EQ(first[0].Header("Accept"), "*/*");
+    EXPECT_EQ(first[0].Header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(first[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+
+    const Table rows = Rows(window.bookList, 4);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
+    // A title holding "-" is cut at it; the rest moves into the author and narrator.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体", "地球往事", "刘慈欣-王一帆"}));
+    EXPECT_TRUE(window.nextPageButton->isEnabled());
+    EXPECT_EQ(nextPageAddress, siteBase + "/search/book/2/" + k三体);
+    EXPECT_EQ(ReadSetting("key"), "三体");
+    EXPECT_TRUE(
+        ReadCache(kSearchCache).starts_with("10001|三体|刘慈欣|林远航*10002|三体II：黑暗森林|"));
+
+    site->ClearRequests();
+    window.nextPageButton->click();
+    const auto next = RequestsTo("/search/book/");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].target, "/search/book/2/" + k三体);
+    // The server hands over a Referer with its escapes decoded.
+    EXPECT_EQ(next[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
+    const Table all = Rows(window.bookList, 4);
+    ASSERT_EQ(all.size(), 13u);
+    EXPECT_EQ(Table(all.begin(), all.begin() + 10), rows);
+    // A character outside code page 936 shows as a middle dot.
+    EXPECT_EQ(all[11][1], "三体·星空版");
+    // The last page has no load-more link.
+    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    const std::string cache = ReadCache(kSearchCache);
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), '*'), 12);
+    EXPECT_FALSE(cache.ends_with("*"));
+}
+
+// Crafted result pages: what the list shows, whether "下翻" stays usable and what the
+// next-page address becomes.
+TEST_F(SiteSearchTest, ResultPageShapes) {
+    const std::string book = Utf8(
+        u8"<a href=\"/book/7\" target=\"_blank\"><img src=\"x.jpg\" alt=\"书-作者-播音\" />\n");
+    const std::string link =
+        "<a href=\"/search/book/2/x\" class=\"btn-load-more b-load-more\">more</a>\n";
+    struct Case {
+        const char* keyword;
+        std::string page;
+        int rows;
+        bool nextEnabled;
+        std::string nextPath;  // empty: the address stays as it was
+    } cases[] = {
+        {"none", "<html>nothing</html>", 0, false, ""},
+        {"one", book + link, 1, true, "/search/book/2/one"},
+        {"two-links", book + link + link, 1, false, ""},
+        {"upper", Utf8(u8"<A HREF=\"/book/8\" TARGET=\"_blank\"><IMG SRC=\"y\" ALT=\"a-b-c\"\n"), 1,
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        site->ServePage(std::string("/search/book/") + c.keyword, c.page);
+        nextPageAddress = "earlier";
+        SearchWindow& window = Open(c.keyword);
+        window.nextPageButton->setEnabled(!c.nextEnabled);
+        window.searchButton->click();
+        EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
+        EXPECT_EQ(window.nextPageButton->isEnabled(), c.nextEnabled) << c.keyword;
+        EXPECT_EQ(nextPageAddress, c.nextPath.empty() ? "earlier" : siteBase + c.nextPath)
+            << c.keyword;
+        EXPECT_EQ(ReadCache(kSearchCache).empty(), c.rows == 0) << c.keyword;
+    }
+    EXPECT_EQ(ReadCache(kSearchCache), "8|a|b|c");
+}
+
+// A site that does not answer gives an empty list, a disabled "下翻" and an empty
+// cache; "下翻" with no address yet behaves the same and leaves the rows alone.
+TEST_F(SiteSearchTest, FailedRequests) {
+    SearchWindow& window = Open("三体");
+    window.nextPageButton->click();
+    EXPECT_EQ(RowCount(window.bookList), 0);
+    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_TRUE(RequestsTo("/").empty());
+
+    window.searchButton->click();
+    ASSERT_EQ(RowCount(window.bookList), 10);
+    siteBase = "http://127.0.0.1:1";
+    window.nextPageButton->setEnabled(true);
+    nextPageAddress = siteBase + "/search/book/2/x";
+    window.nextPageButton->click();
+    EXPECT_EQ(RowCount(window.bookList), 10);
+    EXPECT_FALSE(window.nextPageButton->isEnabled());
+
+    window.searchButton->click();
+    EXPECT_EQ(RowCount(window.bookList), 0);
+    EXPECT_EQ(ReadCache(kSearchCache), "");
+    EXPECT_EQ(ReadSetting("key"), "三体");
+}
+
+// A keyword with spaces, slashes and other reserved bytes is sent percent-encoded.
+TEST_F(SiteSearchTest, KeywordIsPercentEncoded) {
+    SearchWindow& window = Open("a b/中-1.2_~");
+    window.searchButton->click();
+    const auto sent = RequestsTo("/search/book/");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, "/search/book/a%20b%2F%E4%B8%AD-1.2%5F%7E");
+}
+
+TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+    struct Case {
+        const char* setting;  // nullptr: not set
+        const char* base;
+    } cases[] = {
+        {nullptr, "http://127.0.0.1:8765"},
+        {"books.example.org", "http://books.example.org"},
+        {"books.example.org:8080", "http://books.example.org:8080"},
+        {"http://books.example.org/", "http://books.example.org"},
+    };
+    for (const Case& c : cases) {
+        if (c.setting) WriteSetting("site", c.setting);
+        ReadSiteBase();
+        EXPECT_EQ(siteBase, c.base) << (c.setting ? c.setting : "(none)");
+    }
+}
+
+}  // namespace
