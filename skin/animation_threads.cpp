@@ -1,0 +1,391 @@
+// The four animation thread bodies (GIF frames, fade, spin, move), their
+// interruptible wait and the stop test behind it.
+//
+// Every body runs on a thread of its own. It holds `elementsLock` only for one step at
+// a time, re-finds its element after every wait (the user-interface thread may have
+// re-sorted or shortened the list meanwhile), and never calls a handler or deletes
+// anything: events are posted, and a delete at the end is handed to the
+// user-interface thread as deleteElementMessage.
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "skin/skin_engine.h"
+
+namespace {
+
+constexpr double pi = 3.1415926535;
+// The longest slice of a wait, so that a stop is noticed within about this long.
+constexpr std::int32_t sliceMilliseconds = 10;
+// The frame delay of a GIF frame whose own delay is 0.
+constexpr std::int32_t defaultGifFrameDelay = 100;
+// A curve pass takes this many ticks.
+constexpr std::int32_t curveTicksPerPass = 10;
+
+// The interval-change rule shared by the threads: the change field holds the negated
+// acceleration, and the interval never shrinks below the slice length.
+void AdjustExtraDelay(std::int32_t interval, std::int32_t& extra, std::int32_t change) {
+    if (interval + extra + change >= sliceMilliseconds) extra += change;
+}
+
+// The handler that message 11111 with `code` calls; lock held.
+const EventHandler* HandlerOfCode(const SkinEngine& engine, win::WPARAM code) {
+    switch (code) {
+    case gifEndedEvent: return &engine.onGifEnded;
+    case gifFrameEvent: return &engine.onGifFrame;
+    case fadeEndedEvent: return &engine.onFadeEnded;
+    case spinEndedEvent: return &engine.onSpinEnded;
+    case moveEndedEvent: return &engine.onMoveEnded;
+    case transitionDoneEvent: return &engine.onTransitionDone;
+    case elementDeletedEvent: return &engine.onElementDeleted;
+    default: return nullptr;
+    }
+}
+
+// PostEvent with `elementsLock` held by the caller.
+void PostEventLocked(const SkinEngine& engine, win::WPARAM code, ElementId id) {
+    const EventHandler* handler = HandlerOfCode(engine, code);
+    if (handler && *handler) win::PostMessage(engine.window, skinEventMessage, code, id);
+}
+
+// The end of an animation with its delete-at-end flag: the deleted event, then the
+// deletion itself on the user-interface thread (which fires onElementDeleted again).
+// Lock held by the caller.
+void DeleteAtEndLocked(const SkinEngine& engine, ElementId id) {
+    PostEventLocked(engine, elementDeletedEvent, id);
+    win::PostMessage(engine.window, deleteElementMessage, 0, id);
+}
+
+}  // namespace
+
+void SkinEngine::PostEvent(win::WPARAM code, ElementId id) {
+    std::lock_guard guard(elementsLock);
+    PostEventLocked(*this, code, id);
+}
+
+std::int32_t SkinEngine::IsAnimationStopped(ElementId id, std::int32_t position,
+                                            std::int32_t kind) {
+    std::lock_guard guard(elementsLock);
+    RefreshElementIndex(id, position);
+    const SkinElement* element = ElementAt(position);
+    // An element that is gone has nothing left to animate.
+    if (!element) return 1;
+    switch (kind) {
+    case gifAnimation: return element->gifRunning == 0 ? 1 : 0;
+    case fadeAnimation: return element->fadeInterval == 0 ? 1 : 0;
+    case spinAnimation: return element->spinInterval == 0 ? 1 : 0;
+    case moveAnimation: return element->moveInterval == 0 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+std::int32_t SkinEngine::SleepUnlessStopped(std::int32_t milliseconds, ElementId id,
+                                            std::int32_t position, std::int32_t kind) {
+    // Never called with the lock held: the stop test takes it.
+    auto sliceStopped = [&](std::int32_t slice) {
+        win::Sleep(static_cast<win::DWORD>(slice > 0 ? slice : 0));
+        return entryAnimationStopped(id, position, kind) != 0;
+    };
+    if (milliseconds < sliceMilliseconds) return sliceStopped(milliseconds) ? 1 : 0;
+    for (std::int32_t i = 0; i < milliseconds / sliceMilliseconds; ++i) {
+        if (sliceStopped(sliceMilliseconds)) return 1;
+    }
+    const std::int32_t remainder = milliseconds % sliceMilliseconds;
+    if (remainder != 0 && sliceStopped(remainder)) return 1;
+    return 0;
+}
+
+win::DWORD SkinEngine::RunGifThread(ElementId id) {
+    std::unique_lock lock(elementsLock);
+    std::int32_t position = IndexOfElement(id);
+    if (position < 0) return 0;
+    // Each pass starts with the lock held: the wrap to frame 0 below then happens in the
+    // same step as the advance past the last frame, so composition never sees a frame
+    // number outside the picture.
+    for (;;) {
+        SkinElement* element = ElementAt(position);
+        // 1. Stopped.
+        if (element->gifRunning == 0) return 0;
+        // 2. One loop played.
+        if (element->gifFrame == element->gifFrameCount) {
+            element->gifFrame = 0;
+            if (element->gifLoopsLeft != 0 && --element->gifLoopsLeft == 0) {
+                element->gifFrame = element->gifRewind ? 0 : element->gifFrameCount - 1;
+                element->gifRunning = 0;
+                element->dirty = 1;
+                needsRedraw = 1;
+                PostEventLocked(*this, gifEndedEvent, id);
+                if (element->gifDeleteAtEnd) DeleteAtEndLocked(*this, id);
+                return 0;
+            }
+            const std::int32_t loopPause = element->gifLoopPause;
+            lock.unlock();
+            if (SleepUnlessStopped(loopPause, id, position, gifAnimation)) return 0;
+            lock.lock();
+            RefreshElementIndex(id, position);
+            element = ElementAt(position);
+            if (!element) return 0;
+        }
+        // 3. The extra delay before every frame, then 4. the frame's own delay.
+        const std::int32_t extraDelay = element->gifFrameExtraDelay;
+        const std::size_t frame = static_cast<std::size_t>(element->gifFrame);
+        // A picture without delays shows each frame for the default delay.
+        std::int32_t delay = frame < element->gifDelays.size() ? element->gifDelays[frame] * 10 : 0;
+        if (delay == 0) delay = defaultGifFrameDelay;
+        lock.unlock();
+        if (SleepUnlessStopped(extraDelay, id, position, gifAnimation)) return 0;
+        if (SleepUnlessStopped(delay, id, position, gifAnimation)) return 0;
+        // 5. Next frame.
+        lock.lock();
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        PostEventLocked(*this, gifFrameEvent, id);
+        ++element->gifFrame;
+        element->dirty = 1;
+        needsRedraw = 1;
+    }
+}
+
+win::DWORD SkinEngine::RunFadeThread(ElementId id) {
+    std::unique_lock lock(elementsLock);
+    std::int32_t position = IndexOfElement(id);
+    SkinElement* element = ElementAt(position);
+    if (!element) return 0;
+    // 1. The fade's parameters, read once.
+    const std::int32_t from = element->fadeFrom;
+    const std::int32_t to = element->fadeTo;
+    const std::int32_t interval = element->fadeInterval;
+    std::int32_t step = element->fadeStep;
+    std::int32_t extra = 0;
+    std::int32_t level = from;
+    // The step always points towards the end value: a negative step on a fade upwards
+    // would otherwise run away from it for ever.
+    step = level > to ? -std::abs(step) : std::abs(step);
+    // 2. Step towards the end value, never past it.
+    while (level != to) {
+        if (from > to) {
+            level = level + step > to ? level + step : to;
+        } else {
+            level = level + step < to ? level + step : to;
+        }
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        // Alpha is applied when blending; the cached rendering stays valid.
+        element->alpha = level;
+        needsRedraw = 1;
+        lock.unlock();
+        if (SleepUnlessStopped(interval + extra, id, position, fadeAnimation)) return 0;
+        lock.lock();
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        AdjustExtraDelay(interval, extra, element->fadeIntervalChange);
+    }
+    // 3. Ended by itself.
+    RefreshElementIndex(id, position);
+    element = ElementAt(position);
+    if (!element) return 0;
+    element->fadeInterval = 0;
+    PostEventLocked(*this, fadeEndedEvent, id);
+    if (element->fadeDeleteAtEnd) DeleteAtEndLocked(*this, id);
+    return 0;
+}
+
+win::DWORD SkinEngine::RunSpinThread(ElementId id) {
+    std::unique_lock lock(elementsLock);
+    std::int32_t position = IndexOfElement(id);
+    SkinElement* element = ElementAt(position);
+    if (!element) return 0;
+    // 1.
+    std::int32_t angle = element->rotation;
+    const std::int32_t start = element->rotation;
+    std::int32_t turned = 0;
+    std::int32_t spent = 0;
+    std::int32_t extra = 0;
+    // 2.
+    for (;;) {
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element || element->spinInterval == 0) return 0;
+        const std::int32_t step = element->spinStep;
+        const std::int32_t total = element->spinTotal;
+        const std::int32_t duration = element->spinDuration;
+        const std::int32_t interval = element->spinInterval;
+        // The remainder keeps the sign of the dividend.
+        const std::int32_t next = (angle + step) % 360;
+        if (total != 0 || duration != 0) {
+            AdjustExtraDelay(interval, extra, element->spinIntervalChange);
+        }
+        lock.unlock();
+        // The wait is made of single slices so that a duration is counted as it passes.
+        const std::int32_t wait = interval + extra;
+        for (std::int32_t i = 0; i < wait / sliceMilliseconds; ++i) {
+            if (SleepUnlessStopped(sliceMilliseconds, id, position, spinAnimation)) return 0;
+            if (duration != 0) {
+                spent += sliceMilliseconds;
+                if (spent >= duration) {
+                    lock.lock();
+                    RefreshElementIndex(id, position);
+                    element = ElementAt(position);
+                    if (!element) return 0;
+                    element->spinInterval = 0;
+                    PostEventLocked(*this, spinEndedEvent, id);
+                    return 0;
+                }
+            }
+        }
+        if (wait % sliceMilliseconds != 0 &&
+            SleepUnlessStopped(wait % sliceMilliseconds, id, position, spinAnimation)) {
+            return 0;
+        }
+        lock.lock();
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        if (total != 0) {
+            turned += step;
+            if (std::abs(turned) >= std::abs(total)) break;
+        }
+        angle = next;
+        element->rotation = angle;
+        element->dirty = 1;
+        needsRedraw = 1;
+    }
+    // 3. The total is reached: land exactly on it, not reduced to one turn.
+    element->rotation = start + turned;
+    element->dirty = 1;
+    needsRedraw = 1;
+    element->spinInterval = 0;
+    PostEventLocked(*this, spinEndedEvent, id);
+    return 0;
+}
+
+win::DWORD SkinEngine::RunMoveThread(ElementId id) {
+    enum class Mode { direction, line, curve };
+    std::unique_lock lock(elementsLock);
+    std::int32_t position = IndexOfElement(id);
+    SkinElement* element = ElementAt(position);
+    if (!element) return 0;
+    // 1.
+    const std::int32_t x0 = element->x;
+    const std::int32_t y0 = element->y;
+    const bool endless = element->moveRepeat == 0;
+    double distance = 0;
+    std::int32_t elapsed = 0;
+    std::int32_t extra = 0;
+    // Ticks into the current curve pass; the curve parameter is a tenth of it, counted
+    // rather than summed so that the tenth tick lands exactly on the end point.
+    std::int32_t curveTick = 0;
+    // 2.
+    const std::vector<std::int32_t> path = element->movePath;
+    Mode mode = Mode::direction;
+    if (path.size() == 3 && path[0] == 0) mode = Mode::line;
+    if (path.size() == 5 && path[0] == 1) mode = Mode::curve;
+    double theta = (element->moveDirection - 90) / 180.0 * pi;
+    if (mode == Mode::line) theta = std::atan2(path[2] - y0, path[1] - x0);
+    // 3.
+    for (;;) {
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        if (element->moveInterval == 0) break;
+        if (!endless && element->moveRepeat == 0) break;
+        const std::int32_t speed = element->moveSpeed;
+        const std::int32_t interval = element->moveInterval;
+        bool passEnded = false;
+        // 3.2 One step.
+        switch (mode) {
+        case Mode::direction: {
+            distance += speed;
+            double reach = distance;
+            if (element->moveMaxDistance != 0 && distance >= element->moveMaxDistance) {
+                reach = element->moveMaxDistance;
+            }
+            element->x = x0 + static_cast<std::int32_t>(reach * std::cos(theta));
+            element->y = y0 + static_cast<std::int32_t>(reach * std::sin(theta));
+            break;
+        }
+        case Mode::line: {
+            element->x += static_cast<std::int32_t>(std::cos(theta) * speed);
+            element->y += static_cast<std::int32_t>(std::sin(theta) * speed);
+            distance += speed;
+            const std::int32_t px = path[1], py = path[2];
+            // Each axis is judged in the direction from the start towards the target.
+            const bool reachedX = px > x0 ? element->x >= px : px < x0 ? element->x <= px : true;
+            const bool reachedY = py > y0 ? element->y >= py : py < y0 ? element->y <= py : true;
+            if (reachedX && reachedY) {
+                element->x = px;
+                element->y = py;
+                passEnded = true;
+            }
+            break;
+        }
+        case Mode::curve: {
+            ++curveTick;
+            const double t = static_cast<double>(curveTick) / curveTicksPerPass;
+            const double u = 1 - t;
+            element->x = static_cast<std::int32_t>(u * u * x0 + 2 * t * u * path[1] + t * t * path[3]);
+            element->y = static_cast<std::int32_t>(u * u * y0 + 2 * t * u * path[2] + t * t * path[4]);
+            distance = std::trunc(std::hypot(element->x - x0, element->y - y0));
+            if (curveTick >= curveTicksPerPass) {
+                curveTick = 0;
+                passEnded = true;
+            }
+            break;
+        }
+        }
+        needsRedraw = 1;
+        lock.unlock();
+        // 3.3
+        if (SleepUnlessStopped(interval + extra, id, position, moveAnimation)) return 0;
+        lock.lock();
+        RefreshElementIndex(id, position);
+        element = ElementAt(position);
+        if (!element) return 0;
+        // 3.4
+        elapsed += interval + extra;
+        AdjustExtraDelay(interval, extra, element->moveIntervalChange);
+        // 3.5 Leaving the window.
+        const std::int32_t x = element->x, y = element->y;
+        const std::int32_t w = element->drawnWidth, h = element->drawnHeight;
+        if (element->moveBound == 0 || element->moveBound == 2) {
+            if (x > windowWidth || x + w < 0 || y > windowHeight || y + h < 0) passEnded = true;
+        } else {
+            if (x + w > windowWidth || x < 0 || y + h > windowHeight || y < 0) passEnded = true;
+        }
+        // 3.6 Distance and time limits.
+        if (element->moveMaxDistance != 0 && distance >= element->moveMaxDistance) passEnded = true;
+        if (element->moveMaxTime != 0 && elapsed >= element->moveMaxTime) passEnded = true;
+        // 3.7 The next pass.
+        if (!passEnded) continue;
+        distance = 0;
+        elapsed = 0;
+        extra = 0;
+        curveTick = 0;
+        if (endless) {
+            element->x = x0;
+            element->y = y0;
+        } else if (element->moveRepeat == 1) {
+            element->moveRepeat = 0;
+        } else {
+            if (element->moveRepeat > 0) {
+                element->x = x0;
+                element->y = y0;
+                --element->moveRepeat;
+            }
+            needsRedraw = 1;
+            const std::int32_t pause = element->moveInterval;
+            lock.unlock();
+            if (SleepUnlessStopped(pause, id, position, moveAnimation)) return 0;
+            lock.lock();
+        }
+    }
+    // 4. Ended by itself.
+    element->moveInterval = 0;
+    PostEventLocked(*this, moveEndedEvent, id);
+    if (element->moveDeleteAtEnd) DeleteAtEndLocked(*this, id);
+    return 0;
+}
