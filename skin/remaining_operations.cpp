@@ -10,8 +10,10 @@
 #include <mutex>
 
 #include "platform/text/code_page.h"
+#include "platform/win/cursors.h"
 #include "platform/win/input.h"
 #include "platform/win/window_placement.h"
+#include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
 namespace {
@@ -317,6 +319,12 @@ std::int32_t SkinEngine::GetElementPixelated(ElementId id) {
     return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.pixelated; });
 }
 
+std::string SkinEngine::GetElementImageBytes(ElementId id) {
+    std::lock_guard guard(elementsLock);
+    const SkinElement* element = Find(*this, id);
+    return element && element->imageStream ? element->imageStream->GetBytes() : std::string();
+}
+
 float SkinEngine::GetElementBrightness(ElementId id) {
     return ReadElement(*this, id, -1.0F,
                        [](const SkinElement& e) { return std::trunc(e.brightness); });
@@ -604,6 +612,11 @@ void SkinEngine::SetMaximizeMargins(std::optional<float> left, std::optional<flo
     ReapplyMaximized(window);
 }
 
+std::intptr_t SkinEngine::GetWindowCursor() {
+    if (!window) return -1;
+    return static_cast<std::intptr_t>(win::GetClassLongPtr(window, win::GCL_HCURSOR));
+}
+
 void SkinEngine::SetResizable(std::int32_t value) {
     // Stored as given, without comparison.
     if (window) resizable = value;
@@ -631,6 +644,10 @@ std::int32_t SkinEngine::GetWindowShowState() {
     win::WINDOWPLACEMENT placement;
     if (!window || !win::GetWindowPlacement(window, &placement)) return -1;
     return static_cast<std::int32_t>(placement.showCmd);
+}
+
+std::string SkinEngine::GetBackgroundImageBytes() {
+    return backgroundStream ? backgroundStream->GetBytes() : std::string();
 }
 
 void SkinEngine::SetBackgroundAlpha(std::int32_t alpha) {

@@ -14,7 +14,6 @@ namespace {
 using namespace animation_test;
 
 std::int32_t Alpha(const SkinElement& e) { return e.alpha; }
-std::int32_t X(const SkinElement& e) { return e.x; }
 
 // FadeElement(id) on an opaque element fades to 0 by 30 every 50 ms (five slices); the
 // player's hover fade stops on its given end.
@@ -117,7 +116,7 @@ TEST(FadeElement, ASecondFadeReplacesTheFirstAfterItEnded) {
     ASSERT_TRUE(WaitFor([&] { return recorder.Count() >= 5; }));
     engine.FadeElement(id, 255, 100, 10, 50);
     ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
-    std::vector<std::thread::id> runs;
+    std::vector<int> runs;
     for (const auto& call : recorder.Calls()) {
         if (runs.empty() || runs.back() != call.thread) runs.push_back(call.thread);
     }

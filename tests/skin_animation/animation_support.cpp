@@ -10,6 +10,13 @@
 namespace animation_test {
 namespace {
 
+std::atomic<int> threadsSeen{0};
+// Numbers each thread that makes a stop test, once.
+int ThreadNumber() {
+    thread_local const int number = ++threadsSeen;
+    return number;
+}
+
 // One user interface for the whole test program.
 class UserInterfaceEnvironment : public ::testing::Environment {
 public:
@@ -45,6 +52,9 @@ AttachedEngine::AttachedEngine(ArgbColor background) {
 }
 
 AttachedEngine::~AttachedEngine() {
+    // A test's handlers capture its locals, which are gone by now; detaching would
+    // still call the deleted handler for every element.
+    engine.SetOnElementDeleted({});
     engine.Destroy();
     win::DestroyWindow(window);
 }
@@ -87,7 +97,7 @@ StopTestRecorder::StopTestRecorder(SkinEngine& engine,
         int made = 0;
         {
             std::lock_guard guard(state->lock);
-            state->calls.push_back({kind, value, std::this_thread::get_id()});
+            state->calls.push_back({kind, value, ThreadNumber()});
             for (const Call& call : state->calls) made += call.kind == kind ? 1 : 0;
         }
         if (stopAfter >= 0 && made >= stopAfter) return 1;

@@ -49,7 +49,7 @@ public:
     struct Call {
         std::int32_t kind;
         std::int32_t value;
-        std::thread::id thread;
+        int thread;  // numbered per thread; a thread id may be reused by a later thread
     };
     StopTestRecorder(SkinEngine& engine, std::function<std::int32_t(const SkinElement&)> probe,
                      int stopAfter = -1);

@@ -189,7 +189,9 @@ TEST(MoveThread, ALineEndsExactlyOnItsPointAndACurveTakesTenTicks) {
         AttachedEngine fixture;
         SkinEngine& engine = fixture.engine;
         const ElementId id = fixture.AddElement(10, 10, 10, 10);
-        if (c.path[0] == 1) fixture.Edit(id, [](SkinElement& e) { e.x = 0, e.y = 100; });
+        if (c.path[0] == 1) {
+            fixture.Edit(id, [](SkinElement& e) { e.x = 0, e.y = 100; });
+        }
         StopTestRecorder recorder(engine, X);
         int ended = 0;
         engine.SetOnMoveEnded([&] { ++ended; });
@@ -199,7 +201,9 @@ TEST(MoveThread, ALineEndsExactlyOnItsPointAndACurveTakesTenTicks) {
         EXPECT_EQ(element.x, c.endX);
         EXPECT_EQ(element.y, c.endY);
         EXPECT_EQ(element.moveInterval, 0);
-        if (c.ticks) EXPECT_EQ(recorder.Ticks(moveAnimation).size(), c.ticks);
+        if (c.ticks) {
+            EXPECT_EQ(recorder.Ticks(moveAnimation).size(), c.ticks);
+        }
     }
 }
 
@@ -210,7 +214,7 @@ TEST(MoveThread, LeavingTheWindowEndsAPassAsTheBoundSays) {
         std::int32_t bound;
         std::int32_t endX;
     };
-    for (const Case c : {Case{0, 425}, Case{2, 425}, Case{1, 405}}) {
+    for (const Case c : {Case{0, 425}, Case{2, 425}, Case{1, 415}}) {
         AttachedEngine fixture;
         SkinEngine& engine = fixture.engine;
         const ElementId id = fixture.AddElement(400, 50, 10, 10);

@@ -75,9 +75,10 @@ TEST(FadeOutWindow, DrawsFrom255DownTo15AndEndsOnTheNinthTick) {
 TEST(FadeInWindow, AtLevel128OnlyTheTopHalfIsDrawn) {
     AttachedEngine fixture(background);
     SkinEngine& engine = fixture.engine;
-    engine.FadeInWindow({}, 128, manualTicks);
+    engine.FadeInWindow({}, 64, manualTicks);
     engine.OnTransitionTimer();  // level 0: nothing drawn
     EXPECT_EQ(AlphaAt(Shown(fixture), 0, 0), 0);
+    engine.OnTransitionTimer();  // level 64
     engine.OnTransitionTimer();  // level 128
     const win::LayeredContent shown = Shown(fixture);
     EXPECT_NEAR(AlphaAt(shown, 0, 0), 126, 1);
@@ -85,7 +86,9 @@ TEST(FadeInWindow, AtLevel128OnlyTheTopHalfIsDrawn) {
     for (int y = 0; y < windowHeight; ++y) {
         const int alpha = AlphaAt(shown, windowWidth / 2, y);
         EXPECT_LE(alpha, previous) << y;
-        if (y >= windowHeight / 2) EXPECT_EQ(alpha, 0) << y;
+        if (y >= windowHeight / 2) {
+            EXPECT_EQ(alpha, 0) << y;
+        }
         previous = alpha;
     }
     EXPECT_LE(AlphaAt(shown, 0, windowHeight / 2 - 1), 2);
@@ -164,7 +167,10 @@ TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     EXPECT_EQ(engine.transitionTimerId, 0u);
     constexpr ArgbColor changed = 0xFF808000;
     engine.SetBackgroundColor(changed);
-    ASSERT_TRUE(WaitFor([&] { return Shown(fixture).Pixel(5, 5) == changed; }));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto shown = win::GetLayeredContent(fixture.window);
+        return shown && shown->width > 5 && shown->Pixel(5, 5) == changed;
+    }));
     win::DispatchMessagesFor(30);
     EXPECT_EQ(done, 0);
 }
