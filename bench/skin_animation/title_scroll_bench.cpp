@@ -31,14 +31,14 @@ struct PlayerLikeWindow {
         window = win::CreateWindowEx(0, "bench", win::WS_POPUP, 0, 0, 420, 160);
         engine.AttachWindow(window, 0, 0, 420, 160, 0xFF202830, 230);
         win::ShowWindow(window, win::SW_SHOWNORMAL);
-        const FontSpec titleFont = MakeFontSpec(u8"微软雅黑", 16);
+        const FontSpec titleFont = MakeFontSpec("微软雅黑", 16);
         bookTitle = engine.CreateElement(157, 40, 1, "book");
         engine.SetElementText(bookTitle, "Velmorandis serialised audiobook with a long book title",
                               titleFont, 0xFFFFFFFF);
         engine.SetElementClipRect(bookTitle, 157, 40, 160, 20);
         chapterTitle = engine.CreateElement(157, 70, 1, "chapter");
         engine.SetElementText(chapterTitle, "Chapter 101: the one whose title never fits its area",
-                              MakeFontSpec(u8"微软雅黑", 14), 0xFFE0E0E0);
+                              MakeFontSpec("微软雅黑", 14), 0xFFE0E0E0);
         engine.SetElementClipRect(chapterTitle, 157, 70, 160, 20);
         const ElementId readOut = engine.CreateElement(157, 110, 1, "time");
         engine.SetElementText(readOut, "00:00 / 00:00", MakeFontSpec("Tahoma", 11), 0xFFFFFFFF);
