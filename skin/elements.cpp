@@ -80,11 +80,13 @@ void SkinEngine::StopElementAnimations(std::int32_t position) {
         {
             std::lock_guard guard(elementsLock);
             SkinElement* element = ElementAt(position);
-            if (!element || element->*running == 0) return;
+            if (!element) return;
+            // A thread that ended by itself left its handle behind; it is closed too.
             element->*running = 0;
             handle = element->*thread;
             element->*thread = nullptr;
         }
+        if (!handle) return;
         win::WaitForSingleObject(handle, win::INFINITE);
         win::CloseHandle(handle);
     };
