@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 #include "animation_support.h"
@@ -39,10 +38,8 @@ TEST(AnimationStress, ThreadsAndListChangesRunSideBySide) {
     };
     for (int i = 0; i < 40; ++i) addAnimated();
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int rounds = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        ++rounds;
+    // About three seconds; longer under ThreadSanitizer, with the same work.
+    for (int round = 0; round < 400; ++round) {
         // Drop what deleted itself at the end of a fade.
         std::erase_if(ids, [&](ElementId id) { return !engine.ElementExists(id); });
         const ElementId some = ids.empty() ? 0 : ids[static_cast<std::size_t>(pick(0, static_cast<int>(ids.size()) - 1))];
@@ -72,7 +69,6 @@ TEST(AnimationStress, ThreadsAndListChangesRunSideBySide) {
     }
     std::erase_if(ids, [&](ElementId id) { return !engine.ElementExists(id); });
     EXPECT_EQ(engine.GetElementCount(), static_cast<std::int32_t>(ids.size()));
-    EXPECT_GT(rounds, 100);
     EXPECT_GT(fadesEnded, 0);
     EXPECT_GT(deleted, 0);
     engine.DeleteAllElements();
