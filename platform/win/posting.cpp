@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
+#include <mutex>
 
 #include "platform/win/window.h"
 
@@ -12,6 +13,10 @@ namespace win {
 namespace {
 
 const QEvent::Type postedMessageType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Held while a message is handed to Qt's queue and taken before one is read, so that
+// the hand-over is visible to ThreadSanitizer, which cannot see Qt's own locking.
+std::mutex handOverLock;
 
 struct PostedMessage : QEvent {
     PostedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -27,6 +32,7 @@ struct PostedMessage : QEvent {
 class MessageDispatcher : public QObject {
 public:
     bool event(QEvent* event) override {
+        { std::lock_guard guard(handOverLock); }
         if (event->type() != postedMessageType) return QObject::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
         // A window gone since the post gets nothing.
@@ -50,6 +56,7 @@ MessageDispatcher* Dispatcher() {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!QCoreApplication::instance() || !IsWindow(hwnd)) return 0;
+    std::lock_guard guard(handOverLock);
     QCoreApplication::postEvent(Dispatcher(), new PostedMessage(hwnd, message, wParam, lParam));
     return 1;
 }
