@@ -46,9 +46,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMilliseconds) {
 
 AttachedEngine::AttachedEngine(ArgbColor background) {
     window = win::CreateWindowEx(0, "animation", win::WS_POPUP, 0, 0, windowWidth, windowHeight);
+    // Left hidden: the engine presents all the same, and Qt does not paint the widget
+    // (its painting runs on Qt's own worker threads, which ThreadSanitizer cannot
+    // follow).
     engine.AttachWindow(window, 0, 0, windowWidth, windowHeight, background);
-    // Shown, so that the frame timer presents.
-    win::ShowWindow(window, win::SW_SHOWNORMAL);
 }
 
 AttachedEngine::~AttachedEngine() {

@@ -22,7 +22,7 @@ constexpr int windowHeight = 160;
 // ThreadSanitizer on a loaded machine); returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMilliseconds = 60000);
 
-// An engine attached to its own shown 420 x 160 window, with an opaque background
+// An engine attached to its own hidden 420 x 160 window, with an opaque background
 // colour so that composed frames are opaque.
 class AttachedEngine {
 public:

@@ -62,7 +62,7 @@ TEST(RemainingOperations, GettersReturnTheirFixedValuesForAMissingIdAndADetached
         {"GetWindowShowState", [](SkinEngine& e) { return e.GetWindowShowState(); }, 1, -1},
         {"GetShowInTaskbar", [](SkinEngine& e) { return e.GetShowInTaskbar(); }, 1, 0},
         {"GetResizable", [](SkinEngine& e) { return e.GetResizable(); }, 0, 0},
-        {"IsWindowShown", [](SkinEngine& e) { return e.IsWindowShown(); }, 1, 0},
+        {"IsWindowShown", [](SkinEngine& e) { return e.IsWindowShown(); }, 0, 0},
         {"IsWindowMouseTransparent", [](SkinEngine& e) { return e.IsWindowMouseTransparent(); }, 0, 0},
         {"IsWindowNoActivate", [](SkinEngine& e) { return e.IsWindowNoActivate(); }, 0, 0},
     };

@@ -154,7 +154,7 @@ TEST(WindowTransitions, ASecondTransitionWhileOneRunsDoesNothing) {
 }
 
 // An interval of 0 starts no timer and posts nothing; the window goes on being drawn
-// by the frame timer. Steps below 1 would never end and start nothing.
+// as usual. Steps below 1 would never end and start nothing.
 TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     AttachedEngine fixture(background);
     SkinEngine& engine = fixture.engine;
@@ -165,12 +165,11 @@ TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     engine.FadeOutWindow([&] { ++done; }, 0, 10);
     engine.FlipWindow([&] { ++done; }, {}, 1, -5, 10);
     EXPECT_EQ(engine.transitionTimerId, 0u);
+    // Presenting composes afresh, as it does with no transition.
     constexpr ArgbColor changed = 0xFF808000;
     engine.SetBackgroundColor(changed);
-    ASSERT_TRUE(WaitFor([&] {
-        const auto shown = win::GetLayeredContent(fixture.window);
-        return shown && shown->width > 5 && shown->Pixel(5, 5) == changed;
-    }));
+    engine.PresentFrame();
+    EXPECT_EQ(Shown(fixture).Pixel(5, 5), changed);
     win::DispatchMessagesFor(30);
     EXPECT_EQ(done, 0);
 }
