@@ -56,8 +56,10 @@ MessageDispatcher* Dispatcher() {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!QCoreApplication::instance() || !IsWindow(hwnd)) return 0;
+    // Made outside the lock: making it sends the dispatcher an event at once.
+    MessageDispatcher* dispatcher = Dispatcher();
     std::lock_guard guard(handOverLock);
-    QCoreApplication::postEvent(Dispatcher(), new PostedMessage(hwnd, message, wParam, lParam));
+    QCoreApplication::postEvent(dispatcher, new PostedMessage(hwnd, message, wParam, lParam));
     return 1;
 }
 
