@@ -6,6 +6,7 @@
 #include "platform/win/cursors.h"
 #include "platform/win/desktop_composition.h"
 #include "platform/win/input.h"
+#include "platform/win/precise_timer.h"
 #include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
@@ -353,7 +354,7 @@ void SkinEngine::DetachWindow() {
         imageAttributes = nullptr;
     }
     if (transitionTimerId != 0) {
-        win::timeKillEvent(transitionTimerId);
+        win::KillPreciseTimer(transitionTimerId);
         ReleaseDrawSurface(transitionSurface);
     }
     win::KillTimer(nullptr, frameTimerId);
