@@ -1,0 +1,106 @@
+#include "skin_fixture.h"
+
+namespace {
+
+TEST_F(SkinTest, AttachWithoutOptionsKeepsTheWindowRectangleFullAlphaAndNoColour) {
+    win::MoveWindow(hwnd, 60, 70, 33, 22, 0);
+    engine->AttachWindow(hwnd);
+    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_EQ(engine->windowLeft, 60);
+    EXPECT_EQ(engine->windowTop, 70);
+    EXPECT_EQ(engine->windowWidth, 33);
+    EXPECT_EQ(engine->windowHeight, 22);
+    EXPECT_EQ(engine->windowAlpha, 255);
+    EXPECT_EQ(engine->backgroundColor, 0u);
+    EXPECT_EQ(engine->backgroundAlpha, 255);
+    EXPECT_EQ(engine->defaultTextHint, 4);
+    EXPECT_EQ(engine->resizeBorder, 5);
+    EXPECT_TRUE(win::GetWindowLong(hwnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
+    EXPECT_NE(engine->frameTimerId, 0u);
+}
+
+TEST_F(SkinTest, AttachWithOptionsPlacesTheWindowAndPresentsTheColour) {
+    engine->AttachWindow(hwnd, 120, 130, 4, 3, 0xFF0000FF, 230);
+    win::RECT rect;
+    win::GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect.left, 120);
+    EXPECT_EQ(rect.top, 130);
+    EXPECT_EQ(rect.right - rect.left, 4);
+    const win::LayeredContent frame = Present();
+    ASSERT_EQ(frame.width, 4);
+    ASSERT_EQ(frame.height, 3);
+    // An opaque blue background at window alpha 230.
+    EXPECT_EQ(frame.Pixel(3, 2), 0xE60000E6u);
+}
+
+TEST_F(SkinTest, ASecondWindowIsRefusedWhileTheFirstLives) {
+    Attach();
+    win::HWND other = win::CreateWindowEx(0, "other", win::WS_POPUP, 0, 0, 10, 10);
+    engine->AttachWindow(other);
+    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_FALSE(win::GetWindowLong(other, win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
+    win::DestroyWindow(other);
+}
+
+TEST_F(SkinTest, AttachAfterTheWindowWasDestroyedReleasesTheStaleStateFirst) {
+    Attach();
+    engine->CreateElement(1, 1, 1, "old");
+    // The window's procedure is taken back from the engine, as destroying a window
+    // behind the engine's back would leave it.
+    win::SetWindowProc(hwnd, engine->previousWindowProc);
+    win::DestroyWindow(hwnd);
+    EXPECT_EQ(engine->window, hwnd);
+    hwnd = win::CreateWindowEx(0, "new", win::WS_POPUP, 0, 0, 10, 10);
+    engine->AttachWindow(hwnd);
+    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_EQ(engine->GetElementCount(), 0);
+    EXPECT_EQ(engine->CreateElement(0, 0, 1, "new"), 1);
+}
+
+TEST_F(SkinTest, TenChangesCostOnePresentationAtTheNextTick) {
+    Attach();
+    const ElementId id = engine->CreateElement(0, 0, 1, "e");
+    GiveSolidPicture(id, 4, 4, 0xFFFF0000);
+    Present();
+    const int before = PresentationCount();
+    for (int i = 1; i <= 10; ++i) engine->SetElementPosition(id, i, 0);
+    ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
+    win::DispatchMessagesFor(60);
+    EXPECT_EQ(PresentationCount(), before + 1);
+    EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(10, 0), 0xFFFF0000u);
+}
+
+TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) {
+    Attach();
+    Present();
+    const int before = PresentationCount();
+    for (int command : {win::SW_HIDE, win::SW_MINIMIZE}) {
+        win::ShowWindow(hwnd, command);
+        engine->SetBackgroundColor(command == win::SW_HIDE ? 0xFF00FF00 : 0xFF0000FF);
+        engine->needsRedraw = 1;
+        win::DispatchMessagesFor(60);
+        EXPECT_EQ(PresentationCount(), before) << command;
+        EXPECT_EQ(engine->needsRedraw, 1);
+    }
+    win::ShowWindow(hwnd, win::SW_RESTORE);
+    ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
+    EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(0, 0), 0xFF0000FFu);
+}
+
+TEST_F(SkinTest, WorkAreaLeavesOutTheTaskbarOrIsTheWholeScreen) {
+    SkinEngine::ComputeWorkArea();
+    win::APPBARDATA data;
+    const bool hidden = win::SHAppBarMessage(win::ABM_GETSTATE, &data) & win::ABS_AUTOHIDE;
+    if (hidden) {
+        EXPECT_EQ(workArea.width, static_cast<float>(win::GetSystemMetrics(win::SM_CXSCREEN)));
+        EXPECT_EQ(workArea.height, static_cast<float>(win::GetSystemMetrics(win::SM_CYSCREEN)));
+    } else {
+        win::SHAppBarMessage(win::ABM_GETTASKBARPOS, &data);
+        if (data.uEdge == win::ABE_BOTTOM) {
+            EXPECT_EQ(workArea.height, static_cast<float>(data.rc.top));
+        }
+    }
+    EXPECT_EQ(workArea.x, 0.0f);
+}
+
+}  // namespace
