@@ -1,0 +1,131 @@
+#include "player/player_input.h"
+
+#include <string>
+
+#include "app/process_objects.h"
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "platform/win/input.h"
+#include "player/playback.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+
+namespace {
+
+// A button fades to this alpha while the cursor is on it.
+constexpr std::int32_t hoverAlpha = 100;
+constexpr std::int32_t fullAlpha = 255;
+constexpr float pressedBrightness = -1.0f;
+constexpr std::int32_t closingFlipKind = 2;
+constexpr std::int32_t frontZOrder = 100;
+constexpr std::int32_t backZOrder = 99;
+
+bool IsPressableButton(ElementId id) {
+    return id != 0 && (id == nextButton || id == previousButton || id == playButton ||
+                       id == pauseButton || id == searchButton);
+}
+
+// The pressable buttons and the two window buttons.
+bool HasFeedback(ElementId id) {
+    return id != 0 && (IsPressableButton(id) || id == closeButton || id == minimiseButton);
+}
+
+std::int32_t EndProgramWhenClosed() {
+    EndProgram();
+    return 0;
+}
+
+void ShowPauseInPlaceOfPlay(bool paused) {
+    const ElementId front = paused ? playButton : pauseButton;
+    const ElementId back = paused ? pauseButton : playButton;
+    skin.SetElementVisible(front, 1);
+    skin.SetElementZOrder(front, frontZOrder);
+    skin.SetElementVisible(back, 0);
+    skin.SetElementZOrder(back, backZOrder);
+}
+
+}  // namespace
+
+std::int32_t VolumeAtKnobX(std::int32_t x) {
+    return static_cast<std::int32_t>(static_cast<double>(x - volumeKnobLeft) /
+                                     (volumeKnobRight - volumeKnobLeft) * 1000);
+}
+
+std::int32_t OnButtonEnter(ElementId hovered, ElementId /*pressed*/) {
+    if (HasFeedback(hovered)) skin.FadeElement(hovered, fullAlpha, hoverAlpha);
+    return 0;
+}
+
+std::int32_t OnButtonLeave(ElementId left, ElementId /*pressed*/) {
+    if (HasFeedback(left)) skin.FadeElement(left, hoverAlpha, fullAlpha);
+    return 0;
+}
+
+std::int32_t OnElementPressed(ElementId pressed) {
+    const win::HWND window = skin.GetWindowHandle();
+    // A hover fade still running stops where it is.
+    skin.StopFade(pressed);
+    if (IsPressableButton(pressed)) {
+        skin.SetElementBrightness(pressed, pressedBrightness);
+        win::SetCapture(window);
+    }
+    if (pressed != 0) {
+        const std::int32_t x0 = skin.GetElementX(pressed);
+        const std::int32_t y0 = skin.GetElementY(pressed);
+        win::SetCapture(window);
+        win::POINT cursor;
+        win::RECT frame;
+        win::GetCursorPos(&cursor);
+        win::GetWindowRect(window, &frame);
+        dragOffsetX = cursor.x - frame.left - x0;
+        dragOffsetY = cursor.y - frame.top - y0;
+    }
+    return 0;
+}
+
+std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
+    win::ReleaseCapture();
+    // Close and minimise act on where the press went down; the others on where it ends.
+    if (pressed != 0 && pressed == closeButton) {
+        skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
+    }
+    if (pressed != 0 && pressed == minimiseButton) skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
+    if (IsPressableButton(hovered)) skin.SetElementBrightness(hovered, 0);
+    if (hovered == 0) return 0;
+    if (hovered == nextButton) NextChapter();
+    if (hovered == previousButton) PreviousChapter();
+    if (hovered == playButton) {
+        ShowPauseInPlaceOfPlay(false);
+        // Resumes a paused stream; otherwise opens streamUrl from its beginning.
+        player.Play(streamUrl);
+        SetStatusTimer(statusTimerPeriod);
+    }
+    if (hovered == pauseButton) {
+        ShowPauseInPlaceOfPlay(true);
+        player.Stop(0);
+        SetStatusTimer(0);
+    }
+    if (hovered == searchButton && loadSearchWindow) loadSearchWindow();
+    return 0;
+}
+
+std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t /*y*/, ElementId pressed) {
+    const std::int32_t knobX = x - dragOffsetX;
+    if (pressed == 0 || pressed != volumeKnob || knobX < volumeKnobLeft || knobX > volumeKnobRight) {
+        return 0;
+    }
+    skin.SetElementPosition(volumeKnob, knobX, skin.GetElementY(volumeKnob));
+    volumeLevel = VolumeAtKnobX(skin.GetElementX(volumeKnob));
+    const std::string level = std::to_string(volumeLevel);
+    player.SetVolume(level);
+    WriteSetting("voice", level);
+    return 0;
+}
+
+void RegisterPlayerInputHandlers() {
+    skin.SetOnElementEnter(OnButtonEnter);
+    skin.SetOnElementLeave(OnButtonLeave);
+    skin.SetOnElementLeftDown(OnElementPressed);
+    skin.SetOnElementLeftUp(OnElementReleased);
+    skin.SetOnElementMouseMove(OnMouseMovedOverElement);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The player window's input handlers: hover feedback on the buttons, the click dispatch
+// on release, and dragging the volume knob. The skin engine calls them on the
+// user-interface thread; their results are ignored.
+
+#include <cstdint>
+
+#include "skin/skin_types.h"
+
+std::int32_t OnButtonEnter(ElementId hovered, ElementId pressed);
+std::int32_t OnButtonLeave(ElementId left, ElementId pressed);
+std::int32_t OnElementPressed(ElementId pressed);
+std::int32_t OnElementReleased(ElementId hovered, ElementId pressed);
+// x and y in window coordinates.
+std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId pressed);
+
+// The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
+constexpr std::int32_t volumeKnobLeft = 156;
+constexpr std::int32_t volumeKnobRight = 367;
+std::int32_t VolumeAtKnobX(std::int32_t x);
+
+// Registers the five handlers with the skin engine, in their order.
+void RegisterPlayerInputHandlers();

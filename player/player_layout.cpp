@@ -1,0 +1,185 @@
+#include "player/player_layout.h"
+
+#include <optional>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "platform/fs/files.h"
+#include "platform/text/ansi_text.h"
+#include "platform/win/screen.h"
+#include "player/artwork.h"
+#include "player/player_input.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+
+namespace {
+
+constexpr std::int32_t windowAlpha = 230;
+constexpr std::int32_t backgroundCorner = 35;
+
+// The two titles scroll inside these clips (window pixels).
+constexpr std::int32_t titleLeft = 157;
+constexpr std::int32_t albumTitleTop = 40;
+constexpr std::int32_t albumClipWidth = 160;
+constexpr std::int32_t albumClipHeight = 20;
+constexpr std::int32_t chapterTitleTop = 60;
+constexpr std::int32_t chapterClipWidth = 225;
+constexpr std::int32_t chapterClipHeight = 25;
+
+// Marquee: pixels per tick and the tick, in milliseconds.
+constexpr std::int32_t albumScrollSpeed = 6;
+constexpr std::int32_t chapterScrollSpeed = 10;
+constexpr std::int32_t scrollInterval = 150;
+constexpr std::int32_t headingLeft = -90;
+constexpr std::int32_t repeatForever = 0;
+
+// The knob travels 211 pixels to the right of its home at 157.
+constexpr std::int32_t knobHome = 157;
+constexpr std::int32_t knobTravel = 211;
+
+// Colours are red, green, blue as the platform's colour value, red in the low byte.
+constexpr std::uint32_t Rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return red | (green << 8) | (blue << 16);
+}
+
+FontSpec TitleFont(std::int32_t size) { return MakeFontSpec(std::string("微软雅黑"), size, 0, 0, 0, 0); }
+
+ElementId CreatePicture(std::int32_t x, std::int32_t y, std::int32_t visible, const std::string& name,
+                        std::string_view picture) {
+    const ElementId id = skin.CreateElement(x, y, visible, name);
+    skin.SetElementImage(id, ArtworkBytes(picture));
+    return id;
+}
+
+void StartMarquee(ElementId element, const std::string& title, std::int32_t speed,
+                  std::int32_t clipWidth) {
+    if (skin.GetElementWidth(element) <= clipWidth) return;
+    const auto length = static_cast<std::int32_t>(title.size());
+    skin.SetElementHeading(element, headingLeft);
+    skin.MoveElement(element, speed, scrollInterval, length * speed - clipWidth, 0, 0, 0, 0,
+                     std::nullopt, repeatForever);
+}
+
+}  // namespace
+
+win::POINT PlayerWindowPlacement(std::int32_t screenWidth, std::int32_t screenHeight) {
+    const double x = (screenWidth - static_cast<double>(playerWindowWidth)) / 2;
+    const double y = (screenHeight - static_cast<double>(playerWindowHeight)) / 2 - 20;
+    return {static_cast<win::LONG>(x), static_cast<win::LONG>(y)};
+}
+
+std::int32_t VolumeKnobX(std::int32_t volume) {
+    return knobHome + static_cast<std::int32_t>(volume / 1000.0 * knobTravel);
+}
+
+void CreateChapterTitleElement() {
+    if (chapterTitleElement != 0) skin.DeleteElements(chapterTitleElement);
+    chapterTitleElement = skin.CreateElement(titleLeft, chapterTitleTop, 1);
+    skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(20),
+                        ArgbFromColor(Rgb(53, 53, 53), 255));
+    skin.SetElementClipRect(chapterTitleElement, titleLeft, chapterTitleTop, chapterClipWidth,
+                            chapterClipHeight);
+    skin.SetElementTextBox(chapterTitleElement, 0, chapterClipHeight);
+}
+
+void StartAlbumTitleMarquee() {
+    StartMarquee(albumTitleElement, albumTitle, albumScrollSpeed, albumClipWidth);
+}
+
+void StartChapterTitleMarquee() {
+    StartMarquee(chapterTitleElement, chapterTitle, chapterScrollSpeed, chapterClipWidth);
+}
+
+void ShowTimeText() {
+    skin.SetElementText(timeElement, timeText, MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
+                        ArgbFromColor(Rgb(53, 53, 53), 255));
+}
+
+void UpdatePlayerCaption() {
+    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle);
+}
+
+void OnPlayerWindowCreated(win::HWND window) {
+    // 1-2. Centred a little above the middle, translucent.
+    const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
+                                                   win::GetSystemMetrics(win::SM_CYSCREEN));
+    skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
+                      std::nullopt, windowAlpha);
+    // 3-4.
+    skin.SetBlurBehind(0);
+    skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
+    skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
+
+    // 5. The buttons and the volume slider.
+    minimiseButton = CreatePicture(330, 40, 1, "最小化", "minimise.png");
+    closeButton = CreatePicture(365, 40, 1, "关闭", "close.png");
+    previousButton = CreatePicture(247, 110, 1, "上一集", "previous.png");
+    playButton = CreatePicture(289, 111, 1, "播放", "play.png");
+    pauseButton = CreatePicture(287, 110, 0, "暂停", "pause.png");
+    nextButton = CreatePicture(323, 110, 1, "下一集", "next.png");
+    searchButton = CreatePicture(364, 112, 1, "搜索", "search.png");
+    volumeTrack = CreatePicture(157, 90, 1, "Loading", "volume_track.png");
+    volumeLevel = text::LeadingInteger(ReadSetting("voice", kDefaultVoice));
+    volumeKnob = CreatePicture(VolumeKnobX(volumeLevel), 92, 1, "Slider", "volume_knob.png");
+    // 6.
+    skin.SetElementClickThrough(volumeTrack, 1);
+
+    // 7. The cached cover of the book, or the default one.
+    coverElement = skin.CreateElement(45, 40, 1, "Loading");
+    const std::string coverPath = CachePath(kCoverCache);
+    std::optional<std::string> cover;
+    if (fs::FileSize(coverPath) >= 1) cover = fs::ReadWholeFile(coverPath);
+    skin.SetElementImage(coverElement, cover ? *cover : ArtworkBytes("default_cover.png"));
+    skin.SetElementSize(coverElement, 72, 96);
+
+    // 8. Finished or still being published; both badges exist, one shows.
+    const bool finished = ReadSetting("serialize") == "0";
+    finishedBadge = CreatePicture(100, 23, finished ? 1 : 0, "完结", "badge_finished.png");
+    ongoingBadge = CreatePicture(100, 23, finished ? 0 : 1, "连载", "badge_ongoing.png");
+
+    // 9-11. The three texts.
+    albumTitle = ReadSetting("album", kDefaultAlbum);
+    albumTitleElement = skin.CreateElement(titleLeft, albumTitleTop, 1);
+    skin.SetElementText(albumTitleElement, albumTitle, TitleFont(12),
+                        ArgbFromColor(Rgb(98, 98, 98), 255));
+    skin.SetElementClipRect(albumTitleElement, titleLeft, albumTitleTop, albumClipWidth,
+                            albumClipHeight);
+    skin.SetElementTextBox(albumTitleElement, 0, albumClipHeight);
+
+    chapterTitle = ReadSetting("episode", kDefaultEpisode);
+    chapterTitleElement = 0;
+    CreateChapterTitleElement();
+
+    timeText = "00:00 / 00:00";
+    timeElement = skin.CreateElement(157, 113, 1);
+    ShowTimeText();
+    skin.SetElementClipRect(timeElement, 157, 115, 100, 13);
+
+    // 12. Only the buttons and the knob take the mouse.
+    for (const ElementId id : {finishedBadge, timeElement, coverElement, albumTitleElement,
+                               chapterTitleElement, ongoingBadge}) {
+        skin.SetElementClickThrough(id, 1);
+    }
+
+    // 13-16. The caption, and the chapter the listener stopped at.
+    UpdatePlayerCaption();
+    streamUrl = ReadSetting("url", "");
+    ReadChapterListCache();
+    chapterIndex = ReadSettingNumber("episodeid");
+
+    // 17-18.
+    skin.FadeInWindow(OnOpeningDone);
+    RegisterPlayerInputHandlers();
+
+    // 19. Ready, but nothing is opened until play is pressed.
+    player.SetDeviceType("mp3");
+    player.Prepare("毫秒");
+    player.SetVolume("611");
+}
+
+std::int32_t OnOpeningDone() {
+    skin.FlipWindow(EventHandler(), EventHandler(), 1);
+    StartAlbumTitleMarquee();
+    StartChapterTitleMarquee();
+    return 0;
+}

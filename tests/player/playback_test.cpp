@@ -1,0 +1,171 @@
+// The playback sequence over a book's chapters, served on loopback, and the status timer.
+
+#include "chapter_server.h"
+#include "player/player_input.h"
+#include "player_fixture.h"
+
+namespace {
+
+TEST(ChapterEntries, SplitIntoTitleAndAddress) {
+    const struct {
+        const char* entry;
+        const char* title;
+        const char* address;
+    } cases[] = {
+        {"第一集|http://a/1.mp3", "第一集", "http://a/1.mp3"},
+        {"a|b|http://a/2.mp3", "a", "http://a/2.mp3"},   // title before the first, address after the last
+        {"第\r\n二集|u", "第二集", "u"},                   // line breaks leave the title
+        {"no separator", "", ""},
+        {"|", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const ChapterEntry chapter = SplitChapterEntry(c.entry);
+        EXPECT_EQ(chapter.title, c.title) << c.entry;
+        EXPECT_EQ(chapter.streamAddress, c.address) << c.entry;
+    }
+}
+
+TEST(StatusReadOut, DropsTheHundredths) {
+    EXPECT_EQ(TimeReadOut("01:05:37", "23:40:02"), "01:05 / 23:40");
+    EXPECT_EQ(TimeReadOut("100:00:00", "00:00:00"), "100:00 / 00:00");
+    EXPECT_EQ(TimeReadOut("", "x"), " / ");
+}
+
+class PlaybackTest : public PlayerWindowTest {
+protected:
+    void OpenBook(int chapters, int index) {
+        chapterList.clear();
+        for (int i = 1; i <= chapters; ++i) {
+            chapterList.push_back("第" + std::to_string(i) + "集|" +
+                                  server.Address("/" + std::to_string(i) + ".mp3"));
+        }
+        Setting("album", "测试之书");
+        Setting("url", server.Address("/1.mp3"));
+        Open();
+        chapterIndex = index;
+    }
+    // Centiseconds of the player's position now.
+    static int Position() {
+        const std::string text = player.GetPositionText();
+        int minutes = 0, seconds = 0, hundredths = 0;
+        if (std::sscanf(text.c_str(), "%d:%d:%d", &minutes, &seconds, &hundredths) != 3) return -1;
+        return minutes * 6000 + seconds * 100 + hundredths;
+    }
+    static void Click(ElementId button) { OnElementReleased(button, button); }
+
+    ChapterServer server;
+};
+
+TEST_F(PlaybackTest, PlayShowsTheTimePauseKeepsThePlaceAndPlayResumes) {
+    OpenBook(2, 0);
+    Click(playButton);
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+    EXPECT_EQ(skin.GetElementVisible(playButton), 0);
+    EXPECT_EQ(StatusTimerPeriod(), 500);
+    ASSERT_TRUE(WaitFor([] { return Position() >= 100; }));
+    ASSERT_TRUE(WaitFor([] { return timeText != "00:00 / 00:00" && timeText.ends_with("/ 00:04"); }));
+    EXPECT_EQ(skin.GetElementText(timeElement), timeText);
+    EXPECT_EQ(win::GetWindowText(Handle()), "测试之书 / 暂无，请点击播放！");
+
+    Click(pauseButton);
+    EXPECT_EQ(StatusTimerPeriod(), 0);
+    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    EXPECT_EQ(skin.GetElementZOrder(playButton), 100);
+    EXPECT_EQ(skin.GetElementZOrder(pauseButton), 99);
+    const int paused = Position();
+    const std::string shown = timeText;
+    win::DispatchMessagesFor(700);
+    EXPECT_LE(Position() - paused, 5);  // at a standstill
+    EXPECT_EQ(timeText, shown);         // and the read-out with it
+
+    Click(playButton);
+    // Resumed where it stood, not from the beginning.
+    EXPECT_GE(Position(), paused - 5);
+    ASSERT_TRUE(WaitFor([&] { return Position() > paused + 20; }));
+    EXPECT_EQ(chapterIndex, 0);
+}
+
+TEST_F(PlaybackTest, EndOfAChapterStartsTheNextAndRemembersIt) {
+    OpenBook(2, 0);
+    Click(playButton);
+    ASSERT_TRUE(WaitFor([] { return chapterIndex == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(chapterTitle, "第2集");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第2集");
+    EXPECT_EQ(streamUrl, server.Address("/2.mp3"));
+    EXPECT_EQ(ReadSetting("episodeid"), "1");
+    EXPECT_EQ(ReadSetting("episode"), "第2集");
+    EXPECT_EQ(ReadSetting("url"), server.Address("/2.mp3"));
+    EXPECT_EQ(StatusTimerPeriod(), 500);
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+    // The next tick brings the caption up to date; the book title stays.
+    ASSERT_TRUE(WaitFor([&] { return win::GetWindowText(Handle()) == "测试之书 / 第2集"; }));
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+
+    // The last chapter ends: the timer ticks on and the final time stays shown.
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "stopped"; }, std::chrono::seconds(30)));
+    win::DispatchMessagesFor(700);
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(StatusTimerPeriod(), 500);
+    EXPECT_TRUE(timeText.ends_with("/ 00:04")) << timeText;
+}
+
+// At either end of the list, and with no list or a stale index, next and previous only
+// stop and close the stream.
+TEST_F(PlaybackTest, NextAndPreviousAtTheEndsOnlyStop) {
+    const struct {
+        int chapters, index;
+        bool next;
+    } cases[] = {{5, 4, true}, {5, 0, false}, {0, 0, true}, {0, 0, false}, {2, 7, true},
+                 {2, 7, false}, {2, -3, true}};
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.chapters) + "/" + std::to_string(c.index) +
+                                  (c.next ? " next" : " previous");
+        std::filesystem::remove(SettingsPath());
+        OpenBook(c.chapters, c.index);
+        Click(playButton);
+        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << label;
+        const std::string titleShown = skin.GetElementText(chapterTitleElement);
+        const ElementId titleElement = chapterTitleElement;
+        c.next ? NextChapter() : PreviousChapter();
+        EXPECT_EQ(StatusTimerPeriod(), 0) << label;
+        EXPECT_NE(player.GetMode(), "playing") << label;
+        EXPECT_NE(player.GetMode(), "paused") << label;
+        EXPECT_EQ(chapterIndex, c.index) << label;
+        EXPECT_EQ(chapterTitleElement, titleElement) << label;
+        EXPECT_EQ(skin.GetElementText(chapterTitleElement), titleShown) << label;
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), 1) << label;
+        EXPECT_EQ(ReadSetting("episodeid"), "") << label;
+        TearDown();
+    }
+}
+
+TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
+    OpenBook(3, 1);
+    Click(playButton);
+    Click(pauseButton);
+    NextChapter();
+    EXPECT_EQ(chapterIndex, 2);
+    EXPECT_EQ(StatusTimerPeriod(), 500);
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    PreviousChapter();
+    PreviousChapter();
+    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(ReadSetting("episodeid"), "0");
+    EXPECT_EQ(ReadSetting("episode"), "第1集");
+    // The title element is made afresh at its home place each time.
+    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
+    EXPECT_EQ(skin.GetElementCount(), 15);
+}
+
+TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
+    OpenBook(1, 0);
+    chapterList.push_back("第二\r\n集|" + server.Address("/2.mp3"));
+    NextChapter();
+    EXPECT_EQ(chapterTitle, "第二集");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");
+    EXPECT_EQ(ReadSetting("episode"), "第二集");
+}
+
+}  // namespace

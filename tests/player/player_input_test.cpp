@@ -1,0 +1,155 @@
+// The player's buttons and volume knob driven by synthetic mouse messages through the
+// window procedure, with the cursor placed where the messages say it is.
+
+#include "chapter_server.h"
+#include "player/player_input.h"
+#include "player_fixture.h"
+
+namespace {
+
+// A spot of the window's face where no element is.
+constexpr int emptyX = 20, emptyY = 140;
+
+// Mouse messages at window coordinates, the cursor moved there first.
+void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
+    win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+    win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
+}
+void MoveTo(win::HWND window, int x, int y, bool buttonDown = false) {
+    Send(window, win::WM_MOUSEMOVE, x, y, buttonDown ? win::MK_LBUTTON : 0);
+}
+void Press(win::HWND window, int x, int y) {
+    MoveTo(window, x, y);
+    Send(window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
+}
+void Release(win::HWND window, int x, int y) {
+    MoveTo(window, x, y, true);
+    Send(window, win::WM_LBUTTONUP, x, y, 0);
+}
+// The middle of an element, in window coordinates.
+int CentreX(ElementId id) { return skin.GetElementX(id) + skin.GetElementWidth(id) / 2; }
+int CentreY(ElementId id) { return skin.GetElementY(id) + skin.GetElementHeight(id) / 2; }
+
+// The fade-in is followed by a flip; elements take the mouse only after both.
+bool OpeningOver() { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }
+
+class PlayerInputTest : public PlayerWindowTest {
+protected:
+    void OpenAndWait() {
+        Open();
+        win::SetFocus(Handle());
+        ASSERT_TRUE(WaitFor(OpeningOver));
+    }
+    void Click(ElementId id) {
+        Press(Handle(), CentreX(id), CentreY(id));
+        Release(Handle(), CentreX(id), CentreY(id));
+    }
+};
+
+TEST(VolumeKnob, VolumeAtKnobPositions) {
+    const struct {
+        int x, volume;
+    } cases[] = {{156, 0}, {157, 4}, {261, 497}, {283, 601}, {367, 1000}};
+    for (const auto& c : cases) EXPECT_EQ(VolumeAtKnobX(c.x), c.volume) << c.x;
+}
+
+TEST_F(PlayerInputTest, HoverFadesAButtonAndLeavingBringsItBack) {
+    OpenAndWait();
+    MoveTo(Handle(), CentreX(nextButton), CentreY(nextButton));
+    EXPECT_EQ(skin.hoverId, nextButton);
+    ASSERT_TRUE(WaitFor([] { return skin.GetElementAlpha(nextButton) == 100; }));
+    MoveTo(Handle(), emptyX, emptyY);
+    ASSERT_TRUE(WaitFor([] { return skin.GetElementAlpha(nextButton) == 255; }));
+    // The knob has no hover feedback.
+    MoveTo(Handle(), CentreX(volumeKnob), CentreY(volumeKnob));
+    win::DispatchMessagesFor(200);
+    EXPECT_EQ(skin.GetElementAlpha(volumeKnob), 255);
+}
+
+TEST_F(PlayerInputTest, PressDarkensAPressableButtonAndReleaseActs) {
+    chapterList = {"第1集|http://127.0.0.1:9/1.mp3", "第2集|http://127.0.0.1:9/2.mp3"};
+    OpenAndWait();
+    Press(Handle(), CentreX(nextButton), CentreY(nextButton));
+    EXPECT_FLOAT_EQ(skin.GetElementBrightness(nextButton), -1.0f);
+    EXPECT_EQ(win::GetCapture(), Handle());
+    // The hover fade stopped where it was.
+    const int alpha = skin.GetElementAlpha(nextButton);
+    win::DispatchMessagesFor(150);
+    EXPECT_EQ(skin.GetElementAlpha(nextButton), alpha);
+
+    Release(Handle(), CentreX(nextButton), CentreY(nextButton));
+    EXPECT_FLOAT_EQ(skin.GetElementBrightness(nextButton), 0.0f);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(chapterTitle, "第2集");
+
+    // The window's own buttons are not darkened.
+    Press(Handle(), CentreX(minimiseButton), CentreY(minimiseButton));
+    EXPECT_FLOAT_EQ(skin.GetElementBrightness(minimiseButton), 0.0f);
+    Release(Handle(), emptyX, emptyY);
+}
+
+TEST_F(PlayerInputTest, ReleaseOverPlayStartsPlaybackWhereverThePressBegan) {
+    ChapterServer server;
+    Setting("url", server.Address("/1.mp3"));
+    OpenAndWait();
+    Press(Handle(), emptyX, emptyY);
+    EXPECT_EQ(skin.pressedId, 0);
+    Release(Handle(), CentreX(playButton), CentreY(playButton));
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+    EXPECT_EQ(skin.GetElementVisible(playButton), 0);
+    EXPECT_EQ(StatusTimerPeriod(), 500);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+
+    // Pressing pause and letting go elsewhere does nothing.
+    Press(Handle(), CentreX(pauseButton), CentreY(pauseButton));
+    Release(Handle(), emptyX, emptyY);
+    EXPECT_EQ(player.GetMode(), "playing");
+    Click(pauseButton);
+    EXPECT_EQ(player.GetMode(), "paused");
+    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+}
+
+TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
+    OpenAndWait();
+    const int grip = 5;  // where the knob is taken, from its left edge
+    const int y = CentreY(volumeKnob);
+    Press(Handle(), skin.GetElementX(volumeKnob) + grip, y);
+    EXPECT_EQ(dragOffsetX, grip);
+    const struct {
+        int knobX;        // where the cursor asks the knob to go
+        int expectedX;    // where it is afterwards
+        int volume;
+    } steps[] = {{155, 283, 600}, {156, 156, 0},  {261, 261, 497}, {368, 261, 497},
+                 {367, 367, 1000}, {100, 367, 1000}};
+    for (const auto& s : steps) {
+        MoveTo(Handle(), s.knobX + grip, y + 30, true);  // off the track vertically, too
+        EXPECT_EQ(skin.GetElementX(volumeKnob), s.expectedX) << s.knobX;
+        EXPECT_EQ(skin.GetElementY(volumeKnob), 92) << s.knobX;
+        EXPECT_EQ(volumeLevel, s.volume) << s.knobX;
+    }
+    Release(Handle(), 367 + grip, y);
+    EXPECT_EQ(ReadSetting("voice"), "1000");
+    // Moving without the knob pressed moves nothing.
+    MoveTo(Handle(), 200, y);
+    EXPECT_EQ(skin.GetElementX(volumeKnob), 367);
+}
+
+TEST_F(PlayerInputTest, MinimiseActsOnWhereThePressWentDown) {
+    OpenAndWait();
+    Press(Handle(), CentreX(minimiseButton), CentreY(minimiseButton));
+    Release(Handle(), emptyX, emptyY);
+    EXPECT_TRUE(WaitFor([&] { return win::IsIconic(Handle()) != 0; }));
+}
+
+TEST_F(PlayerInputTest, SearchButtonLoadsTheSearchWindowWhenThereIsOne) {
+    OpenAndWait();
+    Click(searchButton);  // no search window yet: nothing happens
+    int loads = 0;
+    loadSearchWindow = [&] { ++loads; };
+    Click(searchButton);
+    loadSearchWindow = nullptr;
+    EXPECT_EQ(loads, 1);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The player window as its creation handler builds it from the settings and caches.
+
+#include <QBuffer>
+#include <QImage>
+
+#include "platform/win/screen.h"
+#include "player/artwork.h"
+#include "player_fixture.h"
+
+namespace {
+
+using PlayerLayoutTest = PlayerWindowTest;
+
+TEST(PlayerPlacement, CentredTwentyPixelsAboveTheMiddle) {
+    const struct {
+        int screenWidth, screenHeight, x, y;
+    } cases[] = {{1920, 1080, 750, 440}, {1366, 768, 473, 284}, {421, 161, 0, -20}};
+    for (const auto& c : cases) {
+        const win::POINT place = PlayerWindowPlacement(c.screenWidth, c.screenHeight);
+        EXPECT_EQ(place.x, c.x) << c.screenWidth;
+        EXPECT_EQ(place.y, c.y) << c.screenHeight;
+    }
+}
+
+TEST_F(PlayerLayoutTest, FirstStartShowsThePlaceholders) {
+    Open();
+    EXPECT_EQ(skin.GetWindowWidth(), 420);
+    EXPECT_EQ(skin.GetWindowHeight(), 160);
+    const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
+                                                   win::GetSystemMetrics(win::SM_CYSCREEN));
+    EXPECT_EQ(skin.GetWindowLeft(), place.x);
+    EXPECT_EQ(skin.GetWindowTop(), place.y);
+    EXPECT_EQ(skin.GetWindowAlpha(), 230);
+
+    EXPECT_EQ(skin.GetElementText(albumTitleElement), "暂无，请点击搜索！");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "暂无，请点击播放！");
+    EXPECT_EQ(skin.GetElementText(timeElement), "00:00 / 00:00");
+    EXPECT_EQ(win::GetWindowText(Handle()), "暂无，请点击搜索！ / 暂无，请点击播放！");
+    EXPECT_EQ(skin.GetElementX(volumeKnob), 283);
+    EXPECT_EQ(volumeLevel, 600);
+    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
+    EXPECT_EQ(skin.GetElementVisible(finishedBadge), 0);
+    EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
+    EXPECT_TRUE(chapterList.empty());
+    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(streamUrl, "");
+    EXPECT_EQ(StatusTimerPeriod(), 0);
+    // Nothing was written: the settings file is made by the first change.
+    EXPECT_FALSE(fs::FileExists(SettingsPath()));
+}
+
+TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
+    Open();
+    const struct {
+        ElementId id;
+        const char* name;
+        int x, y, visible, clickThrough;
+    } elements[] = {
+        {minimiseButton, "最小化", 330, 40, 1, 0}, {closeButton, "关闭", 365, 40, 1, 0},
+        {previousButton, "上一集", 247, 110, 1, 0}, {playButton, "播放", 289, 111, 1, 0},
+        {pauseButton, "暂停", 287, 110, 0, 0},     {nextButton, "下一集", 323, 110, 1, 0},
+        {searchButton, "搜索", 364, 112, 1, 0},    {volumeTrack, "Loading", 157, 90, 1, 1},
+        {volumeKnob, "Slider", 283, 92, 1, 0},     {coverElement, "Loading", 45, 40, 1, 1},
+        {finishedBadge, "完结", 100, 23, 0, 1},    {ongoingBadge, "连载", 100, 23, 1, 1},
+        {albumTitleElement, "", 157, 40, 1, 1},    {chapterTitleElement, "", 157, 60, 1, 1},
+        {timeElement, "", 157, 113, 1, 1},
+    };
+    for (std::size_t i = 0; i < std::size(elements); ++i) {
+        const auto& e = elements[i];
+        EXPECT_EQ(e.id, static_cast<ElementId>(i + 1)) << e.name;
+        EXPECT_EQ(skin.GetElementName(e.id), e.name) << i;
+        EXPECT_EQ(skin.GetElementX(e.id), e.x) << i;
+        EXPECT_EQ(skin.GetElementY(e.id), e.y) << i;
+        EXPECT_EQ(skin.GetElementVisible(e.id), e.visible) << i;
+        EXPECT_EQ(skin.GetElementClickThrough(e.id), e.clickThrough) << i;
+    }
+    EXPECT_EQ(skin.GetElementCount(), 15);
+    EXPECT_EQ(skin.GetElementImageBytes(playButton), ArtworkBytes("play.png"));
+    EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
+    EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
+    EXPECT_EQ(skin.GetBackgroundImageBytes(), ArtworkBytes("background.png"));
+}
+
+TEST_F(PlayerLayoutTest, KnobFollowsTheSavedVolume) {
+    const struct {
+        const char* voice;  // nullptr: not in the settings
+        int knobX, volume;
+    } cases[] = {{"600", 283, 600}, {"0", 157, 0}, {"1000", 368, 1000}, {nullptr, 283, 600},
+                 {"abc", 157, 0},   {"250", 209, 250}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(SettingsPath());
+        if (c.voice) Setting("voice", c.voice);
+        Open();
+        EXPECT_EQ(skin.GetElementX(volumeKnob), c.knobX) << (c.voice ? c.voice : "missing");
+        EXPECT_EQ(volumeLevel, c.volume) << (c.voice ? c.voice : "missing");
+        TearDown();
+    }
+}
+
+TEST_F(PlayerLayoutTest, BadgeFollowsThePublicationState) {
+    const struct {
+        const char* serialize;
+        int finishedVisible;
+    } cases[] = {{"0", 1}, {"1", 0}, {nullptr, 0}, {"00", 0}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(SettingsPath());
+        if (c.serialize) Setting("serialize", c.serialize);
+        Open();
+        const char* label = c.serialize ? c.serialize : "missing";
+        EXPECT_EQ(skin.GetElementVisible(finishedBadge), c.finishedVisible) << label;
+        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1 - c.finishedVisible) << label;
+        TearDown();
+    }
+}
+
+TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
+    MakeCaches();
+    Setting("album", "三体");
+    Setting("albumid", "42");
+    Setting("episode", "第二集");
+    Setting("episodeid", "1");
+    Setting("url", "http://127.0.0.1:1/2.mp3");
+    fs::WriteWholeFile(CachePath(ChapterListCache("42")), "第一集|http://a/1.mp3*第二集|http://a/2.mp3");
+    QImage coverPicture(10, 12, QImage::Format_ARGB32);
+    coverPicture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    coverPicture.save(&buffer, "PNG");
+    fs::WriteWholeFile(CachePath(kCoverCache), std::string(png.constData(), png.size()));
+
+    Open();
+    EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");
+    EXPECT_EQ(win::GetWindowText(Handle()), "三体 / 第二集");
+    EXPECT_EQ(chapterList, (std::vector<std::string>{"第一集|http://a/1.mp3", "第二集|http://a/2.mp3"}));
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(streamUrl, "http://127.0.0.1:1/2.mp3");
+    // The cached cover, stretched to the cover's place.
+    EXPECT_EQ(skin.GetElementImageBytes(coverElement), std::string(png.constData(), png.size()));
+    EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
+    EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
+}
+
+TEST_F(PlayerLayoutTest, EmptyCoverFileShowsTheDefaultCover) {
+    MakeCaches();
+    fs::WriteWholeFile(CachePath(kCoverCache), "");
+    Open();
+    EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string BlankPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(png.constData(), png.size());
+}
+
+// A long book title scrolls once the fade-in and the flip are over; a short one stays.
+TEST_F(PlayerLayoutTest, LongTitlesScrollLeftAfterTheOpening) {
+    Setting("album", "一二三四五六七八九十一二三四五六七八九十");  // 40 bytes, far wider than 160
+    Open();
+    EXPECT_EQ(skin.GetElementX(albumTitleElement), 157);
+    ASSERT_TRUE(WaitFor([] { return skin.GetElementX(albumTitleElement) < 157; }));
+    EXPECT_EQ(skin.GetElementHeading(albumTitleElement), -90);
+    // The placeholder chapter title is narrower than its clip.
+    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
+    EXPECT_NE(skin.GetElementHeading(chapterTitleElement), -90);
+}
+
+// Twelve Chinese characters are 24 bytes: each pass goes 24 x 10 - 225 = 15 pixels.
+TEST_F(PlayerLayoutTest, ChapterTitleMovesFifteenPixelsPerPass) {
+    Setting("episode", "一二三四五六七八九十一二");
+    Open();
+    ASSERT_GT(skin.GetElementWidth(chapterTitleElement), 225);
+    ASSERT_TRUE(WaitFor([] { return skin.GetElementX(chapterTitleElement) == 142; }));
+    int leftmost = 157;
+    bool backHome = false;
+    WaitFor(
+        [&] {
+            const int x = skin.GetElementX(chapterTitleElement);
+            leftmost = std::min(leftmost, x);
+            backHome = backHome || x == 157;
+            return false;
+        },
+        std::chrono::milliseconds(1200));
+    EXPECT_EQ(leftmost, 142);
+    EXPECT_TRUE(backHome);
+}
+
+// The thresholds are strict: exactly the clip's width does not scroll.
+TEST_F(PlayerLayoutTest, MarqueeThresholdsAreTheClipWidths) {
+    Open();
+    const struct {
+        int width;
+        bool chapter;
+        bool scrolls;
+    } cases[] = {{160, false, false}, {161, false, true}, {225, true, false}, {226, true, true}};
+    for (const auto& c : cases) {
+        const ElementId stand_in = skin.CreateElement(157, c.chapter ? 60 : 40, 1);
+        skin.SetElementImage(stand_in, BlankPicture(c.width, 20));
+        if (c.chapter) {
+            chapterTitleElement = stand_in;
+            chapterTitle = std::string(40, 'x');
+            StartChapterTitleMarquee();
+        } else {
+            albumTitleElement = stand_in;
+            albumTitle = std::string(40, 'x');
+            StartAlbumTitleMarquee();
+        }
+        EXPECT_EQ(skin.GetElementHeading(stand_in) == -90, c.scrolls) << c.width;
+        if (c.scrolls) {
+            EXPECT_TRUE(WaitFor([&] { return skin.GetElementX(stand_in) < 157; })) << c.width;
+        }
+        skin.DeleteElements(stand_in);
+    }
+}
+
+}  // namespace
