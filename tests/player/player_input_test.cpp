@@ -10,8 +10,11 @@ namespace {
 // A spot of the window's face where no element is.
 constexpr int emptyX = 20, emptyY = 140;
 
-// Mouse messages at window coordinates, the cursor moved there first.
+// Mouse messages at window coordinates, the cursor moved there first. A moment passes
+// before each, as between a listener's actions, so that what changed is drawn: the
+// mouse finds elements where they were last drawn.
 void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
+    win::DispatchMessagesFor(20);
     win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
     win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
 }

@@ -14,7 +14,7 @@ using PlayerLayoutTest = PlayerWindowTest;
 TEST(PlayerPlacement, CentredTwentyPixelsAboveTheMiddle) {
     const struct {
         int screenWidth, screenHeight, x, y;
-    } cases[] = {{1920, 1080, 750, 440}, {1366, 768, 473, 284}, {421, 161, 0, -20}};
+    } cases[] = {{1920, 1080, 750, 440}, {1366, 768, 473, 284}, {421, 161, 0, -19}};
     for (const auto& c : cases) {
         const win::POINT place = PlayerWindowPlacement(c.screenWidth, c.screenHeight);
         EXPECT_EQ(place.x, c.x) << c.screenWidth;

@@ -1,0 +1,58 @@
+// The close button: the window flips away and the program ends once the flip is over,
+// running the exit routine exactly once.
+
+#include <QTimer>
+
+#include "app/program.h"
+#include "app/program_exit.h"
+#include "player/player_window.h"
+#include "player_fixture.h"
+
+namespace {
+
+// Mouse messages at window coordinates, the cursor moved there first.
+void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
+    win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+    win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
+}
+
+TEST(PlayerClose, CloseFlipsAwayAndEndsTheProgramOnce) {
+    static int argc = 1;
+    static char name[] = "player_close_tests";
+    static char* argv[] = {name, nullptr};
+    win::UserInterface userInterface(argc, argv);
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+
+    bool flipping = false;
+    bool pressed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const win::HWND window = skin.GetWindowHandle();
+        // The fade-in is followed by a flip; elements take the mouse only after both.
+        if (pressed || !window || skin.transition.mode != 3 || skin.transitionTimerId != 0) return;
+        pressed = true;
+        win::SetFocus(window);
+        // A moment for the last changes to be drawn: the mouse finds elements where
+        // they were last drawn.
+        win::DispatchMessagesFor(50);
+        const int x = skin.GetElementX(closeButton) + 9, y = skin.GetElementY(closeButton) + 9;
+        Send(window, win::WM_MOUSEMOVE, x, y, 0);
+        Send(window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
+        Send(window, win::WM_MOUSEMOVE, 20, 140, win::MK_LBUTTON);
+        Send(window, win::WM_LBUTTONUP, 20, 140, 0);  // let go away from the button
+        flipping = skin.transition.mode == 4 && skin.transitionTimerId != 0;
+        // The program is still there while the flip runs.
+        flipping = flipping && ExitRoutineRunCount() == 0 && PlayerWindowExists();
+    });
+    driver.start(10);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(flipping);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+    EXPECT_FALSE(PlayerWindowExists());
+    // The exit routine freed the player window's texts.
+    EXPECT_TRUE(albumTitle.empty() && albumTitle.capacity() <= std::string().capacity());
+}
+
+}  // namespace
