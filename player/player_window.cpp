@@ -1,11 +1,11 @@
 #include "player/player_window.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/program_exit.h"
-#include "app/settings.h"
+#include "platform/win/window_widget.h"
+#include "player/player_layout.h"
 #include "ui_player_window.h"
 
 namespace {
@@ -13,21 +13,17 @@ namespace {
 // Owned by the user-interface thread.
 QPointer<QWidget> playerWindow;
 
-void OnPlayerWindowCreated() { ReadChapterListCache(); }
-
 }  // namespace
 
 void LoadPlayerWindow() {
-    auto* window = new QWidget;
+    auto* window = new win::WindowWidget;
     Ui::PlayerWindow record;
     record.setupUi(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto* statusTimer = new QTimer(window);
-    statusTimer->setObjectName("statusTimer");
     // The start-up window going away ends the program.
     QObject::connect(window, &QObject::destroyed, [] { EndProgram(); });
     playerWindow = window;
-    OnPlayerWindowCreated();
+    OnPlayerWindowCreated(window->Handle());
     window->show();
 }
 
