@@ -181,18 +181,21 @@ TEST_F(PlayerLayoutTest, ChapterTitleMovesFifteenPixelsPerPass) {
     Open();
     ASSERT_GT(skin.GetElementWidth(chapterTitleElement), 225);
     ASSERT_TRUE(WaitFor([] { return skin.GetElementX(chapterTitleElement) == 142; }));
+    // Each pass starts again from home: 147 after 142, for ever.
     int leftmost = 157;
-    bool backHome = false;
+    bool restarted = false;
+    bool passEnded = false;
     WaitFor(
         [&] {
             const int x = skin.GetElementX(chapterTitleElement);
             leftmost = std::min(leftmost, x);
-            backHome = backHome || x == 157;
+            passEnded = passEnded || x == 142;
+            restarted = restarted || (passEnded && x == 147);
             return false;
         },
         std::chrono::milliseconds(1200));
     EXPECT_EQ(leftmost, 142);
-    EXPECT_TRUE(backHome);
+    EXPECT_TRUE(restarted);
 }
 
 // The thresholds are strict: exactly the clip's width does not scroll.
