@@ -3,6 +3,7 @@
 #include "app/process_objects.h"
 #include "app/program_exit.h"
 #include "platform/win/message_loop.h"
+#include "player/player_state.h"
 #include "player/player_window.h"
 
 int RunProgram() {
@@ -16,4 +17,7 @@ int RunProgram() {
     return 0;
 }
 
-void OnProgramExit() { DestroyProcessObjects(); }
+void OnProgramExit() {
+    FreePlayerTexts();
+    DestroyProcessObjects();
+}
