@@ -1,0 +1,110 @@
+// The player window: how long from loading it to its first presented frame, and what
+// the process spends per second while a chapter plays with both titles scrolling.
+//
+//   QT_QPA_PLATFORM=offscreen player_bench
+//
+// The chapter is the committed test clip served on loopback; without an audio device
+// the sound goes to the clock-synchronised fake sink.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/process_objects.h"
+#include "app/settings.h"
+#include "chapter_server.h"
+#include "platform/fs/files.h"
+#include "platform/win/layered_window.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/message_pump.h"
+#include "platform/win/window_widget.h"
+#include "player/playback.h"
+#include "player/player_input.h"
+#include "player/player_layout.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+#include "temp_dir.h"
+
+namespace {
+
+win::UserInterface& Ui() {
+    static int argc = 1;
+    static char name[] = "player_bench";
+    static char* argv[] = {name, nullptr};
+    static win::UserInterface userInterface(argc, argv);
+    return userInterface;
+}
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+int PresentedFrames(win::HWND window) {
+    const auto content = win::GetLayeredContent(window);
+    return content ? content->updateCount : 0;
+}
+
+// From the creation handler's start to the first frame on the window.
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    Ui();
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+    for (auto _ : state) {
+        ResetPlayerState();
+        const auto start = std::chrono::steady_clock::now();
+        auto window = std::make_unique<win::WindowWidget>();
+        OnPlayerWindowCreated(window->Handle());
+        window->show();
+        while (PresentedFrames(window->Handle()) == 0) win::DispatchMessagesFor(1);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        window.reset();
+        skin.DetachWindow();
+        player.Stop(1);
+    }
+}
+BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Process CPU seconds per wall-clock second while a chapter plays, both titles scroll
+// and the status timer ticks; the read-out and the frames are all drawn.
+void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
+    Ui();
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+    ChapterServer server;
+    WriteSetting("album", "一部书名很长很长很长很长很长的有声小说");
+    WriteSetting("episode", "第一百二十三集 一个很长很长的章节标题");
+    for (auto _ : state) {
+        ResetPlayerState();
+        chapterList = {"第一集|" + server.Address("/1.mp3")};
+        auto window = std::make_unique<win::WindowWidget>();
+        OnPlayerWindowCreated(window->Handle());
+        window->show();
+        // The opening transitions, then the titles start to scroll.
+        win::DispatchMessagesFor(1500);
+        StartChapter();
+        win::DispatchMessagesFor(300);
+        const int framesStart = PresentedFrames(window->Handle());
+        const double cpuStart = ProcessCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        win::DispatchMessagesFor(3000);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        state.SetIterationTime(wall.count());
+        state.counters["cpu_per_second"] = cpu / wall.count();
+        state.counters["frames_per_second"] =
+            (PresentedFrames(window->Handle()) - framesStart) / wall.count();
+        SetStatusTimer(0);
+        player.Stop(1);
+        window.reset();
+        skin.DetachWindow();
+    }
+}
+BENCHMARK(BM_PlayingWithBothTitlesScrolling)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+
+}  // namespace
