@@ -1,12 +1,21 @@
 #include "app/process_objects.h"
 
+#include <memory>
+
+SkinEngine skin;
 std::vector<std::string> chapterList;
 MciPlayer player;
 
 void CreateProcessObjects() {
+    // A fresh engine with no window and no elements, also when a program started
+    // earlier in the same process (a test) left it destroyed.
+    std::destroy_at(&skin);
+    std::construct_at(&skin);
     chapterList.clear();
     player = MciPlayer();
 }
+
+void DestroySkin() { skin.Destroy(); }
 
 void DestroyProcessObjects() {
     chapterList.clear();

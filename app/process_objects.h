@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "media/mci_player.h"
+#include "skin/skin_engine.h"
+
+// The player window's drawing engine. Owned by the user-interface thread.
+extern SkinEngine skin;
 
 // One entry per chapter of the current book: the chapter title, "|" and the
 // chapter's stream address. Owned by the user-interface thread.
@@ -18,5 +22,9 @@ extern MciPlayer player;
 // Makes the objects in their order; called once, before any window exists.
 void CreateProcessObjects();
 
-// Frees them in the exit routine's order.
+// The exit routine's first step: the engine detaches from its window and releases
+// its entry points and elements.
+void DestroySkin();
+
+// The exit routine's later steps: the chapter list, then the media player.
 void DestroyProcessObjects();

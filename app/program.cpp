@@ -18,6 +18,7 @@ int RunProgram() {
 }
 
 void OnProgramExit() {
+    DestroySkin();
     FreePlayerTexts();
     DestroyProcessObjects();
 }

@@ -37,6 +37,9 @@ inline bool WaitFor(const std::function<bool()>& condition,
 }
 
 class PlayerWindowTest : public ::testing::Test {
+public:
+    static void CloseUserInterface() { userInterface.reset(); }
+
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
