@@ -2,13 +2,19 @@
 
 #include "app/process_objects.h"
 #include "app/program_exit.h"
+#include "catalogue/search_window.h"
+#include "catalogue/site_search.h"
 #include "platform/win/message_loop.h"
+#include "platform/win/window_widget.h"
 #include "player/player_state.h"
 #include "player/player_window.h"
+#include "skin/skin_engine.h"
 
 int RunProgram() {
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);
+    // The player's search button opens the search window, owned by the player window.
+    loadSearchWindow = [] { LoadSearchWindow(win::WidgetFromHandle(skin.GetWindowHandle())); };
     LoadPlayerWindow();
     win::RunMessageLoop();
     // Either way out leaves the same order: the window is gone, then the exit routine runs.
@@ -21,4 +27,6 @@ void OnProgramExit() {
     DestroySkin();
     FreePlayerTexts();
     DestroyProcessObjects();
+    nextPageAddress.clear();
+    nextPageAddress.shrink_to_fit();
 }

@@ -12,7 +12,9 @@
 
 #include "app/process_objects.h"
 #include "app/settings.h"
+#include "catalogue/book_page.h"
 #include "catalogue/cache_formats.h"
+#include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/site_search.h"
@@ -86,6 +88,11 @@ SearchWindow::SearchWindow(QWidget* owner)
     connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
     connect(nextPageButton, &QPushButton::clicked, [] { SearchNextPage(); });
     connect(closeButton, &QPushButton::clicked, [] { CloseSearchWindow(); });
+    // A double-click reaches the handler wherever it lands, on a row or not; the
+    // handler acts on the selected row, which the double-click's first press has
+    // already chosen.
+    bookList->viewport()->installEventFilter(this);
+    chapterList->viewport()->installEventFilter(this);
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -107,6 +114,9 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         // While the keyword box has the focus, Enter presses "搜索".
         if (event->type() == QEvent::FocusIn) searchButton->setDefault(true);
         if (event->type() == QEvent::FocusOut) searchButton->setDefault(false);
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == bookList->viewport()) OpenSelectedBook();
+        if (watched == chapterList->viewport()) PlaySelectedChapter();
     }
     return QWidget::eventFilter(watched, event);
 }

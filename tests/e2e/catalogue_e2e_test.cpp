@@ -1,0 +1,385 @@
+// The whole program against the demo catalogue on a loopback port: the player window
+// and the search window driven with synthetic input, checking what the site received
+// and what the settings and cache files hold. Narrow literals are code page 936.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+
+#include "app/process_objects.h"
+#include "app/program.h"
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "catalogue/book_page.h"
+#include "catalogue/chapter_pages.h"
+#include "catalogue/list_view.h"
+#include "catalogue/search_window.h"
+#include "catalogue/site_search.h"
+#include "demo_site.h"
+#include "platform/fs/files.h"
+#include "platform/text/ansi_text.h"
+#include "platform/win/input.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/message_pump.h"
+#include "player/playback.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+#include "temp_dir.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+// Dispatches messages until `condition` holds; false when it still does not after
+// `limit`. Generous: streams play in real time on a loaded machine.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        win::DispatchMessagesFor(10);
+    }
+    return true;
+}
+
+std::string Utf8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+const std::string k三体 = "%E4%B8%89%E4%BD%93";
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "e2e_tests";
+        static char* argv[] = {name, nullptr};
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        site = std::make_unique<demo_site::DemoSite>(demo_site::DemoSite::DefaultDataDirectory(),
+                                                     demo_site::RequestLog::kQuiet);
+        ASSERT_TRUE(site->Start(0)) << site->Error();
+    }
+    static void TearDownTestSuite() {
+        site.reset();
+        userInterface.reset();
+    }
+    void SetUp() override {
+        fs::OverrideRunDirectory(dir.path);
+        std::filesystem::create_directories(dir.path + "/caches/lists");
+        WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
+        site->ClearRequests();
+    }
+
+    // Runs the program with `body` inside its message loop, then ends it as the close
+    // button would.
+    static void RunPlayer(const std::function<void()>& body) {
+        ResetExitRoutineForTesting();
+        // The previous run's window, destroyed after its loop ended, asked for a quit
+        // that no loop has taken yet; take it here so that this run's loop runs.
+        win::PostQuitMessage(0);
+        win::RunMessageLoop();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            if (WaitFor(OpeningOver))
+                body();
+            else
+                ADD_FAILURE() << "the player window did not finish opening";
+            EndProgram();
+        });
+        RunProgram();
+        EXPECT_TRUE(ran);
+    }
+    // Elements take the mouse once the fade-in and the flip are over.
+    static bool OpeningOver() { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }
+
+    // A click on a player element, as the mouse would give it.
+    static void ClickElement(ElementId id) {
+        const win::HWND window = skin.GetWindowHandle();
+        const int x = skin.GetElementX(id) + skin.GetElementWidth(id) / 2;
+        const int y = skin.GetElementY(id) + skin.GetElementHeight(id) / 2;
+        win::SetFocus(window);
+        win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+        win::SendMessage(window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(x, y));
+        win::SendMessage(window, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
+        win::SendMessage(window, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
+    }
+
+    static SearchWindow& OpenSearchWindow() {
+        ClickElement(searchButton);
+        EXPECT_FALSE(searchWindow.isNull());
+        return *searchWindow;
+    }
+    static void Search(SearchWindow& window, std::string_view keyword) {
+        window.keywordBox->clear();
+        // Chinese arrives from an input method as committed text.
+        QInputMethodEvent typed;
+        typed.setCommitString(ToQString(keyword));
+        QApplication::sendEvent(window.keywordBox, &typed);
+        QTest::mouseClick(window.searchButton, Qt::LeftButton);
+    }
+    static void DoubleClickRow(QTreeWidget* list, int row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        ASSERT_NE(item, nullptr) << row;
+        list->scrollToItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static std::vector<demo_site::RecordedRequest> RequestsTo(std::string_view prefix) {
+        std::vector<demo_site::RecordedRequest> found;
+        for (const demo_site::RecordedRequest& request : site->Requests())
+            if (request.target.starts_with(prefix)) found.push_back(request);
+        return found;
+    }
+    static std::string Cache(std::string_view path) {
+        return fs::ReadWholeFile(CachePath(path)).value_or("<missing>");
+    }
+
+    // "第<n>集|<site>/audio/<id>/<n>.mp3" joined by "*", chapters `from` to `to`.
+    static std::string NumberedEntries(const std::string& id, int from, int to) {
+        std::string text;
+        for (int n = from; n <= to; ++n) {
+            if (n > from) text += "*";
+            text += "第" + std::to_string(n) + "集|" + siteBase + "/audio/" + id + "/" +
+                    std::to_string(n) + ".mp3";
+        }
+        return text;
+    }
+
+    static inline std::unique_ptr<win::UserInterface> userInterface;
+    static inline std::unique_ptr<demo_site::DemoSite> site;
+    TempDir dir;
+};
+
+// Search, open a finished book, choose a chapter, go on to the next, let a chapter end,
+// and find it all again at the next start.
+TEST_F(EndToEndTest, TypicalRun) {
+    std::string coverBytes;
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        // A second press brings the same window back.
+        ClickElement(searchButton);
+        EXPECT_EQ(searchWindow.data(), &window);
+
+        Search(window, "三体");
+        ASSERT_EQ(RowCount(window.bookList), 10);
+        EXPECT_EQ(RequestsTo("/search/book/").at(0).target, "/search/book/" + k三体);
+
+        // The close button is held back while the chapter list loads.
+        bool triedWhileLoading = false, stayedOpen = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (chapterListLoading && !triedWhileLoading) {
+                triedWhileLoading = true;
+                window.closeButton->click();
+                stayedOpen = !searchWindow.isNull();
+            }
+        });
+        closer.start(5);
+        DoubleClickRow(window.bookList, 0);
+        closer.stop();
+        EXPECT_TRUE(triedWhileLoading);
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_FALSE(searchWindow.isNull());
+
+        // The book page, asked for with the search as its referrer.
+        const auto book = RequestsTo("/book/10001");
+        ASSERT_EQ(book.size(), 1u);
+        EXPECT_EQ(book[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
+        EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"), siteBase + "/book/10001");
+        EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
+        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
+        EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
+        coverBytes = Cache(kCoverCache);
+        EXPECT_GT(coverBytes.size(), 100u);
+        EXPECT_EQ(skin.GetElementImageBytes(coverElement), coverBytes);
+        EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
+        EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+
+        // The chapter list: four playlist pages, the last a short one, all cached.
+        ASSERT_EQ(RowCount(window.chapterList), 120);
+        EXPECT_EQ(RequestsTo("/ajax/playlist/2/10001").size(), 4u);
+        const std::string audio = siteBase + "/audio/10001/";
+        const std::string cache = Cache(ChapterListCache("10001"));
+        EXPECT_TRUE(cache.starts_with("第1集 “科学边界”|" + audio +
+                                      "1.mp3*第2集 射手和农场主(上)|" + audio +
+                                      "2.mp3*第3集 红岸基地-上-下|" + audio + "3.mp3*"))
+            << cache.substr(0, 200);
+        EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
+        EXPECT_EQ(chapterList.size(), 120u);
+        const std::pair<const char*, std::string> settings[] = {
+            {"album", "三体"}, {"albumid", "10001"}, {"serialize", "0"}, {"searchid", "0"},
+            {"episode", ""},   {"episodeid", "0"},   {"url", ""},
+        };
+        // No chapter was cached when the first one was made current, so it is empty.
+        for (const auto& [key, value] : settings) EXPECT_EQ(ReadSetting(key), value) << key;
+
+        // The third chapter plays at once, then the next button plays the fourth.
+        site->ClearRequests();
+        DoubleClickRow(window.chapterList, 2);
+        EXPECT_EQ(ReadSetting("episodeid"), "2");
+        EXPECT_EQ(ReadSetting("url"), audio + "3.mp3");
+        EXPECT_EQ(ReadSetting("episode"), "第3集 红岸基地-上-下");
+        EXPECT_EQ(CellPicture(window.chapterList, 2, kChapterTitleColumn), kStatePlay);
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+        EXPECT_EQ(skin.GetElementVisible(playButton), 0);
+        EXPECT_EQ(StatusTimerPeriod(), 500);
+        EXPECT_EQ(chapterIndex, 2);
+        EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第3集 红岸基地-上-下");
+        EXPECT_EQ(win::GetWindowText(skin.GetWindowHandle()), "三体 / 第3集 红岸基地-上-下");
+        EXPECT_TRUE(WaitFor([] { return !RequestsTo("/audio/10001/3.mp3").empty(); }));
+
+        ClickElement(nextButton);
+        EXPECT_EQ(ReadSetting("episodeid"), "3");
+        EXPECT_TRUE(WaitFor([] { return !RequestsTo("/audio/10001/4.mp3").empty(); }));
+        // Chapter 4 is a three-second clip: when it ends the fifth follows by itself.
+        EXPECT_TRUE(WaitFor([] { return ReadSetting("episodeid") == "4"; }, seconds(60)));
+        EXPECT_EQ(ReadSetting("url"), audio + "5.mp3");
+
+        // After loading, the close button works.
+        window.closeButton->click();
+        EXPECT_TRUE(searchWindow.isNull());
+        player.Stop(1);
+        SetStatusTimer(0);
+    });
+
+    // The next start shows the same book, chapter, cover and volume.
+    WriteSetting("voice", "250");
+    RunPlayer([&] {
+        EXPECT_EQ(albumTitle, "三体");
+        EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
+        EXPECT_EQ(chapterTitle, "第5集 三体游戏");
+        EXPECT_EQ(chapterIndex, 4);
+        EXPECT_EQ(streamUrl, siteBase + "/audio/10001/5.mp3");
+        EXPECT_EQ(chapterList.size(), 120u);
+        EXPECT_EQ(skin.GetElementImageBytes(coverElement), coverBytes);
+        EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
+        EXPECT_EQ(volumeLevel, 250);
+
+        SearchWindow& window = OpenSearchWindow();
+        EXPECT_EQ(FromQString(window.keywordBox->text()), "三体");
+        EXPECT_EQ(RowCount(window.bookList), 10);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(RowCount(window.chapterList), 120);
+        EXPECT_EQ(CellPicture(window.chapterList, 4, kChapterTitleColumn), kStateStop);
+    });
+}
+
+// How much of a book's list comes from the cache and how much from the site.
+TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        Search(window, "三体");
+        ASSERT_EQ(CellText(window.bookList, 0, kBookIdColumn), "10001");
+
+        // 45 cached of 120: the site is asked from the 46th on.
+        fs::WriteWholeFile(CachePath(ChapterListCache("10001")), NumberedEntries("10001", 1, 45));
+        site->ClearRequests();
+        DoubleClickRow(window.bookList, 0);
+        auto playlist = RequestsTo("/ajax/playlist/");
+        ASSERT_EQ(playlist.size(), 3u);
+        EXPECT_TRUE(std::regex_match(playlist[0].target,
+                                     std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
+            << playlist[0].target;
+        EXPECT_EQ(RowCount(window.chapterList), 120);
+        EXPECT_EQ(chapterTitle, "第1集");
+        EXPECT_EQ(ReadSetting("url"), siteBase + "/audio/10001/1.mp3");
+        EXPECT_EQ(CellPicture(window.chapterList, 0, kChapterTitleColumn), kStateStop);
+        EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
+
+        // The current book again: its mark and list stay; nothing is missing, nothing fetched.
+        site->ClearRequests();
+        DoubleClickRow(window.bookList, 0);
+        EXPECT_TRUE(RequestsTo("/ajax/").empty());
+        EXPECT_EQ(RequestsTo("/book/10001").size(), 1u);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+
+        // Another book, fully cached (120 stated, 120 cached): no playlist request; the
+        // mark moves.
+        fs::WriteWholeFile(CachePath(ChapterListCache("10002")), NumberedEntries("10002", 1, 36));
+        site->ClearRequests();
+        DoubleClickRow(window.bookList, 1);
+        EXPECT_TRUE(RequestsTo("/ajax/").empty());
+        EXPECT_EQ(RowCount(window.chapterList), 36);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), -1);
+        EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
+        EXPECT_EQ(ReadSetting("serialize"), "1");
+
+        // The current book with chapters missing from its cache: only those are fetched.
+        delete window.chapterList->takeTopLevelItem(35);
+        delete window.chapterList->takeTopLevelItem(34);
+        site->ClearRequests();
+        DoubleClickRow(window.bookList, 1);
+        playlist = RequestsTo("/ajax/playlist/");
+        ASSERT_FALSE(playlist.empty());
+        EXPECT_TRUE(playlist[0].target.starts_with("/ajax/playlist/2/10002/35/next?_="))
+            << playlist[0].target;
+        EXPECT_EQ(RowCount(window.chapterList), 36);
+    });
+}
+
+// Crafted pages: a book page that states no count, and a book whose id would lead
+// out of caches/lists.
+TEST_F(EndToEndTest, CraftedBooks) {
+    const auto searchPage = [](const std::string& id) {
+        return "<a href=\"/book/" + id + "\" target=\"_blank\"><img src=\"c.jpg\" alt=\"" +
+               Utf8(u8"书") + id + "-a-b\" />\n";
+    };
+    const std::string bookPage = Utf8(u8"<li><span class=\"weaken\">章节：</span>3</li><li>完结");
+    std::string playlist = "<ul>";
+    for (int n = 1; n <= 3; ++n)
+        playlist += "\n<input type=\"hidden\" value=\"http://h/" + std::to_string(n) +
+                    ".mp3\" name=\"source\" />\n<input type=\"hidden\" value=\"n" +
+                    std::to_string(n) + "\" name=\"player-r-name\"/>\n";
+    playlist += "</ul>";
+    site->ServePage("/search/book/nocount", searchPage("80001"));
+    site->ServePage("/book/80001", Utf8(u8"<html>完结, but no chapter count</html>"));
+    site->ServePage("/search/book/escape", searchPage("../../x"));
+    // The pages at the book's addresses, whether or not dot segments get resolved on
+    // the way.
+    for (const char* path : {"/book/../../x", "/x"}) site->ServePage(path, bookPage);
+    for (const char* path : {"/ajax/playlist/2/../../x", "/ajax/x"})
+        site->ServePage(path, playlist);
+    fs::WriteWholeFile(dir.path + "/x.txt", "outside|http://h/9.mp3");
+
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        Search(window, "nocount");
+        site->ClearRequests();
+        DoubleClickRow(window.bookList, 0);
+        EXPECT_EQ(RequestsTo("/book/80001").size(), 1u);
+        EXPECT_TRUE(RequestsTo("/ajax/").empty());
+        EXPECT_EQ(ReadSetting("serialize"), "0");
+
+        Search(window, "escape");
+        ASSERT_EQ(CellText(window.bookList, 0, kBookIdColumn), "../../x");
+        DoubleClickRow(window.bookList, 0);
+        EXPECT_EQ(ReadSetting("albumid"), "../../x");
+        EXPECT_EQ(RowCount(window.chapterList), 3);
+        EXPECT_EQ(CellText(window.chapterList, 0, kChapterTitleColumn), "n1");
+        EXPECT_EQ(chapterList.size(), 3u);
+    });
+    // Nothing was read from or written to a file outside caches/lists.
+    EXPECT_EQ(fs::ReadWholeFile(dir.path + "/x.txt"), "outside|http://h/9.mp3");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/caches/lists"));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path))
+        EXPECT_TRUE(entry.path().filename() != "x.txt" || entry.path() == dir.path + "/x.txt")
+            << entry.path();
+}
+
+}  // namespace
