@@ -174,6 +174,12 @@ TEST_F(EndToEndTest, TypicalRun) {
         ClickElement(searchButton);
         EXPECT_EQ(searchWindow.data(), &window);
 
+        // Double-clicks where no row is selected change nothing.
+        for (QTreeWidget* list : {window.bookList, window.chapterList})
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(RequestsTo("/book/").empty());
+        EXPECT_EQ(ReadSetting("episodeid"), "");
+
         Search(window, "三体");
         ASSERT_EQ(RowCount(window.bookList), 10);
         EXPECT_EQ(RequestsTo("/search/book/").at(0).target, "/search/book/" + k三体);
