@@ -40,6 +40,22 @@ TEST_F(PicturesTest, APictureIsDrawnWhereItsElementIs) {
     EXPECT_EQ(frame.Pixel(50, 34), 0u);
 }
 
+// A clone decodes its own copy of the picture, so deleting the source frees nothing
+// the clone still draws.
+TEST_F(PicturesTest, ACloneOwnsItsPictureAndOutlivesItsSource) {
+    const ElementId source = NewElement(40, 30);
+    engine->SetElementImage(source, PngBytes(10, 8, 0xFFFF0000));
+    const ElementId clone = engine->CloneElement(source, 100, 30);
+    ASSERT_GT(clone, 0);
+    ASSERT_NE(Record(clone).image, nullptr);
+    EXPECT_NE(Record(clone).image, Record(source).image);
+
+    engine->DeleteElement(source);
+    const win::LayeredContent frame = Frame();
+    EXPECT_EQ(frame.Pixel(105, 34), 0xFFFF0000u);
+    EXPECT_EQ(frame.Pixel(45, 34), 0u);
+}
+
 TEST_F(PicturesTest, ScaleAndFixedSizeCarryOverToANewPicture) {
     const ElementId scaled = NewElement();
     engine->SetElementScale(scaled, 500);
