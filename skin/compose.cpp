@@ -91,16 +91,7 @@ void SkinEngine::ComposeFrame() {
         gfx::GdipGetImageHeight(element.image, &naturalHeight);
         element.width = static_cast<std::int32_t>(naturalWidth);
         element.height = static_cast<std::int32_t>(naturalHeight);
-        element.drawnWidth = element.width;
-        element.drawnHeight = element.height;
-        if (element.scaleX != -1) {
-            element.drawnWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(element.width) * element.scaleX / 1000);
-            element.drawnHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(element.height) * element.scaleY / 1000);
-        }
-        if (element.fixedWidth != -1) {
-            element.drawnWidth = element.fixedWidth;
-            element.drawnHeight = element.fixedHeight;
-        }
+        ApplyDrawnSize(element);
         const std::int32_t uw = element.drawnWidth;
         const std::int32_t uh = element.drawnHeight;
 

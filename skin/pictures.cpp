@@ -73,18 +73,9 @@ std::int32_t SkinEngine::SetElementImage(ElementId id, const std::string& bytes,
             gfx::UINT width = 0, height = 0;
             gfx::GdipGetImageWidth(element->image, &width);
             gfx::GdipGetImageHeight(element->image, &height);
-            element->width = element->drawnWidth = static_cast<std::int32_t>(width);
-            element->height = element->drawnHeight = static_cast<std::int32_t>(height);
-            if (element->scaleX != -1) {
-                element->drawnWidth = static_cast<std::int32_t>(
-                    static_cast<std::int64_t>(element->width) * element->scaleX / 1000);
-                element->drawnHeight = static_cast<std::int32_t>(
-                    static_cast<std::int64_t>(element->height) * element->scaleY / 1000);
-            }
-            if (element->fixedWidth != -1) {
-                element->drawnWidth = element->fixedWidth;
-                element->drawnHeight = element->fixedHeight;
-            }
+            element->width = static_cast<std::int32_t>(width);
+            element->height = static_cast<std::int32_t>(height);
+            ApplyDrawnSize(*element);
         }
         ReadGifFrames(position);
         element->gifFrame = 0;

@@ -26,6 +26,19 @@ FontSpec MakeFontSpec(std::optional<std::string> face, std::optional<std::int32_
     return font;
 }
 
+void ApplyDrawnSize(SkinElement& element) {
+    element.drawnWidth = element.width;
+    element.drawnHeight = element.height;
+    if (element.scaleX != -1) {
+        element.drawnWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(element.width) * element.scaleX / 1000);
+        element.drawnHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(element.height) * element.scaleY / 1000);
+    }
+    if (element.fixedWidth != -1) {
+        element.drawnWidth = element.fixedWidth;
+        element.drawnHeight = element.fixedHeight;
+    }
+}
+
 SkinEngine::SkinEngine() { BindEntryPoints(); }
 
 SkinEngine::~SkinEngine() {

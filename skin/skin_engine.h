@@ -224,6 +224,10 @@ struct SkinElement {
     win::HANDLE spinThread = nullptr;
 };
 
+// Sets the drawn size from the natural size: scaled when a scale is set, the fixed
+// size when one is set.
+void ApplyDrawnSize(SkinElement& element);
+
 class SkinEngine {
 public:
     // Creation: every field empty, the sub-records made, the eight entry points bound

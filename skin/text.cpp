@@ -163,18 +163,7 @@ void SkinEngine::LayoutElementText(std::int32_t position) {
 
     element->width = static_cast<std::int32_t>(std::lround(element->textBounds.width));
     element->height = static_cast<std::int32_t>(std::lround(element->textBounds.height));
-    element->drawnWidth = element->width;
-    element->drawnHeight = element->height;
-    if (element->scaleX != -1) {
-        element->drawnWidth = static_cast<std::int32_t>(
-            static_cast<std::int64_t>(element->width) * element->scaleX / 1000);
-        element->drawnHeight = static_cast<std::int32_t>(
-            static_cast<std::int64_t>(element->height) * element->scaleY / 1000);
-    }
-    if (element->fixedWidth != -1) {
-        element->drawnWidth = element->fixedWidth;
-        element->drawnHeight = element->fixedHeight;
-    }
+    ApplyDrawnSize(*element);
     UpdateRotatedBounds(position);
     element->textDirty = 1;
     element->dirty = 1;
