@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -10,7 +9,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 
+#include "platform/fs/files.h"
 #include "platform/win/input.h"
 #include "platform/win/window_widget.h"
 
@@ -146,11 +148,11 @@ HCURSOR CreateIconFromResource(const BYTE* bytes, DWORD size, BOOL icon, DWORD v
 }
 
 HCURSOR LoadCursorFromFile(const std::string& path) {
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray data = file.readAll();
-    const auto* bytes = reinterpret_cast<const BYTE*>(data.constData());
-    const auto size = static_cast<std::size_t>(data.size());
+    // The path is code page 936 text, like every path the program holds.
+    const std::optional<std::string> data = fs::ReadWholeFile(path);
+    if (!data) return nullptr;
+    const auto* bytes = reinterpret_cast<const BYTE*>(data->data());
+    const std::size_t size = data->size();
     if (size < iconDirectorySize) return nullptr;
     const std::uint32_t type = ReadLittleEndian(bytes + 2, 2);
     const std::uint32_t count = ReadLittleEndian(bytes + 4, 2);
