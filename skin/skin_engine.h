@@ -514,6 +514,9 @@ public:
                     OptionalInt step = {}, OptionalInt interval = {});
     void StepFadeTransition();
     void StepFlipTransition();
+    // The shared start of FadeInWindow and FadeOutWindow.
+    void StartFadeTransition(std::int32_t mode, EventHandler doneHandler, OptionalInt step,
+                             OptionalInt interval);
     void DetachWindow();
 
     // ---- Routines behind the operations ----

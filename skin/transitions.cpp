@@ -53,25 +53,22 @@ gfx::BLENDFUNCTION ConstantBlend(std::int32_t alpha) {
 }  // namespace
 
 void SkinEngine::FadeInWindow(EventHandler doneHandler, OptionalInt step, OptionalInt interval) {
+    StartFadeTransition(fadeInMode, std::move(doneHandler), step, interval);
+}
+
+void SkinEngine::FadeOutWindow(EventHandler doneHandler, OptionalInt step, OptionalInt interval) {
+    StartFadeTransition(fadeOutMode, std::move(doneHandler), step, interval);
+}
+
+void SkinEngine::StartFadeTransition(std::int32_t mode, EventHandler doneHandler, OptionalInt step,
+                                     OptionalInt interval) {
     // A step below 1 would never reach the end, leaving the window frozen mid-fade.
     if (!window || transitionTimerId != 0 || step.value_or(defaultFadeStep) < 1) return;
     {
         std::lock_guard guard(elementsLock);
         onTransitionDone = std::move(doneHandler);
     }
-    transition.mode = fadeInMode;
-    transition.step = step.value_or(defaultFadeStep);
-    transitionInterval = interval.value_or(defaultFadeInterval);
-    StartTransition();
-}
-
-void SkinEngine::FadeOutWindow(EventHandler doneHandler, OptionalInt step, OptionalInt interval) {
-    if (!window || transitionTimerId != 0 || step.value_or(defaultFadeStep) < 1) return;
-    {
-        std::lock_guard guard(elementsLock);
-        onTransitionDone = std::move(doneHandler);
-    }
-    transition.mode = fadeOutMode;
+    transition.mode = mode;
     transition.step = step.value_or(defaultFadeStep);
     transitionInterval = interval.value_or(defaultFadeInterval);
     StartTransition();
