@@ -29,8 +29,18 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
 
 bool IsDBCSLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
+bool IsDBCSTrailByte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
 std::size_t CharLength(std::string_view text, std::size_t pos) {
-    if (IsDBCSLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) return 2;
+    // A lead byte before anything but a trail byte is one invalid byte: pairing it
+    // with the next byte would hide a separator such as "/", ";" or CR from every
+    // search.
+    if (pos + 1 < text.size() && IsDBCSLeadByte(static_cast<unsigned char>(text[pos])) &&
+        IsDBCSTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+        return 2;
+    }
     return 1;
 }
 

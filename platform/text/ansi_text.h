@@ -16,9 +16,12 @@ namespace text {
 enum class LetterCase { Match, Ignore };
 
 bool IsDBCSLeadByte(unsigned char byte);
+// 0x40..0xFE except 0x7F.
+bool IsDBCSTrailByte(unsigned char byte);
 
-// Length in bytes of the character starting at text[pos] (1 or 2; 1 for a lead
-// byte at the very end).
+// Length in bytes of the character starting at text[pos]: 2 for a lead byte
+// followed by a trail byte, else 1 (a lead byte at the very end or before any
+// other byte stands alone, as the decoder takes it).
 std::size_t CharLength(std::string_view text, std::size_t pos);
 
 // The first character boundary at or after byte `pos` (the text's size when `pos`

@@ -65,6 +65,40 @@ TEST(AnsiText, SearchesOnlyAtCharacterBoundaries) {
     EXPECT_FALSE(text::EqualsIgnoreCaseAnsi("\x81\x41", "\x81\x61"));
 }
 
+// A lead byte pairs only with a trail byte (0x40..0xFE but 0x7F); before anything
+// else it is one invalid byte and the next byte is searched as itself. Otherwise a
+// site's stray 0x81 would hide a path "/", a cookie ";" or a line end.
+TEST(AnsiText, LeadByteWithoutTrailStandsAlone) {
+    struct Case {
+        std::string text;
+        std::size_t length;  // of the character at 0
+        std::string needle;
+        std::size_t found;
+    } cases[] = {
+        {"\x81/x", 1, "/", 1},
+        {"\x81*", 1, "*", 1},
+        {"\x81;b", 1, ";", 1},
+        {"\x81\r\n", 1, "\r\n", 1},
+        {"\x81 ", 1, " ", 1},
+        {"\x81\x7F", 1, "\x7F", 1},
+        {"\xFE\xFF", 1, "\xFF", 1},
+        {"\x81\n\x81\x40/", 1, "/", 4},  // the second 0x81 leads 81 40
+        {"\x81\x3F?", 1, "?", 1},
+        // Real characters still hide what their trail byte looks like.
+        {"\x81\x40", 2, "@", std::string::npos},
+        {"\x83\x7C", 2, "|", std::string::npos},
+        {"\xFE\xFEx", 2, "x", 2},
+        {"\x81\x80", 2, "\x80", std::string::npos},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::CharLength(c.text, 0), c.length) << testing::PrintToString(c.text);
+        EXPECT_EQ(text::FindAnsi(c.text, c.needle), c.found) << testing::PrintToString(c.text);
+    }
+    EXPECT_EQ(text::SplitAnsi("a\x81/b/c", "/"), (std::vector<std::string>{"a\x81", "b", "c"}));
+    EXPECT_EQ(text::NextCharBoundary("\x81/\xD6\xD0", 1), 1u);
+    EXPECT_EQ(text::NextCharBoundary("\x81/\xD6\xD0", 3), 4u);
+}
+
 TEST(AnsiText, SplitsIntoPieces) {
     struct Case {
         std::string text;
