@@ -11,6 +11,14 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Ends the file's last line before anything is appended to it. A line that ends in
+// a bare CR only lacks its LF; adding a whole CR LF there would leave the CR inside
+// the line, so the appended text would become part of that line's value.
+void EndLastLine(std::string& out) {
+    if (out.empty() || out.back() == '\n') return;
+    out += out.back() == '\r' ? "\n" : kLineEnd;
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -116,7 +124,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     const std::optional<std::size_t> sectionLine = FindSection(lines, section);
     if (!sectionLine) {
         out = file;
-        if (!out.empty() && out.back() != '\n') out += kLineEnd;
+        EndLastLine(out);
         out += "[" + std::string(section) + "]" + std::string(kLineEnd) + keyLine;
     } else if (const std::optional<std::size_t> existing = FindKey(lines, *sectionLine, key)) {
         const Line& line = lines[*existing];
@@ -130,7 +138,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
         }
         const Line& line = lines[last];
         out = file.substr(0, line.end);
-        if (line.end == line.contentEnd) out += kLineEnd;  // the file's last line had no ending
+        EndLastLine(out);  // only the file's last line can lack its LF
         out += keyLine + file.substr(line.end);
     }
     return fs::WriteWholeFile(fileName, out);

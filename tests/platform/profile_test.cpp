@@ -78,6 +78,34 @@ TEST_F(ProfileTest, CreatesFileAndSection) {
     EXPECT_EQ(GetPrivateProfileString("A", "Z", "", file), "3");
 }
 
+// Files whose last line ends in a bare CR, or in nothing: the line is ended before
+// anything is appended, so the written key reads back, every other key reads as it
+// did, and every other byte stays where it was.
+TEST_F(ProfileTest, WriteThenReadOnFilesWithoutAFinalLineFeed) {
+    struct Case {
+        std::string before;
+        const char* section;
+        std::string after;
+    } cases[] = {
+        {"[config]\r\na=1\r", "config", "[config]\r\na=1\r\nk=v\r\n"},
+        {"[config]\r\na=1\r", "other", "[config]\r\na=1\r\n[other]\r\nk=v\r\n"},
+        {"[config]\r", "config", "[config]\r\nk=v\r\n"},
+        {"\r", "config", "\r\n[config]\r\nk=v\r\n"},
+        {"[config]\na=1", "config", "[config]\na=1\r\nk=v\r\n"},
+        {"[config]\r\na=1\r\r", "config", "[config]\r\na=1\r\r\nk=v\r\n"},
+        {"[config]\r\nk=old\r", "config", "[config]\r\nk=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.before) + " [" + c.section + "]");
+        ASSERT_TRUE(fs::WriteWholeFile(file, c.before));
+        const std::string aBefore = GetPrivateProfileString("config", "a", "none", file);
+        ASSERT_TRUE(WritePrivateProfileString(c.section, "k", "v", file));
+        EXPECT_EQ(fs::ReadWholeFile(file), c.after);
+        EXPECT_EQ(GetPrivateProfileString(c.section, "k", "", file), "v");
+        EXPECT_EQ(GetPrivateProfileString("config", "a", "none", file), aBefore);
+    }
+}
+
 TEST_F(ProfileTest, MissingFileGivesDefaultAndLongValuesAreCut) {
     EXPECT_EQ(GetPrivateProfileString("config", "voice", "600", file), "600");
     EXPECT_FALSE(WritePrivateProfileString("config", "k", "v", dir.path + "/missing/config.ini"));
