@@ -29,6 +29,23 @@ std::string CookieName(std::string_view item) {
     return Trim(TextBefore(item, "="));
 }
 
+// A later cookie of a name replaces an earlier one in its place, as a site that
+// sets a cookie twice means the second value.
+std::vector<std::string> LastOfEachName(const std::vector<std::string>& items) {
+    std::vector<std::string> kept;
+    for (const std::string& item : items) {
+        const std::string name = CookieName(item);
+        const auto earlier = std::find_if(
+            kept.begin(), kept.end(), [&](const std::string& k) { return CookieName(k) == name; });
+        if (earlier == kept.end()) {
+            kept.push_back(item);
+        } else {
+            *earlier = item;
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::string NormaliseSetCookie(std::string_view rawHeaders) {
@@ -36,18 +53,17 @@ std::string NormaliseSetCookie(std::string_view rawHeaders) {
 }
 
 std::string ReceivedCookies(std::string_view rawHeaders) {
-    std::string cookies;
+    std::vector<std::string> items;
     for (const std::string& line : text::SplitAnsi(rawHeaders, "\r\n")) {
         if (text::FindAnsi(line, "Set-Cookie") == std::string::npos) continue;
         if (text::FindAnsi(line, ";") == std::string::npos) {
-            cookies += Trim(text::ReplaceAllAnsi(line, "Set-Cookie:", "", LetterCase::Ignore));
+            items.push_back(
+                Trim(text::ReplaceAllAnsi(line, "Set-Cookie:", "", LetterCase::Ignore)));
         } else {
-            cookies += Trim(TextBetween(line, "Set-Cookie:", ";"));
+            items.push_back(Trim(TextBetween(line, "Set-Cookie:", ";")));
         }
-        cookies += "; ";
     }
-    if (cookies.size() >= 2) cookies.resize(cookies.size() - 2);
-    return cookies;
+    return JoinItems(LastOfEachName(items));
 }
 
 void MergeCookies(std::string& jar, std::string& received) {
@@ -56,7 +72,7 @@ void MergeCookies(std::string& jar, std::string& received) {
     received = ReplaceEach(received, {{" ", ""}, {"\xA1\xA1", ""}});
 
     // 2 and 3. New items first, then the old ones whose name is not taken.
-    std::vector<std::string> merged = SplitItems(received, ";");
+    std::vector<std::string> merged = LastOfEachName(SplitItems(received, ";"));
     for (const std::string& old : SplitItems(jar, ";")) {
         const std::string name = CookieName(old);
         const bool taken = std::any_of(merged.begin(), merged.end(), [&](const std::string& item) {

@@ -11,11 +11,12 @@ namespace web {
 std::string NormaliseSetCookie(std::string_view rawHeaders);
 
 // The name=value items of the Set-Cookie lines of normalised response headers,
-// without their attributes.
+// without their attributes; a later cookie of a name replaces an earlier one.
 std::string ReceivedCookies(std::string_view rawHeaders);
 
 // Merges received cookies into a jar: new cookies replace old ones of the same
-// name, surviving old ones follow in their old order, a cookie set to "deleted"
+// name (the last received of a name wins), surviving old ones follow in their
+// old order, a cookie set to "deleted"
 // is dropped, repeated items are kept once. Both texts lose their spaces.
 void MergeCookies(std::string& jar, std::string& received);
 

@@ -23,12 +23,18 @@ Address SplitAddress(std::string_view url) {
     std::string lowered = LowerAnsi(url);
     if (!lowered.ends_with('/')) lowered += '/';
     std::string_view scheme = "http://";
+    // Where the host begins in `url`: right after the scheme text that the host is
+    // cut from. Searching the whole address for the host would find a host such as
+    // "t" or "h" inside "http" itself.
+    std::size_t hostStart = 0;
     if (lowered.starts_with("https://")) {
         scheme = "https://";
-    } else if (!Contains(lowered, "http://")) {
-        lowered.insert(0, "http://");
+        hostStart = scheme.size();
+    } else if (const std::size_t at = text::FindAnsi(lowered, "http://"); at != std::string::npos) {
+        hostStart = at + scheme.size();
     }
     std::string hostWithPort = TextBetween(lowered, scheme, "/");
+    if (hostStart == 0) hostWithPort = TextBefore(lowered, "/");
     // A query right after the host belongs to no host name.
     if (const std::size_t query = text::FindAnsi(hostWithPort, "?"); query != std::string::npos) {
         hostWithPort.resize(query);
@@ -44,24 +50,28 @@ Address SplitAddress(std::string_view url) {
     }
 
     address.path = "/";
-    const std::size_t hostAt = text::FindAnsi(url, address.host, 0, LetterCase::Ignore);
-    if (hostAt != std::string_view::npos) {
-        const std::size_t slash = text::FindAnsi(url, "/", hostAt);
-        if (slash != std::string_view::npos) address.path = url.substr(slash);
+    if (hostStart <= url.size()) {
+        const std::size_t hostAt = text::FindAnsi(
+            url, address.host, text::NextCharBoundary(url, hostStart), LetterCase::Ignore);
+        if (hostAt != std::string_view::npos) {
+            const std::size_t slash = text::FindAnsi(url, "/", hostAt);
+            if (slash != std::string_view::npos) address.path = url.substr(slash);
+        }
     }
     return address;
 }
 
 std::string UserAgentFor(std::string_view extraHeaders) {
-    if (!Contains(extraHeaders, "User-Agent:", LetterCase::Ignore))
-        return std::string(kDefaultAgent);
-    std::string agent = Trim(TextBetween(extraHeaders, "User-Agent:", "\r\n"));
-    if (agent.empty()) {
-        // The line is the last one: no CR LF follows it.
-        const std::size_t colon = text::FindAnsi(extraHeaders, ":");
-        agent = Trim(extraHeaders.substr(colon + 1));
+    constexpr std::string_view kName = "User-Agent:";
+    const std::size_t line = text::FindAnsi(extraHeaders, kName, 0, LetterCase::Ignore);
+    if (line == std::string_view::npos) return std::string(kDefaultAgent);
+    // The value runs to the end of its own line, or of the block when the line is
+    // the last one.
+    std::string_view value = extraHeaders.substr(line + kName.size());
+    if (const std::size_t end = text::FindAnsi(value, "\r\n"); end != std::string_view::npos) {
+        value = value.substr(0, end);
     }
-    return agent;
+    return Trim(value);
 }
 
 std::uint32_t RequestFlags(CookieHandling cookies, bool noRedirect, bool https) {

@@ -16,10 +16,12 @@ struct Address {
     std::string path;  // from "/", query included
 };
 
-// Splits a full address; one without a scheme is an http address.
+// Splits a full address; one without a scheme is an http address. The host is
+// looked for after the scheme, so "http://t/a" has the path "/a".
 Address SplitAddress(std::string_view url);
 
-// The agent named by a User-Agent line of `extraHeaders`, else the default one.
+// The agent named by a User-Agent line of `extraHeaders` (name in any letter case,
+// value to the end of that line), else the default one.
 std::string UserAgentFor(std::string_view extraHeaders);
 
 // The request flags: RELOAD and NEED_FILE always, NO_COOKIES when the caller keeps

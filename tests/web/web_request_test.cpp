@@ -134,6 +134,42 @@ TEST(WebRequest, AddressSplit) {
     }
 }
 
+// Hostile addresses and header blocks: the host is looked for after the scheme, a
+// stray lead byte does not swallow the "/" after it, and the agent comes from its
+// own line wherever that line stands.
+TEST(WebRequest, HostileAddressesAndAgentLines) {
+    struct AddressCase {
+        std::string url;
+        std::string host;
+        int port;
+        std::string path;
+    } addresses[] = {
+        {"http://t/a", "t", 80, "/a"},       {"http://h:81/x/y", "h", 81, "/x/y"},
+        {"https://s/p", "s", 443, "/p"},     {"HTTP://T/Keep", "t", 80, "/Keep"},
+        {"http://tp/x", "tp", 80, "/x"},     {"\x81//a", "\x81", 80, "//a"},
+        {"http://\x81/b", "\x81", 80, "/b"},
+    };
+    for (const AddressCase& c : addresses) {
+        const web::Address address = web::SplitAddress(c.url);
+        EXPECT_EQ(address.host, c.host) << testing::PrintToString(c.url);
+        EXPECT_EQ(address.port, c.port) << testing::PrintToString(c.url);
+        EXPECT_EQ(address.path, c.path) << testing::PrintToString(c.url);
+    }
+
+    struct AgentCase {
+        std::string headers;
+        std::string agent;
+    } agents[] = {
+        {"Referer: x\r\nUser-Agent: a", "a"},
+        {"Referer: x\r\nuser-agent:  b/1 \r\nX: y", "b/1"},
+        {"USER-AGENT: c", "c"},
+        {"X: 1\r\nUser-Agent:", ""},
+    };
+    for (const AgentCase& c : agents) {
+        EXPECT_EQ(web::UserAgentFor(c.headers), c.agent) << testing::PrintToString(c.headers);
+    }
+}
+
 TEST(WebRequest, RequestFlags) {
     using web::CookieHandling;
     EXPECT_EQ(web::RequestFlags(CookieHandling::Platform, false, false), 0x80004010u);
@@ -234,6 +270,40 @@ TEST(WebRequest, ReceivedCookiesFromSetCookieLinesInAnyCase) {
                   "HTTP/1.1 200 OK\r\nset-cookie: a=1; path=/\r\nSet-Cookie: b=2\r\n\r\n")),
               "a=1; b=2");
     EXPECT_EQ(web::ReceivedCookies("HTTP/1.1 200 OK\r\n\r\n"), "");
+}
+
+// Hostile Set-Cookie lines: a lead byte at a value's end does not join the next
+// line to it, and a name set twice keeps its later value, so merging again
+// changes nothing.
+TEST(WebRequest, HostileReceivedCookies) {
+    struct Case {
+        std::string headers;
+        std::string received;
+    } cases[] = {
+        {"Set-Cookie: a=\x81\r\nSet-Cookie: b=2\r\n\r\n", "a=\x81; b=2"},
+        {"Set-Cookie: a=\x81; path=/\r\nSet-Cookie: b=2\r\n\r\n", "a=\x81; b=2"},
+        {"Set-Cookie: a=1\r\nSet-Cookie: b=1\r\nSet-Cookie: a=2; path=/\r\n\r\n", "a=2; b=1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(web::ReceivedCookies(c.headers), c.received) << testing::PrintToString(c.headers);
+    }
+
+    struct MergeCase {
+        std::string jar, received, merged;
+    } merges[] = {
+        {"a=0; c=3", "a=1;a=2", "a=2; c=3"},
+        {"a=\x81; b=2", "", "a=\x81; b=2"},
+        {"x=\x81 ;y=1", "y=2", "y=2; x=\x81"},
+    };
+    for (const MergeCase& c : merges) {
+        std::string jar = c.jar;
+        std::string received = c.received;
+        web::MergeCookies(jar, received);
+        EXPECT_EQ(jar, c.merged) << testing::PrintToString(c.jar);
+        std::string nothing;
+        web::MergeCookies(jar, nothing);
+        EXPECT_EQ(jar, c.merged) << "merged again: " << testing::PrintToString(c.jar);
+    }
 }
 
 TEST(WebRequest, MergeCookies) {
