@@ -4,6 +4,7 @@
 #include "app/program_exit.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
+#include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/window_widget.h"
 #include "player/player_state.h"
@@ -11,6 +12,10 @@
 #include "skin/skin_engine.h"
 
 int RunProgram() {
+    // Writes killed before their rename leave temporaries beside the files they replace.
+    for (const char* folder : {"", "/caches", "/caches/lists"}) {
+        fs::RemoveStaleTemporaries(fs::RunDirectory() + folder);
+    }
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);
     // The player's search button opens the search window, owned by the player window.

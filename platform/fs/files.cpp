@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -85,19 +88,79 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
     return bytes;
 }
 
-bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+bool IsReadOnlyFile(std::string_view path) {
+    const std::string native = NativePath(path);
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(native.c_str(), W_OK) != 0;
+}
+
+WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes) {
     const std::string target = NativePath(path);
+    // A rename would replace a read-only file as readily as any other; the user
+    // made it read-only so that it stays as it is.
+    if (IsReadOnlyFile(path)) return WriteOutcome::ReadOnly;
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
     std::string temporary = target + ".XXXXXX";
     FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    if (file.fd < 0) return WriteOutcome::Failed;
     const bool written = WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0;
-    // mkostemp makes the file private; give it the permissions of an ordinary file.
-    ::fchmod(file.fd, 0644);
+    // mkostemp makes the file private; the result keeps the permissions (and, for
+    // root, the owner) of the file it replaces, or those of an ordinary file.
+    if (exists) {
+        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored =
+                ::fchown(file.fd, existing.st_uid, existing.st_gid);
+        }
+        ::fchmod(file.fd, existing.st_mode & 07777);
+    } else {
+        ::fchmod(file.fd, 0644);
+    }
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return WriteOutcome::Failed;
     }
-    return true;
+    return WriteOutcome::Written;
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+    return ReplaceWholeFile(path, bytes) == WriteOutcome::Written;
+}
+
+std::size_t RemoveStaleTemporaries(std::string_view folder) {
+    constexpr std::size_t kSuffix = 6;  // mkostemp's XXXXXX
+    constexpr std::array<std::string_view, 3> kOwnKinds = {".ini.", ".txt.", ".jpg."};
+    const std::string native = NativePath(folder);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(native, error);
+    if (error) return 0;
+    const std::time_t now = std::time(nullptr);
+    std::size_t removed = 0;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= kSuffix + 5) continue;
+        const std::string_view suffix = std::string_view(name).substr(name.size() - kSuffix);
+        const bool randomSuffix = std::all_of(suffix.begin(), suffix.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        const std::string_view kind = std::string_view(name).substr(name.size() - kSuffix - 5, 5);
+        if (!randomSuffix ||
+            std::find(kOwnKinds.begin(), kOwnKinds.end(), kind) == kOwnKinds.end()) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) continue;
+        // A clock set back makes a temporary look young or from the future; either
+        // way an age beyond the bound, in either direction, is stale.
+        const std::time_t age = now > info.st_mtime ? now - info.st_mtime : info.st_mtime - now;
+        if (age <= kStaleTemporaryAge.count()) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::uint64_t> FileSize(std::string_view path) {

@@ -3,6 +3,8 @@
 // Whole-file access. Paths are code page 936 text, as the program holds them; they
 // are converted to the file system's UTF-8 names here.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,9 +23,33 @@ void OverrideRunDirectory(std::string_view directory);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 
 // Replaces the file with `bytes`. The bytes go to a temporary file in the same
-// folder that is then renamed over the target, so a crash mid-write never leaves a
-// half-written file. False when the folder is missing or not writable.
+// folder ("<name>.XXXXXX", private until renamed) that is then renamed over the
+// target, so a crash mid-write never leaves a half-written file. A file the user
+// made read-only is left alone; a replaced file keeps its permissions (a new one
+// gets 0644).
+enum class WriteOutcome { Written, ReadOnly, Failed };
+WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes);
+
+// ReplaceWholeFile == Written: false when the folder is missing or not writable or
+// the file is read-only.
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
+
+// True for an existing file that we may not write: one without any write
+// permission bit (this holds even for root, who passes every permission check),
+// or one this process may not open for writing. A caller whose write failed can
+// ask this to tell the user once that the file is read-only.
+bool IsReadOnlyFile(std::string_view path);
+
+// A temporary left by a write that was killed before its rename is removed once
+// it is this old; a younger one may still belong to a write in progress.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
+
+// Removes from `folder` the temporaries a killed write left: regular files named
+// "<name>.XXXXXX" (six letters or digits) where <name> ends in ".ini", ".txt" or
+// ".jpg", the kinds of file the program writes, still private (no group or other
+// permission) and older than kStaleTemporaryAge. Returns how many went. Run it at
+// start-up on the run directory, caches and caches/lists.
+std::size_t RemoveStaleTemporaries(std::string_view folder);
 
 std::optional<std::uint64_t> FileSize(std::string_view path);
 bool FileExists(std::string_view path);
