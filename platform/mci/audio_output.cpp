@@ -17,12 +17,11 @@ const std::string& DesktopSinkFactory() {
     std::call_once(probed, [] {
         static constexpr std::array kCandidates{"pulsesink", "alsasink", "oss4sink", "osssink"};
         for (const char* factory : kCandidates) {
-            GstElement* sink = gst_element_factory_make(factory, nullptr);
+            ElementRef sink = HoldNewElement(gst_element_factory_make(factory, nullptr));
             if (!sink) continue;
-            gst_object_ref_sink(sink);
-            bool works = gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
-            gst_element_set_state(sink, GST_STATE_NULL);
-            gst_object_unref(sink);
+            bool works =
+                gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+            gst_element_set_state(sink.get(), GST_STATE_NULL);
             if (works) {
                 chosen = factory;
                 break;
@@ -32,20 +31,21 @@ const std::string& DesktopSinkFactory() {
     return chosen;
 }
 
-GstElement* MakeFakeSink() {
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+ElementRef MakeFakeSink() {
+    ElementRef sink = HoldNewElement(gst_element_factory_make("fakesink", nullptr));
     // Synchronised to the pipeline clock, so the stream is consumed in real time.
-    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+    if (sink) g_object_set(sink.get(), "sync", TRUE, nullptr);
     return sink;
 }
 
 }  // namespace
 
-GstElement* MakeAudioSink(AudioOutput output) {
+ElementRef MakeAudioSink(AudioOutput output) {
     if (output == AudioOutput::Automatic) {
         const std::string& factory = DesktopSinkFactory();
         if (!factory.empty()) {
-            if (GstElement* sink = gst_element_factory_make(factory.c_str(), nullptr)) return sink;
+            ElementRef sink = HoldNewElement(gst_element_factory_make(factory.c_str(), nullptr));
+            if (sink) return sink;
         }
     }
     return MakeFakeSink();

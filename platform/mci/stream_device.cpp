@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/mci/audio_output.h"
 #include "platform/mci/mci_errors.h"
@@ -48,12 +49,11 @@ std::string EscapeForUri(std::string_view utf8) {
 
 // The MCI error number for the error that stopped a stream from opening.
 int ErrorFromMessage(GstMessage* message) {
-    GError* error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    int result = MCIERR_INVALID_FILE;
-    if (error && error->domain == GST_RESOURCE_ERROR) result = MCIERR_FILE_NOT_FOUND;
-    if (error) g_error_free(error);
-    return result;
+    GError* parsed = nullptr;
+    gst_message_parse_error(message, &parsed, nullptr);
+    ErrorRef error(parsed);
+    if (error && error->domain == GST_RESOURCE_ERROR) return MCIERR_FILE_NOT_FOUND;
+    return MCIERR_INVALID_FILE;
 }
 
 }  // namespace
@@ -76,36 +76,33 @@ int StreamUriForElement(std::string_view element, std::string& uri) {
     std::error_code ignored;
     if (path.empty() || !std::filesystem::is_regular_file(path, ignored))
         return MCIERR_FILE_NOT_FOUND;
-    gchar* fileUri = gst_filename_to_uri(path.c_str(), nullptr);
+    GStringRef fileUri(gst_filename_to_uri(path.c_str(), nullptr));
     if (!fileUri) return MCIERR_FILE_NOT_FOUND;
-    uri = fileUri;
-    g_free(fileUri);
+    uri = fileUri.get();
     return 0;
 }
 
-StreamDevice::StreamDevice(GstElement* pipeline, std::chrono::milliseconds openWait)
-    : pipeline(pipeline),
-      bus(gst_element_get_bus(pipeline)),
+StreamDevice::StreamDevice(ElementRef playbin, std::chrono::milliseconds openWait)
+    : pipeline(std::move(playbin)),
+      bus(gst_element_get_bus(pipeline.get())),
       openWait(static_cast<GstClockTime>(openWait.count()) * GST_MSECOND) {}
 
-StreamDevice::~StreamDevice() {
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(bus);
-    gst_object_unref(pipeline);
-}
+// A pipeline is stopped before its last reference goes; the holders then release
+// the bus and the pipeline.
+StreamDevice::~StreamDevice() { gst_element_set_state(pipeline.get(), GST_STATE_NULL); }
 
 int StreamDevice::Open(const std::string& uri, AudioOutput output, std::chrono::milliseconds wait,
                        std::unique_ptr<StreamDevice>& device) {
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    if (!playbin) return MCIERR_CANNOT_LOAD_DRIVER;
-    gst_object_ref_sink(playbin);
-    std::unique_ptr<StreamDevice> opened(new StreamDevice(playbin, wait));
+    ElementRef made = HoldNewElement(gst_element_factory_make("playbin", nullptr));
+    if (!made) return MCIERR_CANNOT_LOAD_DRIVER;
+    GstElement* playbin = made.get();
+    std::unique_ptr<StreamDevice> opened(new StreamDevice(std::move(made), wait));
 
     g_object_set(playbin, "uri", uri.c_str(), nullptr);
     // Sound only: a picture inside the stream's tags needs no video output.
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-    if (GstElement* sink = MakeAudioSink(output))
-        g_object_set(playbin, "audio-sink", sink, nullptr);
+    if (ElementRef sink = MakeAudioSink(output))
+        g_object_set(playbin, "audio-sink", sink.get(), nullptr);
 
     if (int error = opened->Preroll()) return error;
     opened->TakeBusMessages();
@@ -114,18 +111,16 @@ int StreamDevice::Open(const std::string& uri, AudioOutput output, std::chrono::
 }
 
 int StreamDevice::Preroll() {
-    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstStateChangeReturn result = gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     if (result != GST_STATE_CHANGE_FAILURE) {
-        result = gst_element_get_state(pipeline, nullptr, nullptr, openWait);
+        result = gst_element_get_state(pipeline.get(), nullptr, nullptr, openWait);
     }
     if (result == GST_STATE_CHANGE_FAILURE) {
         int error = MCIERR_FILE_NOT_FOUND;
         // The element that failed can post its reason just after the state change fails.
-        if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kErrorWait, GST_MESSAGE_ERROR)) {
-            error = ErrorFromMessage(message);
-            gst_message_unref(message);
-        }
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        MessageRef message(gst_bus_timed_pop_filtered(bus.get(), kErrorWait, GST_MESSAGE_ERROR));
+        if (message) error = ErrorFromMessage(message.get());
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return error;
     }
     // Still on its way after the wait: the stream counts as not ready until it comes.
@@ -135,9 +130,9 @@ int StreamDevice::Preroll() {
 
 // A stream that broke off is opened again from its start.
 int StreamDevice::Restart() {
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_bus_set_flushing(bus, TRUE);
-    gst_bus_set_flushing(bus, FALSE);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    gst_bus_set_flushing(bus.get(), TRUE);
+    gst_bus_set_flushing(bus.get(), FALSE);
     prerolled = ended = broken = false;
     lastPositionMs = 0;
     lengthMs.reset();
@@ -156,14 +151,14 @@ void StreamDevice::HandleMessage(GstMessage* message) {
         case GST_MESSAGE_ASYNC_DONE: prerolled = true; break;
         case GST_MESSAGE_DURATION_CHANGED: lengthMs.reset(); break;
         case GST_MESSAGE_TAG: {
-            GstTagList* tags = nullptr;
-            gst_message_parse_tag(message, &tags);
+            GstTagList* parsed = nullptr;
+            gst_message_parse_tag(message, &parsed);
+            TagListRef tags(parsed);
             guint rate = 0;
-            if (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &rate) ||
-                gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &rate)) {
+            if (gst_tag_list_get_uint(tags.get(), GST_TAG_BITRATE, &rate) ||
+                gst_tag_list_get_uint(tags.get(), GST_TAG_NOMINAL_BITRATE, &rate)) {
                 if (rate > 0) bitRate = rate;
             }
-            gst_tag_list_unref(tags);
             break;
         }
         default: break;
@@ -171,15 +166,12 @@ void StreamDevice::HandleMessage(GstMessage* message) {
 }
 
 void StreamDevice::TakeBusMessages() {
-    while (GstMessage* message = gst_bus_pop(bus)) {
-        HandleMessage(message);
-        gst_message_unref(message);
-    }
+    while (MessageRef message{gst_bus_pop(bus.get())}) HandleMessage(message.get());
 }
 
 bool StreamDevice::SeekTo(std::int64_t positionMs) {
     if (!gst_element_seek_simple(
-            pipeline, GST_FORMAT_TIME,
+            pipeline.get(), GST_FORMAT_TIME,
             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
             positionMs * GST_MSECOND)) {
         return false;
@@ -193,7 +185,7 @@ std::int64_t StreamDevice::PositionMs() {
     if (ended) return LengthMs().value_or(lastPositionMs);
     if (broken || !prerolled) return lastPositionMs;
     gint64 position = 0;
-    if (gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) && position >= 0) {
+    if (gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0) {
         lastPositionMs = position / GST_MSECOND;
     }
     return lastPositionMs;
@@ -202,7 +194,8 @@ std::int64_t StreamDevice::PositionMs() {
 std::optional<std::int64_t> StreamDevice::LengthMs() {
     if (!lengthMs && prerolled && !broken) {
         gint64 duration = 0;
-        if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0) {
+        if (gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &duration) &&
+            duration > 0) {
             lengthMs = duration / GST_MSECOND;
         }
     }
@@ -210,7 +203,7 @@ std::optional<std::int64_t> StreamDevice::LengthMs() {
     // The parser knows the length only after some time of playing; until then a stream
     // of constant bit rate lasts its size over its rate.
     gint64 bytes = 0;
-    if (gst_element_query_duration(pipeline, GST_FORMAT_BYTES, &bytes) && bytes > 0) {
+    if (gst_element_query_duration(pipeline.get(), GST_FORMAT_BYTES, &bytes) && bytes > 0) {
         return bytes * 8 * 1000 / bitRate;
     }
     return std::nullopt;
@@ -241,15 +234,14 @@ int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
         // Played to its end: play again from the start.
         if (!SeekTo(0)) return MCIERR_HARDWARE;
     }
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         broken = true;
         return MCIERR_HARDWARE;
     }
     target = Target::Playing;
     while (wait && !ended && !broken) {
-        if (GstMessage* message = gst_bus_timed_pop(bus, kWaitPoll)) {
-            HandleMessage(message);
-            gst_message_unref(message);
+        if (MessageRef message{gst_bus_timed_pop(bus.get(), kWaitPoll)}) {
+            HandleMessage(message.get());
         }
     }
     return 0;
@@ -258,7 +250,7 @@ int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
 int StreamDevice::Pause() {
     TakeBusMessages();
     if (ended || broken) return 0;
-    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     target = Target::Paused;
     return 0;
 }
@@ -271,7 +263,7 @@ int StreamDevice::Resume() {
 
 int StreamDevice::Stop() {
     TakeBusMessages();
-    if (!broken) gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (!broken) gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     target = Target::Stopped;
     return 0;
 }
@@ -296,7 +288,7 @@ int StreamDevice::Seek(SeekTarget seekTarget, std::int64_t positionMs) {
             break;
     }
     // Seeking leaves the device stopped at the new place.
-    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     target = Target::Stopped;
     return SeekTo(to) ? 0 : MCIERR_HARDWARE;
 }
@@ -334,7 +326,7 @@ int StreamDevice::SetVolume(std::int64_t level) {
     double linear = gst_stream_volume_convert_volume(
         GST_STREAM_VOLUME_FORMAT_CUBIC, GST_STREAM_VOLUME_FORMAT_LINEAR,
         static_cast<double>(level) / kMaxVolume);
-    g_object_set(pipeline, "volume", linear, nullptr);
+    g_object_set(pipeline.get(), "volume", linear, nullptr);
     volume = level;
     return 0;
 }

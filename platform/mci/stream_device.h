@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/mci/command_parser.h"
+#include "platform/mci/gst_holders.h"
 #include "platform/mci/mci.h"
 
 namespace mci {
@@ -51,7 +52,7 @@ public:
 private:
     enum class Target { Stopped, Playing, Paused };
 
-    StreamDevice(GstElement* pipeline, std::chrono::milliseconds openWait);
+    StreamDevice(ElementRef playbin, std::chrono::milliseconds openWait);
     int Preroll();
     int Restart();
     void HandleMessage(GstMessage* message);
@@ -61,8 +62,8 @@ private:
     std::optional<std::int64_t> LengthMs();
     const char* ModeText() const;
 
-    GstElement* pipeline;
-    GstBus* bus;
+    ElementRef pipeline;
+    BusRef bus;  // the pipeline's
     GstClockTime openWait;
 
     Target target = Target::Stopped;
