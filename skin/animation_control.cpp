@@ -1,5 +1,5 @@
-// Starting, restarting and stopping the animation threads of an element. Everything
-// here runs on the user-interface thread.
+// Starting, restarting and stopping the animation threads of an element, their
+// accelerations and the GIF frame. Everything here runs on the user-interface thread.
 //
 // Stopping a thread is always: clear its running field under the lock, release the
 // lock, wait for the thread to end, close its handle. The thread notices the cleared
@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "skin/element_access.h"
 #include "skin/skin_engine.h"
 
 namespace {
@@ -189,4 +190,62 @@ std::int32_t SkinEngine::PlayGif(ElementId id, std::int32_t loops, std::int32_t 
     }
     StartAnimation(*this, position, gifAnimation, entryGifThread);
     return 0;
+}
+
+// ---- Accelerations: stored negated, as the threads add them ----
+
+void SkinEngine::SetMoveAcceleration(ElementId id, std::int32_t milliseconds) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->moveIntervalChange = -milliseconds;
+}
+
+void SkinEngine::SetSpinAcceleration(ElementId id, std::int32_t milliseconds) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->spinIntervalChange = -milliseconds;
+}
+
+void SkinEngine::SetFadeAcceleration(ElementId id, std::int32_t milliseconds) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->fadeIntervalChange = -milliseconds;
+}
+
+std::int32_t SkinEngine::GetMoveAcceleration(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.moveIntervalChange; });
+}
+
+std::int32_t SkinEngine::GetSpinAcceleration(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.spinIntervalChange; });
+}
+
+std::int32_t SkinEngine::GetFadeAcceleration(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.fadeIntervalChange; });
+}
+
+// ---- GIF frames ----
+
+std::int32_t SkinEngine::GetGifFrame(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.gifFrame; });
+}
+
+std::int32_t SkinEngine::GetGifFrameCount(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.gifFrameCount; });
+}
+
+std::int32_t SkinEngine::IsGifPlaying(ElementId id) {
+    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.gifRunning ? 1 : 0; });
+}
+
+void SkinEngine::SetGifFrame(ElementId id, std::int32_t frame) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element) return;
+    if (element->gifFrameCount <= 1) {
+        frame = 0;
+    } else if (frame >= element->gifFrameCount) {
+        frame = element->gifFrameCount - 1;
+    }
+    if (element->gifFrame == frame) return;
+    element->gifFrame = frame;
+    element->dirty = 1;
+    needsRedraw = 1;
 }

@@ -199,13 +199,13 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
     std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return 0;
-    // 1.
+    // 1. Where the turn starts, and nothing turned or spent yet.
     std::int32_t angle = element->rotation;
     const std::int32_t start = element->rotation;
     std::int32_t turned = 0;
     std::int32_t spent = 0;
     std::int32_t extra = 0;
-    // 2.
+    // 2. One tick per pass: wait, then turn by the step, until stopped or a limit.
     for (;;) {
         RefreshElementIndex(id, position);
         element = ElementAt(position);
@@ -269,7 +269,7 @@ win::DWORD SkinEngine::RunMoveThread(ElementId id) {
     std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return 0;
-    // 1.
+    // 1. The start point each pass returns to, and nothing travelled yet.
     const std::int32_t x0 = element->x;
     const std::int32_t y0 = element->y;
     const bool endless = element->moveRepeat == 0;
@@ -279,15 +279,16 @@ win::DWORD SkinEngine::RunMoveThread(ElementId id) {
     // Ticks into the current curve pass; the curve parameter is a tenth of it, counted
     // rather than summed so that the tenth tick lands exactly on the end point.
     std::int32_t curveTick = 0;
-    // 2.
+    // 2. The kind of path, and the heading of a straight one.
     const std::vector<std::int32_t> path = element->movePath;
     Mode mode = Mode::direction;
     if (path.size() == 3 && path[0] == 0) mode = Mode::line;
     if (path.size() == 5 && path[0] == 1) mode = Mode::curve;
     double theta = (element->moveDirection - 90) / 180.0 * pi;
     if (mode == Mode::line) theta = std::atan2(path[2] - y0, path[1] - x0);
-    // 3.
+    // 3. One step per tick, until stopped or the repeats run out.
     for (;;) {
+        // 3.1 Stopped, or no repeats left.
         RefreshElementIndex(id, position);
         element = ElementAt(position);
         if (!element) return 0;
@@ -339,13 +340,13 @@ win::DWORD SkinEngine::RunMoveThread(ElementId id) {
         }
         needsRedraw = 1;
         lock.unlock();
-        // 3.3
+        // 3.3 Wait for the next tick.
         if (SleepUnlessStopped(interval + extra, id, position, moveAnimation)) return 0;
         lock.lock();
         RefreshElementIndex(id, position);
         element = ElementAt(position);
         if (!element) return 0;
-        // 3.4
+        // 3.4 Count the time and apply the acceleration.
         elapsed += interval + extra;
         AdjustExtraDelay(interval, extra, element->moveIntervalChange);
         // 3.5 Leaving the window.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gfx/object_holder.h"
 #include "platform/text/code_page.h"
 #include "skin/skin_engine.h"
 
@@ -16,13 +17,12 @@ bool NonZero(float value) { return std::fabs(value) > zeroTolerance; }
 
 // The bounds of the element rectangle cut by its clip; empty when they do not overlap.
 gfx::GpRectF ClippedBounds(gfx::GpGraphics* graphics, const gfx::GpRectF& box, const RectF& clip) {
-    gfx::GpRegion* region = nullptr;
+    gfx::RegionHolder region;
     gfx::GpRectF bounds;
-    if (gfx::GdipCreateRegionRect(&box, &region) != gfx::Status::Ok) return bounds;
+    if (gfx::GdipCreateRegionRect(&box, region.Receive()) != gfx::Status::Ok) return bounds;
     const gfx::GpRectF clipRect{clip.x, clip.y, clip.width, clip.height};
-    gfx::GdipCombineRegionRect(region, &clipRect, gfx::CombineModeIntersect);
-    gfx::GdipGetRegionBounds(region, graphics, &bounds);
-    gfx::GdipDeleteRegion(region);
+    gfx::GdipCombineRegionRect(region.Get(), &clipRect, gfx::CombineModeIntersect);
+    gfx::GdipGetRegionBounds(region.Get(), graphics, &bounds);
     return bounds;
 }
 
@@ -33,11 +33,10 @@ void SkinEngine::ComposeFrame() {
     // 1-3. Clear, background colour, background picture.
     gfx::GdipGraphicsClear(frame, clearColor);
     if (backgroundColor != 0) {
-        gfx::GpSolidFill* brush = nullptr;
-        gfx::GdipCreateSolidFill(backgroundColor, &brush);
-        gfx::GdipFillRectangle(frame, brush, 0, 0, static_cast<float>(windowWidth),
+        gfx::BrushHolder brush;
+        gfx::GdipCreateSolidFill(backgroundColor, brush.Receive());
+        gfx::GdipFillRectangle(frame, brush.Get(), 0, 0, static_cast<float>(windowWidth),
                                static_cast<float>(windowHeight));
-        gfx::GdipDeleteBrush(brush);
     }
     if (backgroundImage) {
         if (backgroundAlpha == 255 && backgroundColor == 0) {
@@ -49,7 +48,7 @@ void SkinEngine::ComposeFrame() {
         }
     }
     // 4-6. The elements, in list order, through one memory DC.
-    gfx::HDC carrier = gfx::CreateCompatibleDC(nullptr);
+    const gfx::DcHolder carrier(gfx::CreateCompatibleDC(nullptr));
     std::lock_guard guard(elementsLock);
     for (std::int32_t position = 1; position <= static_cast<std::int32_t>(elements.size()); ++position) {
         SkinElement& element = *ElementAt(position);
@@ -130,23 +129,23 @@ void SkinEngine::ComposeFrame() {
                 ReleaseElementCache(position);
                 CreateElementCache(position);
                 pixelatedModes();
-                gfx::GpMatrix* matrix = nullptr;
-                gfx::GdipCreateMatrix(&matrix);
+                gfx::MatrixHolder matrix;
+                gfx::GdipCreateMatrix(matrix.Receive());
                 const float cx = static_cast<float>(uw / 2);
                 const float cy = static_cast<float>(uh / 2);
                 const float ox = static_cast<float>(element.drawnWidth / 2) - cx;
                 const float oy = static_cast<float>(element.drawnHeight / 2) - cy;
-                gfx::GdipTranslateMatrix(matrix, ox, oy, gfx::MatrixOrderPrepend);
-                gfx::GdipTranslateMatrix(matrix, cx, cy, gfx::MatrixOrderPrepend);
-                gfx::GdipRotateMatrix(matrix, static_cast<float>(element.rotation), gfx::MatrixOrderPrepend);
-                gfx::GdipTranslateMatrix(matrix, -cx, -cy, gfx::MatrixOrderPrepend);
+                gfx::GdipTranslateMatrix(matrix.Get(), ox, oy, gfx::MatrixOrderPrepend);
+                gfx::GdipTranslateMatrix(matrix.Get(), cx, cy, gfx::MatrixOrderPrepend);
+                gfx::GdipRotateMatrix(matrix.Get(), static_cast<float>(element.rotation),
+                                      gfx::MatrixOrderPrepend);
+                gfx::GdipTranslateMatrix(matrix.Get(), -cx, -cy, gfx::MatrixOrderPrepend);
                 if (element.cacheGraphics) {
-                    gfx::GdipSetWorldTransform(element.cacheGraphics, matrix);
+                    gfx::GdipSetWorldTransform(element.cacheGraphics, matrix.Get());
                     gfx::GdipSetSmoothingMode(element.cacheGraphics, gfx::SmoothingModeAntiAlias);
                     drawPicture(static_cast<float>(uw), static_cast<float>(uh));
                     gfx::GdipResetWorldTransform(element.cacheGraphics);
                 }
-                gfx::GdipDeleteMatrix(matrix);
             }
         } else if (element.dirty) {
             // 9. The cache drawn unturned.
@@ -171,7 +170,7 @@ void SkinEngine::ComposeFrame() {
         }
 
         // 12-14. Blend it in, keeping the centre of the unturned box.
-        gfx::HBITMAP previous = gfx::SelectObject(carrier, element.cacheHbitmap);
+        gfx::HBITMAP previous = gfx::SelectObject(carrier.Get(), element.cacheHbitmap);
         element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
         element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
         if (element.cacheHbitmap) {
@@ -184,13 +183,14 @@ void SkinEngine::ComposeFrame() {
                 if (NonZero(part.Width) && NonZero(part.Height)) {
                     const int ix = static_cast<int>(part.X), iy = static_cast<int>(part.Y);
                     const int iw = static_cast<int>(part.Width), ih = static_cast<int>(part.Height);
-                    gfx::AlphaBlend(surface.dc, ix, iy, iw, ih, carrier,
+                    gfx::AlphaBlend(surface.dc, ix, iy, iw, ih, carrier.Get(),
                                     static_cast<int>(std::fabs(part.X - element.drawnLeft)),
-                                    static_cast<int>(std::fabs(part.Y - element.drawnTop)), iw, ih, blend);
+                                    static_cast<int>(std::fabs(part.Y - element.drawnTop)), iw, ih,
+                                    blend);
                 }
             } else {
                 gfx::AlphaBlend(surface.dc, element.drawnLeft, element.drawnTop, element.drawnWidth,
-                                element.drawnHeight, carrier, 0, 0, element.drawnWidth,
+                                element.drawnHeight, carrier.Get(), 0, 0, element.drawnWidth,
                                 element.drawnHeight, blend);
             }
         }
@@ -202,10 +202,9 @@ void SkinEngine::ComposeFrame() {
             gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
                                                    nullptr, gfx::ColorMatrixFlagsDefault);
         }
-        if (previous) gfx::SelectObject(carrier, previous);
+        if (previous) gfx::SelectObject(carrier.Get(), previous);
         element.dirty = 0;
     }
-    gfx::DeleteDC(carrier);
 }
 
 void SkinEngine::ReleaseElementCache(std::int32_t position) {

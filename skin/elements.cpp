@@ -1,9 +1,11 @@
 // The element list and element geometry: creating, cloning, deleting, showing,
-// placing, scaling, clipping and ordering elements.
+// placing, scaling, clipping, turning, mirroring and ordering elements, and their
+// alpha, tags and names.
 
 #include <cmath>
 
 #include "platform/win/threads.h"
+#include "skin/element_access.h"
 #include "skin/skin_engine.h"
 
 namespace {
@@ -385,4 +387,113 @@ ElementId SkinEngine::CloneElement(ElementId sourceId, OptionalInt x, OptionalIn
     if (hasPicture) SetElementImage(id, GetElementImageBytes(sourceId), pixelated, colorKey);
     needsRedraw = 1;
     return id;
+}
+
+// ---- Heading, turning, mirroring, alpha, tags and names ----
+
+void SkinEngine::TurnElement(ElementId id, std::int32_t degrees) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element) return;
+    const std::int64_t turned = static_cast<std::int64_t>(element->moveDirection) + degrees;
+    if (turned < -360 || turned > 360) return;
+    element->moveDirection = static_cast<std::int32_t>(turned);
+}
+
+void SkinEngine::MoveElementForward(ElementId id, std::int32_t distance) {
+    if (distance == 0) return;
+    std::int32_t x = 0, y = 0;
+    {
+        std::lock_guard guard(elementsLock);
+        SkinElement* element = FindElement(*this, id);
+        if (!element) return;
+        // The step is truncated, not the new position, so that a step straight up or
+        // down leaves x exactly where it was despite the rounding of the angle.
+        const double a = (element->moveDirection - 90) * pi / 180;
+        element->x += static_cast<std::int32_t>(distance * std::cos(a));
+        element->y += static_cast<std::int32_t>(distance * std::sin(a));
+        x = element->x;
+        y = element->y;
+    }
+    FireEvent(&SkinEngine::onElementMoved, id, x, y);
+    needsRedraw = 1;
+}
+
+float SkinEngine::GetElementBrightness(ElementId id) {
+    return ReadElement(*this, id, -1.0F,
+                       [](const SkinElement& e) { return std::trunc(e.brightness); });
+}
+
+std::int32_t SkinEngine::GetElementClickThrough(ElementId id) {
+    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.mouseTransparent; });
+}
+
+std::int32_t SkinEngine::GetElementZOrder(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.zOrder; });
+}
+
+std::int32_t SkinEngine::GetElementHeading(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.moveDirection; });
+}
+
+void SkinEngine::SetElementTag(ElementId id, std::int32_t value) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->tag = value;
+}
+
+std::int32_t SkinEngine::GetElementTag(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.tag; });
+}
+
+void SkinEngine::SetElementAlpha(ElementId id, std::int32_t alpha) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element || element->alpha == alpha) return;
+    element->alpha = alpha;
+    needsRedraw = 1;
+}
+
+std::int32_t SkinEngine::GetElementAlpha(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.alpha; });
+}
+
+void SkinEngine::SetElementFlip(ElementId id, std::int32_t flip) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element || element->flip == flip) return;
+    element->flip = flip;
+    element->dirty = 1;
+    needsRedraw = 1;
+}
+
+std::int32_t SkinEngine::GetElementFlip(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.flip; });
+}
+
+void SkinEngine::SetElementRotation(ElementId id, std::int32_t degrees) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element || element->rotation == degrees) return;
+    element->rotation = degrees;
+    UpdateRotatedBounds(position);
+    element->dirty = 1;
+    needsRedraw = 1;
+}
+
+std::int32_t SkinEngine::GetElementRotation(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.rotation; });
+}
+
+std::int32_t SkinEngine::GetElementVisible(ElementId id) {
+    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.visible; });
+}
+
+void SkinEngine::SetElementName(ElementId id, const std::string& name) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->name = name;
+}
+
+std::string SkinEngine::GetElementName(ElementId id) {
+    return ReadElement(*this, id, std::string(), [](const SkinElement& e) { return e.name; });
 }

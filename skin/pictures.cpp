@@ -1,10 +1,12 @@
 // Element and background pictures: decoding encoded bytes into an element's picture or
-// the window background, nine-slice margins, and the frames of animated pictures.
+// the window background, nine-slice margins, the frames of animated pictures, and the
+// flags that change how a picture is rendered (colour key, pixelated, sliced).
 
 #include <cmath>
 #include <cstring>
 
 #include "platform/gfx/picture_decoding.h"
+#include "skin/element_access.h"
 #include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr ArgbColor transparentClear = 0x00FFFFFF;
 constexpr float sliceTolerance = 0.0000001f;
 constexpr std::int32_t defaultBackgroundCorner = 10;
+// The slices given to an element when slicing is switched on.
+constexpr SliceMargins defaultSlices{0, 0, 10, 10};
 constexpr char16_t frameDimensionTimeText[] = u"{6AEDBD6D-3FB5-418A-83A6-7F45229DC872}";
 
 std::string CurrentBytes(const std::shared_ptr<MemoryStream>& stream) {
@@ -25,6 +29,12 @@ bool SameSlices(const SliceMargins& stored, float offsetY, float offsetX, float 
            std::fabs(stored.offsetX - offsetX) <= sliceTolerance &&
            std::fabs(stored.cornerWidth - cornerWidth) <= sliceTolerance &&
            std::fabs(stored.cornerHeight - cornerHeight) <= sliceTolerance;
+}
+
+// A scaled element or one with a fixed size is re-rendered when its pixel flags change;
+// at natural size the flags make no difference to the pixels.
+bool IsResized(const SkinElement& element) {
+    return element.scaleX != -1 || element.fixedWidth != -1;
 }
 
 // Loads `bytes` into `stream` and decodes them; nullptr when they are no picture. The
@@ -185,3 +195,69 @@ void SkinEngine::SetBackgroundSlices(std::int32_t offsetY, std::int32_t offsetX,
                   static_cast<float>(windowHeight), backgroundSlices, nullptr);
     needsRedraw = 1;
 }
+
+// ---- Rendering flags, picture bytes and background alpha ----
+
+void SkinEngine::SetElementColorKey(ElementId id, ArgbColor color) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element || element->colorKey == color) return;
+    element->colorKey = color;
+    element->dirty = 1;
+    needsRedraw = 1;
+}
+
+ArgbColor SkinEngine::GetElementColorKey(ElementId id) {
+    return ReadElement(*this, id, ArgbColor{0}, [](const SkinElement& e) { return e.colorKey; });
+}
+
+void SkinEngine::SetElementPixelated(ElementId id, std::int32_t value) {
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element || element->pixelated == value) return;
+    element->pixelated = value;
+    if (IsResized(*element)) {
+        element->dirty = 1;
+        needsRedraw = 1;
+    }
+}
+
+void SkinEngine::SetElementSliced(ElementId id, std::int32_t value) {
+    if (value >= 2) return;
+    std::lock_guard guard(elementsLock);
+    SkinElement* element = FindElement(*this, id);
+    if (!element || element->sliced == value) return;
+    element->slices = element->sliced == 0 ? defaultSlices : SliceMargins{};
+    element->sliced = value;
+    if (IsResized(*element)) {
+        element->dirty = 1;
+        needsRedraw = 1;
+    }
+}
+
+std::int32_t SkinEngine::GetElementSliced(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.sliced; });
+}
+
+std::int32_t SkinEngine::GetElementPixelated(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.pixelated; });
+}
+
+std::string SkinEngine::GetElementImageBytes(ElementId id) {
+    std::lock_guard guard(elementsLock);
+    const SkinElement* element = FindElement(*this, id);
+    return element && element->imageStream ? element->imageStream->GetBytes() : std::string();
+}
+
+std::string SkinEngine::GetBackgroundImageBytes() {
+    return backgroundStream ? backgroundStream->GetBytes() : std::string();
+}
+
+void SkinEngine::SetBackgroundAlpha(std::int32_t alpha) {
+    if (!window) return;
+    // Stored without comparison; only a picture is drawn with it.
+    backgroundAlpha = alpha;
+    if (backgroundImage) needsRedraw = 1;
+}
+
+std::int32_t SkinEngine::GetBackgroundAlpha() { return window ? backgroundAlpha : -1; }

@@ -1,4 +1,5 @@
-// The engine's creation and destruction, its copy, and finding and ordering elements.
+// The engine's creation and destruction, its copy, finding, counting and ordering
+// elements, and the empty operations that keep their places in the operation table.
 
 #include "skin/skin_engine.h"
 
@@ -93,7 +94,7 @@ std::unique_ptr<SkinEngine> SkinEngine::Clone() const {
     copy->windowWidth = windowWidth;
     copy->windowHeight = windowHeight;
     copy->transition = transition;
-    copy->transitionTimerId = transitionTimerId.load();
+    copy->transitionTimerId = transitionTimerId;
     copy->transitionInterval = transitionInterval;
     copy->imageAttributes = imageAttributes;
     copy->surface = surface;
@@ -196,3 +197,36 @@ void SkinEngine::SortElementsByZOrder() {
         if (!exchanged) break;
     }
 }
+
+std::int32_t SkinEngine::GetElementCount() {
+    std::lock_guard guard(elementsLock);
+    return static_cast<std::int32_t>(elements.size());
+}
+
+ElementId SkinEngine::GetElementIdAt(std::int32_t position) {
+    std::lock_guard guard(elementsLock);
+    const SkinElement* element = ElementAt(position);
+    return element ? element->id : -1;
+}
+
+std::int32_t SkinEngine::ElementExists(ElementId id) {
+    std::lock_guard guard(elementsLock);
+    return IndexOfElement(id) >= 0 ? 1 : 0;
+}
+
+ElementId SkinEngine::FindElementByName(const std::string& name) {
+    std::lock_guard guard(elementsLock);
+    for (const auto& element : elements) {
+        if (element->name == name) return element->id;
+    }
+    return -1;
+}
+
+// ---- The six empty operations of the table ----
+
+void SkinEngine::EmptyOperation1() {}
+std::string SkinEngine::EmptyOperation2() { return {}; }
+std::int32_t SkinEngine::EmptyOperation3() { return 0; }
+std::int32_t SkinEngine::EmptyOperation4() { return 0; }
+void SkinEngine::EmptyOperation5() {}
+void SkinEngine::EmptyOperation6() {}

@@ -6,23 +6,31 @@
 // timer and turns window messages into events for the application.
 //
 // The operations live in one source file per concern:
-//   skin_engine.cpp           creation, Destroy, Clone, element lookup and ordering
-//   attach_present.cpp        attaching, drawing surfaces, frame timer, presenting
-//   compose.cpp               frame composition, element caches, nine-slicing
-//   window_proc.cpp           window procedure, hit testing, events, handler setters
-//   elements.cpp              element list and geometry
-//   window_ops.cpp            window placement, resizing, blur, cursor, detaching
-//   pictures.cpp              element and background pictures
-//   text.cpp                  element text
-//   animation_threads.cpp     the four animation thread bodies and their wait
-//   animation_control.cpp     starting and stopping element animations
-//   transitions.cpp           window transitions
-//   remaining_operations.cpp  the other getters, setters and window options
+//   skin_engine.cpp        creation, Destroy, Clone, element lookup, counting, ordering
+//   attach_present.cpp     attaching, drawing surfaces, frame timer, presenting
+//   compose.cpp            frame composition, element caches, nine-slicing
+//   window_proc.cpp        window procedure, hit testing and its flags, events,
+//                          handler setters
+//   elements.cpp           element list and geometry, alpha, tags, names
+//   window_ops.cpp         window placement, resizing, blur, cursor, window styles,
+//                          states and options, detaching
+//   pictures.cpp           element and background pictures, their rendering flags
+//   text.cpp               element text, fonts, colours, alignment, hints
+//   animation_threads.cpp  the four animation thread bodies and their wait
+//   animation_control.cpp  starting and stopping element animations, accelerations,
+//                          GIF frames
+//   transitions.cpp        window transitions
+// element_access.h holds the lookup by id these files share.
+//
+// Setters compare with the stored value and do nothing when it is equal, unless a
+// comment says otherwise. Element operations do nothing for a missing id; getters
+// return their fixed value for it (and window getters while no window is attached).
 //
 // Threads and the lock. The engine belongs to the user-interface thread: the window
 // procedure, the frame timer and every operation the application calls run there.
-// Animation threads change fields of their own element and set `needsRedraw`;
-// transition ticks run on a multimedia timer thread. Rules:
+// Animation threads change fields of their own element and set `needsRedraw`.
+// Transition ticks come from a precise timer that ticks on the user-interface thread
+// too. Rules:
 //  - `elementsLock` guards `elements`, every element record and the handler fields.
 //    Every thread takes it for each access, the user-interface thread included.
 //  - Only the user-interface thread adds, removes or reorders elements. So a position
@@ -37,9 +45,12 @@
 //    calls it after unlocking), and nothing waits for a thread while holding it.
 //  - Animation threads never call handlers or delete elements: they post (PostEvent,
 //    and deleteElementMessage for a delete at the end of an animation).
-//  - Platform handles (pictures, bitmaps, DCs, graphics) are plain pointers owned as
-//    the field comments say and released by the operation that replaces or detaches
-//    them. MemoryStream is shared: a copied record shares its stream.
+//  - Platform handles kept in fields (pictures, bitmaps, DCs, graphics) are plain
+//    pointers owned as the field comments say and released by the operation that
+//    replaces or detaches them: Clone and a copied record share them, so no one
+//    holder could own them. Objects an operation makes and gives back itself sit in
+//    the holders of platform/gfx/object_holder.h. MemoryStream is shared: a copied
+//    record shares its stream.
 
 #include <atomic>
 #include <cstdint>
@@ -253,7 +264,7 @@ public:
     win::DWORD RunSpinThread(ElementId id);
     win::DWORD RunMoveThread(ElementId id);
     std::int32_t IsAnimationStopped(ElementId id, std::int32_t position, std::int32_t kind);
-    // Runs on the multimedia timer's thread.
+    // One tick of the running transition; user-interface thread.
     void OnTransitionTimer();
 
     // Window attachment and placement.
@@ -563,9 +574,8 @@ public:
     std::int32_t windowLeft = 0, windowTop = 0;      // screen position, kept on WM_MOVE
     std::int32_t windowWidth = 0, windowHeight = 0;  // window and frame size, kept on WM_SIZE
     TransitionState transition;
-    // Multimedia timer of the running transition; 0 = none. Written by the transition
-    // operations on either thread.
-    std::atomic<std::uint32_t> transitionTimerId{0};
+    // Precise timer of the running transition; 0 = none. User-interface thread.
+    std::uint32_t transitionTimerId = 0;
     std::int32_t transitionInterval = 0;  // ms for the next transition timer
     gfx::GpImageAttributes* imageAttributes = nullptr;  // shared while rendering a picture
     DrawSurface surface;  // the frame, window-sized, presented with UpdateLayeredWindow

@@ -1,11 +1,14 @@
-// Element text: setting a text with its font and colour, measuring it at once so that
-// its size can be read straight away, and rendering it into the picture that
-// composition draws.
+// Element text: setting a text (ANSI or UTF-16) with its font and colour, measuring it
+// at once so that its size can be read straight away, rendering it into the picture
+// that composition draws, and the text's alignment, rendering hints and getters.
 
 #include <cmath>
 #include <string>
 
+#include "platform/gfx/object_holder.h"
 #include "platform/gfx/text_drawing.h"
+#include "platform/text/code_page.h"
+#include "skin/element_access.h"
 #include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
@@ -13,6 +16,11 @@ namespace {
 
 constexpr ArgbColor opaqueBlack = 0xFF000000;
 constexpr float boxTolerance = 0.0000001f;
+// Accepted ranges.
+constexpr std::int32_t maxTextAlign = 2;
+constexpr std::int32_t maxTextHint = 4;
+// The two zero bytes that end a UTF-16 text, and the empty text.
+const std::string wideTerminator(2, '\0');
 
 // Measuring and drawing keep trailing spaces, so a title ending in spaces scrolls with
 // its gap.
@@ -40,6 +48,19 @@ std::u16string Utf16Of(const std::string& bytes) {
     return text;
 }
 
+// UTF-16 bytes as text, every unit kept.
+std::u16string WideFromBytes(const std::string& bytes) {
+    std::u16string wide(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        wide[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+    return wide;
+}
+
+// The empty text is the two zero bytes; another text is stored as given.
+std::string WideOrEmpty(std::string bytes) { return bytes.empty() ? wideTerminator : bytes; }
+
 bool TextIsEmpty(const SkinElement& element) { return element.text.size() <= 2; }
 
 bool HasPictureBytes(const SkinElement& element) {
@@ -47,30 +68,23 @@ bool HasPictureBytes(const SkinElement& element) {
 }
 
 // The font, family and format a text is measured and drawn with, made per use and
-// disposed with the object.
+// deleted with the object (format, family, font: the reverse of the fields' order).
 struct TextTools {
-    gfx::GpFontFamily* family = nullptr;
-    gfx::GpFont* font = nullptr;
-    gfx::GpStringFormat* format = nullptr;
+    gfx::FontHolder font;
+    gfx::FontFamilyHolder family;
+    gfx::StringFormatHolder format;
 
-    TextTools(const SkinElement& element) {
+    explicit TextTools(const SkinElement& element) {
         const std::u16string face = Utf16Of(SkinEngine::ToWideText(element.font.faceName));
-        gfx::GdipCreateFontFamilyFromName(face.c_str(), nullptr, &family);
-        gfx::GdipCreateFont(family, static_cast<gfx::REAL>(element.font.size),
-                            FontStyleOf(element.font), gfx::UnitPixel, &font);
-        gfx::GdipCreateStringFormat(textFormatFlags, 0, &format);
+        gfx::GdipCreateFontFamilyFromName(face.c_str(), nullptr, family.Receive());
+        gfx::GdipCreateFont(family.Get(), static_cast<gfx::REAL>(element.font.size),
+                            FontStyleOf(element.font), gfx::UnitPixel, font.Receive());
+        gfx::GdipCreateStringFormat(textFormatFlags, 0, format.Receive());
         if (element.textAlign != 0) {
-            gfx::GdipSetStringFormatAlign(format,
+            gfx::GdipSetStringFormatAlign(format.Get(),
                                           static_cast<gfx::StringAlignment>(element.textAlign));
         }
     }
-    ~TextTools() {
-        if (format) gfx::GdipDeleteStringFormat(format);
-        if (family) gfx::GdipDeleteFontFamily(family);
-        if (font) gfx::GdipDeleteFont(font);
-    }
-    TextTools(const TextTools&) = delete;
-    TextTools& operator=(const TextTools&) = delete;
 };
 
 gfx::GpRectF ToGp(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
@@ -140,25 +154,23 @@ void SkinEngine::LayoutElementText(std::int32_t position) {
         TextTools tools(*element);
         // Measuring needs a graphics; one on a window-sized scratch bitmap, without any
         // text rendering hint.
-        gfx::GpBitmap* scratch = nullptr;
-        gfx::GpGraphics* graphics = nullptr;
+        gfx::ImageHolder scratch;
+        gfx::GraphicsHolder graphics;
         gfx::GdipCreateBitmapFromScan0(windowWidth, windowHeight, 0, gfx::PixelFormat32bppPARGB,
-                                       nullptr, &scratch);
-        gfx::GdipGetImageGraphicsContext(scratch, &graphics);
+                                       nullptr, scratch.Receive());
+        gfx::GdipGetImageGraphicsContext(scratch.Get(), graphics.Receive());
         const std::u16string text = Utf16Of(element->text);
         const gfx::GpRectF layout = ToGp(element->layoutRect);
         gfx::GpRectF bounds;
         int fitted = 0, lines = 0;
         // A failed measurement (an unknown face) keeps the previous box and counts.
-        if (gfx::GdipMeasureString(graphics, text.c_str(), static_cast<int>(text.size()),
-                                   tools.font, &layout, tools.format, &bounds, &fitted,
-                                   &lines) == gfx::Status::Ok) {
+        if (gfx::GdipMeasureString(graphics.Get(), text.c_str(), static_cast<int>(text.size()),
+                                   tools.font.Get(), &layout, tools.format.Get(), &bounds,
+                                   &fitted, &lines) == gfx::Status::Ok) {
             element->textBounds = {bounds.X, bounds.Y, bounds.Width, bounds.Height};
             element->codepointsFitted = fitted;
             element->linesFilled = lines;
         }
-        if (graphics) gfx::GdipDeleteGraphics(graphics);
-        if (scratch) gfx::GdipDisposeImage(scratch);
     }
 
     element->width = static_cast<std::int32_t>(std::lround(element->textBounds.width));
@@ -179,8 +191,8 @@ void SkinEngine::RenderElementText(std::int32_t position) {
     }
     if (TextIsEmpty(*element)) return;
 
-    gfx::GpSolidFill* brush = nullptr;
-    gfx::GdipCreateSolidFill(element->textColor, &brush);
+    gfx::BrushHolder brush;
+    gfx::GdipCreateSolidFill(element->textColor, brush.Receive());
     TextTools tools(*element);
     // A text measured to nothing gives no bitmap; the element then shows nothing.
     gfx::GpBitmap* bitmap = nullptr;
@@ -188,15 +200,165 @@ void SkinEngine::RenderElementText(std::int32_t position) {
                                        gfx::PixelFormat32bppPARGB, nullptr,
                                        &bitmap) == gfx::Status::Ok) {
         element->image = bitmap;
-        gfx::GpGraphics* graphics = nullptr;
-        gfx::GdipGetImageGraphicsContext(bitmap, &graphics);
-        gfx::GdipSetTextRenderingHint(graphics,
+        gfx::GraphicsHolder graphics;
+        gfx::GdipGetImageGraphicsContext(bitmap, graphics.Receive());
+        gfx::GdipSetTextRenderingHint(graphics.Get(),
                                       static_cast<gfx::TextRenderingHint>(element->textHint));
         const std::u16string text = Utf16Of(element->text);
         const gfx::GpRectF box = ToGp(element->textBounds);
-        gfx::GdipDrawString(graphics, text.c_str(), static_cast<int>(text.size()), tools.font,
-                            &box, tools.format, brush);
-        if (graphics) gfx::GdipDeleteGraphics(graphics);
+        gfx::GdipDrawString(graphics.Get(), text.c_str(), static_cast<int>(text.size()),
+                            tools.font.Get(), &box, tools.format.Get(), brush.Get());
     }
-    if (brush) gfx::GdipDeleteBrush(brush);
+}
+
+// ---- Text in its other forms, font, colour, alignment, hints and getters ----
+
+void SkinEngine::SetElementTextWide(ElementId id, const std::string& bytes,
+                                    std::optional<FontSpec> font, std::optional<ArgbColor> color) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element) return;
+    const FontSpec newFont = font.value_or(MakeFontSpec());
+    const ArgbColor newColor = color.value_or(opaqueBlack);
+    const std::string newText = WideOrEmpty(bytes);
+    bool changed = false;
+    if (newText != element->text) {
+        element->text = newText;
+        changed = true;
+    }
+    if (newColor != element->textColor) {
+        element->textColor = newColor;
+        changed = true;
+    }
+    if (!(newFont == element->font)) {
+        element->font = newFont;
+        changed = true;
+    }
+    if (changed) LayoutElementText(position);
+}
+
+void SkinEngine::SetElementTextOnly(ElementId id, std::optional<std::string> text) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element) return;
+    const std::string ansi = text.value_or(std::string());
+    const std::string wide = ansi.empty() ? wideTerminator : ToWideText(ansi);
+    if (wide == element->text) return;
+    element->text = wide;
+    LayoutElementText(position);
+}
+
+void SkinEngine::SetElementTextWideOnly(ElementId id, std::optional<std::string> bytes) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element) return;
+    std::string wide = WideOrEmpty(bytes.value_or(std::string()));
+    if (wide.size() > 2 && wide.compare(wide.size() - 2, 2, wideTerminator) != 0) {
+        wide += wideTerminator;
+    }
+    if (wide == element->text) return;
+    element->text = wide;
+    LayoutElementText(position);
+}
+
+void SkinEngine::SetElementFont(ElementId id, const FontSpec& font) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element || element->font == font) return;
+    element->font = font;
+    LayoutElementText(position);
+}
+
+void SkinEngine::SetElementTextColor(ElementId id, ArgbColor color) {
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element || element->textColor == color) return;
+    element->textColor = color;
+    LayoutElementText(position);
+}
+
+void SkinEngine::SetElementTextAlign(ElementId id, std::int32_t align) {
+    if (align < 0 || align > maxTextAlign) return;
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element || element->textAlign == align) return;
+    element->textAlign = align;
+    // Alignment only moves text inside a layout box.
+    if (element->layoutRect.width != 0 && element->layoutRect.height != 0) {
+        LayoutElementText(position);
+    }
+}
+
+std::int32_t SkinEngine::GetElementTextAlign(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.textAlign; });
+}
+
+void SkinEngine::SetElementTextHint(ElementId id, std::int32_t hint) {
+    if (hint < 1 || hint > maxTextHint) return;
+    std::lock_guard guard(elementsLock);
+    std::int32_t position = -1;
+    SkinElement* element = FindElement(*this, id, &position);
+    if (!element || element->textHint == hint) return;
+    element->textHint = hint;
+    LayoutElementText(position);
+}
+
+std::int32_t SkinEngine::GetElementTextHint(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.textHint; });
+}
+
+void SkinEngine::SetAllTextHints(std::int32_t hint) {
+    if (!window || hint < 0 || hint > maxTextHint) return;
+    bool changed = false;
+    {
+        std::lock_guard guard(elementsLock);
+        for (const auto& element : elements) {
+            if (element->textHint == hint) continue;
+            // Used the next time the text is rendered.
+            element->textHint = hint;
+            element->dirty = 1;
+            changed = true;
+        }
+    }
+    if (changed) needsRedraw = 1;
+}
+
+void SkinEngine::SetDefaultTextHint(std::int32_t hint) {
+    if (!window || hint < 0 || hint > maxTextHint) return;
+    defaultTextHint = hint;
+}
+
+std::int32_t SkinEngine::GetDefaultTextHint() { return window ? defaultTextHint : -1; }
+
+std::string SkinEngine::GetElementText(ElementId id) {
+    return ReadElement(*this, id, std::string(), [](const SkinElement& e) {
+        return text::WideCharToMultiByte(text::CP_OEMCP, WideFromBytes(e.text));
+    });
+}
+
+std::string SkinEngine::GetElementTextWide(ElementId id) {
+    return ReadElement(*this, id, wideTerminator, [](const SkinElement& e) { return e.text; });
+}
+
+FontSpec SkinEngine::GetElementFont(ElementId id) {
+    return ReadElement(*this, id, FontSpec(), [](const SkinElement& e) { return e.font; });
+}
+
+std::int32_t SkinEngine::GetElementFittedChars(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.codepointsFitted; });
+}
+
+std::int32_t SkinEngine::GetElementFittedLines(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.linesFilled; });
+}
+
+ArgbColor SkinEngine::GetElementTextColor(ElementId id) {
+    return ReadElement(*this, id, static_cast<ArgbColor>(-1),
+                       [](const SkinElement& e) { return e.textColor; });
 }

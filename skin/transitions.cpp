@@ -144,7 +144,7 @@ void SkinEngine::StepFadeTransition() {
         transition.step = 0;
         fadeTransitionLevel = transition.mode == fadeInMode ? 0 : 255;
     }
-    // 2.
+    // 2. Start the frame from nothing.
     gfx::GdipGraphicsClear(surface.graphics, clearColor);
     fadeTransitionLevel = std::clamp(fadeTransitionLevel, 0, 255);
     // 3. Rows fade from the top (most opaque) to the bottom.
@@ -157,7 +157,7 @@ void SkinEngine::StepFadeTransition() {
         gfx::AlphaBlend(surface.dc, 0, row - 1, windowWidth, 1, transitionSurface.dc, 0, row - 1,
                         windowWidth, 1, ConstantBlend(alpha));
     }
-    // 4. and 5.
+    // 4. and 5. Step the level; at the end show the last frame and end the transition.
     if (transition.mode == fadeInMode) {
         fadeTransitionLevel += fadeTransitionStep;
         if (fadeTransitionLevel > 254) {

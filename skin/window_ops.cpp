@@ -1,5 +1,7 @@
 // Window placement and size, resizing from the borders, blur behind the window, the
-// window cursor, the show command, and handing the window back on detach.
+// window cursor, the show command, the window's styles, states and options, and
+// handing the window back on detach. Window getters return their fixed value while no
+// window is attached.
 
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "platform/win/desktop_composition.h"
 #include "platform/win/input.h"
 #include "platform/win/precise_timer.h"
+#include "platform/win/window_placement.h"
 #include "skin/memory_stream.h"
 #include "skin/skin_engine.h"
 
@@ -28,6 +31,11 @@ enum ResizeEdge {
 };
 // How much further than the border a corner reaches.
 constexpr std::int32_t cornerExtra = 3;
+
+constexpr std::int32_t maxResizeBorder = 10;
+constexpr std::int32_t defaultResizeBorder = 5;
+// The owner handle value that keeps a window off the taskbar.
+constexpr win::LONG hiddenTaskbarOwner = 0x80;
 
 // Resizing from the borders, for the whole process. User-interface thread.
 struct ResizeState {
@@ -92,6 +100,20 @@ bool IsPress(win::UINT message) {
 }
 
 void ShowSizingCursor(int shape) { win::SetCursor(win::LoadCursor(nullptr, shape)); }
+
+// Adds or removes `bit` in the window's extended style.
+void SetExtendedStyleBit(win::HWND window, win::LONG bit, std::int32_t on) {
+    const win::LONG style = win::GetWindowLong(window, win::GWL_EXSTYLE);
+    win::SetWindowLong(window, win::GWL_EXSTYLE, on ? style | bit : style & ~bit);
+}
+
+// Minimises and maximises a maximised window again, so that a new maximised placement
+// takes effect.
+void ReapplyMaximized(win::HWND window) {
+    if (!win::IsZoomed(window)) return;
+    win::ShowWindow(window, win::SW_MINIMIZE);
+    win::ShowWindow(window, win::SW_MAXIMIZE);
+}
 
 }  // namespace
 
@@ -396,5 +418,144 @@ void SkinEngine::DetachWindow() {
           &SkinEngine::onMoveEnded, &SkinEngine::onSpinEnded, &SkinEngine::onGifEnded,
           &SkinEngine::onFadeEnded, &SkinEngine::onSpareEvent4, &SkinEngine::onGifFrame}) {
         this->*handler = nullptr;
+    }
+}
+
+// ---- Window options, styles and states ----
+
+void SkinEngine::SetBackgroundColor(std::optional<ArgbColor> color) {
+    if (!window || backgroundColor == color.value_or(0)) return;
+    backgroundColor = color.value_or(0);
+    needsRedraw = 1;
+}
+
+ArgbColor SkinEngine::GetBackgroundColor() {
+    return window ? backgroundColor : static_cast<ArgbColor>(-1);
+}
+
+void SkinEngine::SetWindowMouseTransparent(std::int32_t on) {
+    if (window) SetExtendedStyleBit(window, win::WS_EX_TRANSPARENT, on);
+}
+
+std::int32_t SkinEngine::IsWindowMouseTransparent() {
+    if (!window) return 0;
+    return (win::GetWindowLong(window, win::GWL_EXSTYLE) & win::WS_EX_TRANSPARENT) ? 1 : 0;
+}
+
+void SkinEngine::SetWindowNoActivate(std::int32_t on) {
+    if (window) SetExtendedStyleBit(window, win::WS_EX_NOACTIVATE, on);
+}
+
+std::int32_t SkinEngine::IsWindowNoActivate() {
+    if (!window) return 0;
+    return (win::GetWindowLong(window, win::GWL_EXSTYLE) & win::WS_EX_NOACTIVATE) ? 1 : 0;
+}
+
+void SkinEngine::SetResizeBorder(std::int32_t pixels) {
+    if (!window) return;
+    resizeBorder = pixels >= 1 && pixels <= maxResizeBorder ? pixels : defaultResizeBorder;
+}
+
+std::int32_t SkinEngine::GetResizeBorder() { return window ? resizeBorder : -1; }
+
+void SkinEngine::SetTopmost(std::int32_t on) {
+    if (!window) return;
+    win::SetWindowPos(window, on ? win::HWND_TOPMOST : win::HWND_NOTOPMOST, 0, 0, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOMOVE);
+}
+
+void SkinEngine::EnableResizeFrame() {
+    // Only Windows 7 (code 9) needs a frame for resizing to work.
+    constexpr std::int32_t windows7 = 9;
+    if (!window || WindowsVersionCode() != windows7) return;
+    const win::LONG style = win::GetWindowLong(window, win::GWL_STYLE);
+    win::SetWindowLong(window, win::GWL_STYLE,
+                       (style | win::WS_OVERLAPPEDWINDOW) & ~win::WS_CAPTION);
+    win::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                      win::SWP_FRAMECHANGED | win::SWP_NOZORDER | win::SWP_NOSIZE |
+                          win::SWP_NOMOVE);
+    resizable = 1;
+}
+
+void SkinEngine::SetShowInTaskbar(std::int32_t on) {
+    if (!window) return;
+    if (on) {
+        showInTaskbar = 1;
+        SetExtendedStyleBit(window, win::WS_EX_APPWINDOW, 1);
+        win::SetWindowLong(window, win::GWL_HWNDPARENT, 0);
+    } else {
+        showInTaskbar = 0;
+        win::SetWindowLong(window, win::GWL_HWNDPARENT, 0);
+        win::SetWindowLong(window, win::GWL_HWNDPARENT, hiddenTaskbarOwner);
+    }
+}
+
+std::int32_t SkinEngine::GetShowInTaskbar() { return window ? showInTaskbar : 0; }
+
+void SkinEngine::SetMaximizeFullScreen(std::int32_t on) {
+    const std::int32_t value = on ? 1 : 0;
+    if (!window || maximizeFullScreen == value) return;
+    maximizeFullScreen = value;
+    ReapplyMaximized(window);
+}
+
+std::int32_t SkinEngine::GetMaximizeFullScreen() { return window ? maximizeFullScreen : -1; }
+
+void SkinEngine::SetMaximizeMargins(std::optional<float> left, std::optional<float> top,
+                                    std::optional<float> right, std::optional<float> bottom) {
+    if (!window) return;
+    const MaximizeMargins updated{left.value_or(maximizeMargins.left),
+                                  top.value_or(maximizeMargins.top),
+                                  right.value_or(maximizeMargins.right),
+                                  bottom.value_or(maximizeMargins.bottom)};
+    const bool changed = updated.left != maximizeMargins.left ||
+                         updated.top != maximizeMargins.top ||
+                         updated.right != maximizeMargins.right ||
+                         updated.bottom != maximizeMargins.bottom;
+    if (!changed) return;
+    maximizeMargins = updated;
+    ReapplyMaximized(window);
+}
+
+std::intptr_t SkinEngine::GetWindowCursor() {
+    if (!window) return -1;
+    return static_cast<std::intptr_t>(win::GetClassLongPtr(window, win::GCL_HCURSOR));
+}
+
+void SkinEngine::SetResizable(std::int32_t value) {
+    // Stored as given, without comparison.
+    if (window) resizable = value;
+}
+
+std::int32_t SkinEngine::GetResizable() { return window ? resizable : 0; }
+
+void SkinEngine::SetWindowAlpha(std::int32_t alpha) {
+    if (!window || windowAlpha == alpha) return;
+    windowAlpha = alpha;
+    needsRedraw = 1;
+}
+
+std::int32_t SkinEngine::GetWindowAlpha() { return window ? windowAlpha : -1; }
+
+void SkinEngine::SetWindowShown(std::int32_t on) {
+    if (window) win::ShowWindow(window, on ? win::SW_SHOWNORMAL : win::SW_HIDE);
+}
+
+std::int32_t SkinEngine::IsWindowShown() {
+    return window && win::IsWindowVisible(window) ? 1 : 0;
+}
+
+std::int32_t SkinEngine::GetWindowShowState() {
+    win::WINDOWPLACEMENT placement;
+    if (!window || !win::GetWindowPlacement(window, &placement)) return -1;
+    return static_cast<std::int32_t>(placement.showCmd);
+}
+
+void SkinEngine::SetMouseCapture(std::int32_t on) {
+    if (!window) return;
+    if (on) {
+        win::SetCapture(window);
+    } else if (win::GetCapture() == window) {
+        win::ReleaseCapture();
     }
 }

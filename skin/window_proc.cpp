@@ -6,6 +6,7 @@
 
 #include "platform/win/input.h"
 #include "platform/win/screen.h"
+#include "skin/element_access.h"
 #include "skin/skin_engine.h"
 
 namespace {
@@ -168,7 +169,7 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
             }
             break;
         case WM_MOVE: {
-            // 12.
+            // 12. Keep the window's position and tell the application.
             RECT rect;
             GetWindowRect(hwnd, &rect);
             windowLeft = rect.left;
@@ -214,7 +215,7 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
             }
             break;
         case WM_NCPAINT:
-            // 16.
+            // 16. No frame is painted: the layered window is all content.
             return 1;
         // 17. Effects before the default handling.
         case workAreaChangedMessage:
@@ -326,3 +327,31 @@ SKIN_HANDLER_SETTER(SetOnGifFrame, onGifFrame)
 SKIN_HANDLER_SETTER(SetOnSpareEvent4, onSpareEvent4)
 
 #undef SKIN_HANDLER_SETTER
+
+// ---- Hit-testing flags ----
+
+void SkinEngine::SetElementPixelHitTest(ElementId id, std::int32_t value) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->pixelHitTest = value == 1 ? 1 : 0;
+}
+
+std::int32_t SkinEngine::GetElementPixelHitTest(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.pixelHitTest; });
+}
+
+void SkinEngine::SetElementHitWhenUnfocused(ElementId id, std::int32_t value) {
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = FindElement(*this, id)) element->hitWhenUnfocused = value == 1 ? 1 : 0;
+}
+
+std::int32_t SkinEngine::GetElementHitWhenUnfocused(ElementId id) {
+    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.hitWhenUnfocused; });
+}
+
+void SkinEngine::SetDefaultHitWhenUnfocused(std::int32_t value) {
+    if (window) defaultHitWhenUnfocused = value == 1 ? 1 : 0;
+}
+
+std::int32_t SkinEngine::GetDefaultHitWhenUnfocused() {
+    return window ? defaultHitWhenUnfocused : -1;
+}

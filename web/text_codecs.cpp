@@ -65,7 +65,7 @@ std::string UnescapeText(std::string_view text) {
 std::string DecodeChapterName(std::string_view text) {
     // 1 and 2. Character references become "%u" escapes.
     std::string name = ReplaceEach(text, {{"&#x", "%u"}, {";", ""}});
-    // 3.
+    // 3. Decode the escapes like any other text.
     name = UnescapeText(name);
     // 4. Unrepresentable characters go; quote entities become curly quotes; the
     // separators of the chapter-list cache become "-".
