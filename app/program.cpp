@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "app/process_objects.h"
-#include "app/program_exit.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"

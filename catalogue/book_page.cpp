@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/cache_formats.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"

@@ -2,8 +2,8 @@
 
 #include <QTreeWidget>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "platform/win/window.h"

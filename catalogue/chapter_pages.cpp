@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/cache_formats.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"

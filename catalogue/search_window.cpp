@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/book_page.h"
 #include "catalogue/cache_formats.h"
 #include "catalogue/chapter_choice.h"

@@ -56,3 +56,24 @@ function(velmorandis_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# Includes name a header by its folder from the repository root ("platform/fs/files.h"),
+# but a library exports only its own folder: <build>/include/<folder_name>/ holds one
+# symbolic link, <folder> -> the source folder, and only that directory is the
+# library's public include path. A header of a folder whose library is not linked (a
+# folder above, or a sibling) is then not found, so an upward include fails to compile.
+function(velmorandis_folder_include_dir folder result)
+    string(REPLACE "/" "_" name "${folder}")
+    set(root ${CMAKE_BINARY_DIR}/include/${name})
+    get_filename_component(parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    set(${result} ${root} PARENT_SCOPE)
+endfunction()
+
+# Makes the calling folder the public include path of `target`, and nothing else.
+function(velmorandis_export_folder target)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    velmorandis_folder_include_dir(${folder} dir)
+    target_include_directories(${target} PUBLIC ${dir})
+endfunction()

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "platform/text/ansi_text.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/process_objects.h"
-#include "app/program_exit.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
+#include "state/settings.h"
 #include "platform/win/input.h"
 #include "player/playback.h"
 #include "player/player_state.h"

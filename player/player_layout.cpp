@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "platform/win/screen.h"

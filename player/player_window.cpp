@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/program_exit.h"
+#include "state/program_exit.h"
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
 #include "ui_player_window.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/cache_formats.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "chapter_server.h"
 #include "platform/fs/files.h"
 #include "platform/win/layered_window.h"

@@ -3,9 +3,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/process_objects.h"
+#include "state/process_objects.h"
 #include "app/program.h"
-#include "app/program_exit.h"
+#include "state/program_exit.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "player/player_window.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "platform/fs/files.h"
 #include "temp_dir.h"
 

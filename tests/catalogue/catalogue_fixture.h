@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"

@@ -17,10 +17,10 @@
 #include <memory>
 #include <regex>
 
-#include "app/process_objects.h"
+#include "state/process_objects.h"
 #include "app/program.h"
-#include "app/program_exit.h"
-#include "app/settings.h"
+#include "state/program_exit.h"
+#include "state/settings.h"
 #include "catalogue/book_page.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/program.h"
-#include "app/program_exit.h"
+#include "state/program_exit.h"
 #include "player/player_window.h"
 #include "player_fixture.h"
 

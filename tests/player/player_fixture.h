@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/process_objects.h"
-#include "app/settings.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
 #include "platform/win/input.h"

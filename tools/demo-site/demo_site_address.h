@@ -1,13 +1,13 @@
 #pragma once
 
-// Where the demo catalogue listens unless told otherwise. The player uses this address
-// as its catalogue host when config.ini has no "site" setting.
+// Where the demo catalogue listens unless told otherwise: the host the player uses as
+// its catalogue when config.ini has no "site" setting.
+
+#include "state/settings.h"
 
 namespace demo_site {
 
-inline constexpr const char* kDefaultHost = "127.0.0.1";
-inline constexpr int kDefaultPort = 8765;
-// Host and port as one text, the form the "site" setting takes.
-inline constexpr const char* kDefaultAddress = "127.0.0.1:8765";
+inline constexpr const char* kDefaultHost = kDefaultSiteHost.data();
+inline constexpr int kDefaultPort = kDefaultSitePort;
 
 }  // namespace demo_site

@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include <optional>
 
-#include "app/process_objects.h"
+#include "state/process_objects.h"
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
 #include "platform/text/ansi_text.h"

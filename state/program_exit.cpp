@@ -1,4 +1,4 @@
-#include "app/program_exit.h"
+#include "state/program_exit.h"
 
 #include "platform/win/message_loop.h"
 

@@ -1,4 +1,4 @@
-#include "app/process_objects.h"
+#include "state/process_objects.h"
 
 #include <memory>
 

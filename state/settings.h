@@ -12,6 +12,11 @@ inline constexpr std::string_view kDefaultAlbum = "暂无，请点击搜索！";
 inline constexpr std::string_view kDefaultEpisode = "暂无，请点击播放！";
 inline constexpr std::string_view kDefaultVoice = "600";
 
+// The catalogue's host when the setting "site" is missing: the demo catalogue, which
+// listens there on this machine unless told otherwise.
+inline constexpr std::string_view kDefaultSiteHost = "127.0.0.1";
+inline constexpr int kDefaultSitePort = 8765;
+
 // Cache files, relative to the run directory.
 inline constexpr std::string_view kCoverCache = "/caches/cover.jpg";
 inline constexpr std::string_view kSearchCache = "/caches/search.txt";
