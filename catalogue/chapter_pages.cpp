@@ -1,6 +1,5 @@
 #include "catalogue/chapter_pages.h"
 
-#include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,13 +7,11 @@
 
 #include "state/process_objects.h"
 #include "state/settings.h"
-#include "catalogue/cache_formats.h"
-#include "catalogue/list_view.h"
+#include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
-#include "platform/text/ansi_text.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
@@ -29,13 +26,6 @@ namespace {
 // would append its book's chapters to the new book's list and cache the mixture.
 // User-interface thread.
 unsigned chapterListGeneration = 0;
-
-// Hidden inputs of a playlist page: a chapter's stream address (without its scheme)
-// and its escaped name. The i-th source goes with the i-th name.
-constexpr std::string_view kSourcePattern =
-    "<input type=#引号hidden#引号 value=#引号http://(.*?)#引号 name=#引号source#引号 />";
-constexpr std::string_view kNamePattern =
-    "<input type=#引号hidden#引号 value=#引号(.*?)#引号 name=#引号player-r-name#引号/>";
 
 // A playlist page this short (bytes) has no chapters: the list is complete.
 constexpr std::size_t kLastPageSize = 100;
@@ -71,7 +61,7 @@ void LoadChapterPages(const std::string& albumId) {
         web::PumpPendingInput();
         if (!stillCurrent()) break;
         // The position is 1-based: the first chapter wanted.
-        const int rows = RowCount(window->chapterList);
+        const int rows = window->Chapters().Count();
         std::string address = siteBase + "/ajax/playlist/2/" + albumId;
         address += rows == 0 ? "?_=" : "/" + std::to_string(rows + 1) + "/next?_=";
         address += PlaylistTimestamp();
@@ -97,9 +87,8 @@ void LoadChapterPages(const std::string& albumId) {
             for (int group = 1; group <= groups; ++group) {
                 web::PumpPendingInput();
                 if (!stillCurrent()) break;
-                AppendRow(window->chapterList,
-                          {web::DecodeChapterName(names.GroupText(match, group)),
-                           "http://" + sources.GroupText(match, group)});
+                window->AddChapter({web::DecodeChapterName(names.GroupText(match, group)),
+                                    "http://" + sources.GroupText(match, group)});
             }
         }
     }
@@ -124,14 +113,10 @@ std::string PlaylistTimestamp(bool secondsOnly) {
 void WriteChapterListCache(const std::string& albumId) {
     const QPointer<SearchWindow> window = searchWindow;
     if (!window) return;
-    std::vector<CacheRecord> rows;
-    for (int row = 0; row < RowCount(window->chapterList); ++row)
-        rows.push_back({CellText(window->chapterList, row, kChapterTitleColumn),
-                        CellText(window->chapterList, row, kStreamColumn)});
-    const std::string text = JoinCacheRecords(rows);
-    // An empty list is no chapters, not one chapter with an empty title.
-    chapterList =
-        text.empty() ? std::vector<std::string>() : text::SplitAnsi(text, kRecordSeparator);
+    // Read back from the cache text rather than copied, so that the playback sequence
+    // holds what the next start reads from the file.
+    const std::string text = window->Chapters().CacheText();
+    chapterList = ChapterList::FromCacheText(text);
     if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
         fs::WriteWholeFile(*file, text);
 }

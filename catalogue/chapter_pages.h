@@ -25,8 +25,8 @@ void SupersedeChapterLoading();
 // only the first 10 characters with `secondsOnly`.
 std::string PlaylistTimestamp(bool secondsOnly = false);
 
-// Stores the chapter list and makes it chapterList. A book id that cannot name a file
-// is not cached.
+// Stores the chapters the search window lists and makes them chapterList. A book id
+// that cannot name a file is not cached.
 void WriteChapterListCache(const std::string& albumId);
 
 // The cache file of a book; none for an id that is empty or could leave caches/lists.

@@ -13,7 +13,7 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "catalogue/book_page.h"
-#include "catalogue/cache_formats.h"
+#include "catalogue/search_cache.h"
 #include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
@@ -21,7 +21,6 @@
 #include "platform/fs/files.h"
 #include "player/artwork.h"
 #include "ui_search_window.h"
-#include "web/text_helpers.h"
 
 QPointer<SearchWindow> searchWindow;
 
@@ -79,10 +78,10 @@ SearchWindow::SearchWindow(QWidget* owner)
     nextPageButton = record->nextPageButton;
     closeButton = record->closeButton;
     bookList = record->bookList;
-    chapterList = record->chapterList;
+    chapterListView = record->chapterList;
     setAttribute(Qt::WA_DeleteOnClose);
     SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths));
-    SetColumnWidths(chapterList, kChapterColumnWidths, std::size(kChapterColumnWidths));
+    SetColumnWidths(chapterListView, kChapterColumnWidths, std::size(kChapterColumnWidths));
     keywordBox->installEventFilter(this);
 
     connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
@@ -92,7 +91,7 @@ SearchWindow::SearchWindow(QWidget* owner)
     // handler acts on the selected row, which the double-click's first press has
     // already chosen.
     bookList->viewport()->installEventFilter(this);
-    chapterList->viewport()->installEventFilter(this);
+    chapterListView->viewport()->installEventFilter(this);
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -105,8 +104,18 @@ void SearchWindow::RemoveCheckMark(int row) {
     RemoveCellPicture(bookList, row, kBookTitleColumn);
 }
 
+void SearchWindow::ClearChapters() {
+    chapters.Clear();
+    chapterListView->clear();
+}
+
+void SearchWindow::AddChapter(const ChapterEntry& chapter) {
+    chapters.Append(chapter);
+    AppendRow(chapterListView, {chapter.name, chapter.address});
+}
+
 void SearchWindow::SetStatePicture(int row, StatePicture picture) {
-    SetCellPicture(chapterList, row, kChapterTitleColumn, picture, StatePictureOf(picture));
+    SetCellPicture(chapterListView, row, kChapterTitleColumn, picture, StatePictureOf(picture));
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -116,7 +125,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut) searchButton->setDefault(false);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == bookList->viewport()) OpenSelectedBook();
-        if (watched == chapterList->viewport()) PlaySelectedChapter();
+        if (watched == chapterListView->viewport()) PlaySelectedChapter();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -170,10 +179,8 @@ void CreateSearchWindow() {
         window->SetCheckMark(ReadSettingNumber("searchid"));
     }
     // 4. The current book's chapters, and the state of the current one.
-    if (!chapterList.empty()) {
-        for (const std::string& entry : chapterList)
-            AppendRow(window->chapterList,
-                      {web::TextBefore(entry, "|"), web::TextAfterLast(entry, "|")});
+    if (!chapterList.Empty()) {
+        for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter);
         const std::string mode = player.GetMode();
         const StatePicture state = mode == "playing"  ? kStatePlay
                                    : mode == "paused" ? kStatePause

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "state/chapter_list.h"
+
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -39,7 +41,16 @@ class SearchWindow : public QWidget {
     QPushButton* nextPageButton;
     QPushButton* closeButton;
     QTreeWidget* bookList;
-    QTreeWidget* chapterList;
+    // Shows `chapters`, one row per entry; filled only through the two calls below.
+    QTreeWidget* chapterListView;
+
+    // The chapters the lower list shows: chapterList's when the window is made, then
+    // the opened book's as they are read from its cache and loaded from the site. The
+    // loaded ones join the playback sequence only when the list is complete
+    // (WriteChapterListCache).
+    const ChapterList& Chapters() const { return chapters; }
+    void ClearChapters();
+    void AddChapter(const ChapterEntry& chapter);
 
     // Puts the check mark into the title column of a book row, or takes it out.
     void SetCheckMark(int row);
@@ -54,6 +65,7 @@ class SearchWindow : public QWidget {
 
   private:
     std::unique_ptr<Ui::SearchWindow> record;
+    ChapterList chapters;
 };
 
 // The search window while it exists; null before it is made and once it is closed.

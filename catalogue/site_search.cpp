@@ -9,6 +9,7 @@
 
 #include "state/settings.h"
 #include "catalogue/list_view.h"
+#include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "web/message_waits.h"
@@ -20,15 +21,6 @@ std::string siteBase;
 std::string nextPageAddress;
 
 namespace {
-
-// A book on a result page: its link, and the alt text of its picture, which is the
-// title, author and narrator joined by "-". Groups: id, title, author, narrator.
-constexpr std::string_view kBookPattern =
-    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
-    "alt=#引号(.*?)-(.*?)-(.*?)#引号";
-// The load-more button; its group is the path segment after "/search/book/".
-constexpr std::string_view kNextPagePattern =
-    "<a href=#引号/search/book/(.*?)/.*?#引号 class=#引号btn-load-more b-load-more";
 
 // Milliseconds of message dispatching after each result page.
 constexpr int kAfterPageWait = 50;

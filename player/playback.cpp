@@ -1,43 +1,45 @@
 #include "player/playback.h"
 
-#include <algorithm>
-
-#include "state/process_objects.h"
-#include "state/settings.h"
-#include "platform/text/ansi_text.h"
+#include "platform/win/timers.h"
+#include "platform/win/window.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
-#include "platform/win/timers.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 
 namespace {
-
-// The visible one of play and pause is drawn above the other.
-constexpr std::int32_t frontZOrder = 100;
-constexpr std::int32_t backZOrder = 99;
 
 // The window timer that is the status timer.
 constexpr win::UINT_PTR statusTimerId = 1;
 std::int32_t statusTimerPeriodMs = 0;
-
-std::int32_t ChapterCount() { return static_cast<std::int32_t>(chapterList.size()); }
 
 // Removes the last three characters (the hundredths and their colon).
 std::string WithoutHundredths(const std::string& text) {
     return text.substr(0, text.size() >= 3 ? text.size() - 3 : 0);
 }
 
-}  // namespace
-
-ChapterEntry SplitChapterEntry(const std::string& entry) {
-    ChapterEntry chapter;
-    const std::size_t first = text::FindAnsi(entry, "|");
-    if (first == std::string::npos) return chapter;
-    chapter.title = entry.substr(0, first);
-    std::erase_if(chapter.title, [](char c) { return c == '\r' || c == '\n'; });
-    chapter.streamAddress = entry.substr(text::FindLastAnsi(entry, "|") + 1);
-    return chapter;
+// The current chapter in memory and on a fresh title element at its home place,
+// scrolling when too wide.
+void ShowCurrentChapter(std::int32_t index, const std::string& title, const std::string& address) {
+    chapterIndex = index;
+    chapterTitle = title;
+    streamUrl = address;
+    CreateChapterTitleElement();
+    StartChapterTitleMarquee();
 }
+
+// Remembered at once: nothing is saved at exit. The order decides where keys new to the
+// settings file land.
+void RememberChapter(std::int32_t index, const std::string& title, const std::string& address,
+                     ChapterStart start) {
+    if (start == ChapterStart::ChosenInList) WriteSetting("episode", title);
+    WriteSetting("episodeid", std::to_string(index));
+    if (start == ChapterStart::NextInSequence) WriteSetting("episode", title);
+    WriteSetting("url", address);
+}
+
+}  // namespace
 
 std::string TimeReadOut(const std::string& position, const std::string& length) {
     return WithoutHundredths(position) + " / " + WithoutHundredths(length);
@@ -47,7 +49,7 @@ void NextChapter() {
     SetStatusTimer(0);
     player.Stop(1);
     // A stale index from the settings may lie anywhere; only a valid neighbour plays.
-    if (chapterIndex + 1 < ChapterCount() && chapterIndex + 1 >= 0) {
+    if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
         chapterIndex = chapterIndex + 1;
         StartChapter();
     }
@@ -56,44 +58,44 @@ void NextChapter() {
 void PreviousChapter() {
     SetStatusTimer(0);
     player.Stop(1);
-    if (chapterIndex > 0 && chapterIndex - 1 < ChapterCount()) {
+    if (chapterIndex > 0 && chapterIndex - 1 < chapterList.Count()) {
         chapterIndex = chapterIndex - 1;
         StartChapter();
     }
 }
 
-void StartChapter() {
-    if (chapterIndex < 0 || chapterIndex >= ChapterCount()) return;
-    // 1-3. The new title, on a fresh element at its home place.
-    const ChapterEntry chapter = SplitChapterEntry(chapterList[static_cast<std::size_t>(chapterIndex)]);
-    chapterTitle = chapter.title;
-    CreateChapterTitleElement();
-    StartChapterTitleMarquee();
-    // 4-5. Remembered at once: nothing is saved at exit.
-    streamUrl = chapter.streamAddress;
-    WriteSetting("episodeid", std::to_string(chapterIndex));
-    WriteSetting("episode", chapterTitle);
-    WriteSetting("url", streamUrl);
-    // 6.
-    player.SetDeviceType("mp3");
-    player.Prepare("毫秒");
-    player.Play(streamUrl);
-    player.SetVolume(std::to_string(volumeLevel));
-    // 7-8.
-    skin.SetElementVisible(pauseButton, 1);
-    skin.SetElementZOrder(pauseButton, frontZOrder);
-    skin.SetElementVisible(playButton, 0);
-    skin.SetElementZOrder(playButton, backZOrder);
+void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart start) {
+    const bool chosen = start == ChapterStart::ChosenInList;
+    const std::string title = chosen ? chapter.name : OneLineTitle(chapter.name);
+    if (!chosen) ShowCurrentChapter(index, title, chapter.address);
+    RememberChapter(index, title, chapter.address, start);
+    if (chosen) {
+        player.Stop(1);
+    } else {
+        player.SetDeviceType("mp3");
+        player.Prepare("毫秒");
+    }
+    player.Play(chapter.address);
+    if (!chosen) player.SetVolume(std::to_string(volumeLevel));
+    ShowPlayPauseButton(PlayPauseButton::Pause);
     SetStatusTimer(statusTimerPeriod);
+    if (chosen) {
+        ShowCurrentChapter(index, title, chapter.address);
+        win::SetWindowText(skin.GetWindowHandle(), ReadSetting("album") + " / " + title);
+    }
+}
+
+void StartChapter() {
+    if (const ChapterEntry* chapter = chapterList.At(chapterIndex))
+        PlayChapter(chapterIndex, *chapter, ChapterStart::NextInSequence);
 }
 
 void OnStatusTick() {
     timeText = TimeReadOut(player.GetPositionText(), player.GetLengthText());
     ShowTimeText();
     UpdatePlayerCaption();
-    if (player.GetMode() == "stopped" && chapterIndex + 1 < ChapterCount()) NextChapter();
+    if (player.GetMode() == "stopped" && chapterIndex + 1 < chapterList.Count()) NextChapter();
 }
-
 void SetStatusTimer(std::int32_t periodMs) {
     const win::HWND window = skin.GetWindowHandle();
     if (periodMs > 0 && window) {

@@ -6,16 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "state/chapter_list.h"
+
 // The status timer's period while a stream plays, in milliseconds.
 constexpr std::int32_t statusTimerPeriod = 500;
-
-// One entry of chapterList split into its title (line breaks removed) and its stream
-// address; an entry without "|" gives two empty texts.
-struct ChapterEntry {
-    std::string title;
-    std::string streamAddress;
-};
-ChapterEntry SplitChapterEntry(const std::string& entry);
 
 // The read-out from two centisecond texts: "01:05:37" and "23:40:02" give
 // "01:05 / 23:40".
@@ -26,8 +20,29 @@ std::string TimeReadOut(const std::string& position, const std::string& length);
 void NextChapter();
 void PreviousChapter();
 
-// Plays chapter `chapterIndex` of chapterList and makes it the current chapter
-// everywhere: the title element, the settings, the player and the pause button.
+// The two ways a chapter starts. They make the same chapter current in the same places
+// and differ in small ways, in their order and in what they leave as it is.
+enum class ChapterStart {
+    // Next, previous or the automatic advance, after the stream was stopped and closed:
+    // the title (on one line) on a fresh element first, then the settings with
+    // "episodeid" first, the device prepared, the stream opened, played and given
+    // `volumeLevel`, the pause button, the status timer. The caption waits for the
+    // next tick.
+    NextInSequence,
+    // A chapter chosen in the search window: the settings with "episode" first, the
+    // open stream stopped and closed, the chapter's stream played with the device and
+    // volume as they are, the pause button, the status timer, then the title (as it
+    // stands) on a fresh element and the caption from the setting "album".
+    ChosenInList,
+};
+
+// Makes `chapter`, at `index` of its list, the current chapter and plays it: the chapter
+// index, title element and its marquee, settings "episode", "episodeid" and "url",
+// stream, pause button and status timer.
+void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart start);
+
+// Plays chapter `chapterIndex` of chapterList as a move through the sequence; an index
+// outside the list plays nothing.
 void StartChapter();
 
 // Every tick of the status timer while a stream plays.

@@ -7,6 +7,7 @@
 #include "state/settings.h"
 #include "platform/win/input.h"
 #include "player/playback.h"
+#include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
 
@@ -17,8 +18,6 @@ constexpr std::int32_t hoverAlpha = 100;
 constexpr std::int32_t fullAlpha = 255;
 constexpr float pressedBrightness = -1.0f;
 constexpr std::int32_t closingFlipKind = 2;
-constexpr std::int32_t frontZOrder = 100;
-constexpr std::int32_t backZOrder = 99;
 
 bool IsPressableButton(ElementId id) {
     return id != 0 && (id == nextButton || id == previousButton || id == playButton ||
@@ -33,15 +32,6 @@ bool HasFeedback(ElementId id) {
 std::int32_t EndProgramWhenClosed() {
     EndProgram();
     return 0;
-}
-
-void ShowPauseInPlaceOfPlay(bool paused) {
-    const ElementId front = paused ? playButton : pauseButton;
-    const ElementId back = paused ? pauseButton : playButton;
-    skin.SetElementVisible(front, 1);
-    skin.SetElementZOrder(front, frontZOrder);
-    skin.SetElementVisible(back, 0);
-    skin.SetElementZOrder(back, backZOrder);
 }
 
 }  // namespace
@@ -95,13 +85,13 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     if (hovered == nextButton) NextChapter();
     if (hovered == previousButton) PreviousChapter();
     if (hovered == playButton) {
-        ShowPauseInPlaceOfPlay(false);
+        ShowPlayPauseButton(PlayPauseButton::Pause);
         // Resumes a paused stream; otherwise opens streamUrl from its beginning.
         player.Play(streamUrl);
         SetStatusTimer(statusTimerPeriod);
     }
     if (hovered == pauseButton) {
-        ShowPauseInPlaceOfPlay(true);
+        ShowPlayPauseButton(PlayPauseButton::Play);
         player.Stop(0);
         SetStatusTimer(0);
     }

@@ -26,6 +26,16 @@ constexpr std::int32_t chapterTitleTop = 60;
 constexpr std::int32_t chapterClipWidth = 225;
 constexpr std::int32_t chapterClipHeight = 25;
 
+// The titles' font sizes (pixels) and colours, and the cover's size.
+constexpr std::int32_t albumTitleSize = 12;
+constexpr std::int32_t chapterTitleSize = 20;
+constexpr std::int32_t coverWidth = 72;
+constexpr std::int32_t coverHeight = 96;
+
+// Play and pause: the visible one is drawn above the other.
+constexpr std::int32_t frontZOrder = 100;
+constexpr std::int32_t backZOrder = 99;
+
 // Marquee: pixels per tick and the tick, in milliseconds.
 constexpr std::int32_t albumScrollSpeed = 6;
 constexpr std::int32_t chapterScrollSpeed = 10;
@@ -42,7 +52,17 @@ constexpr std::uint32_t Rgb(std::uint32_t red, std::uint32_t green, std::uint32_
     return red | (green << 8) | (blue << 16);
 }
 
+// The book title's grey; the chapter title is darker, except right after a book is
+// opened, when it takes the book title's grey.
+constexpr std::uint32_t albumTitleColour = Rgb(98, 98, 98);
+constexpr std::uint32_t chapterTitleColour = Rgb(53, 53, 53);
+
 FontSpec TitleFont(std::int32_t size) { return MakeFontSpec(std::string("微软雅黑"), size, 0, 0, 0, 0); }
+
+void ShowAlbumTitle() {
+    skin.SetElementText(albumTitleElement, albumTitle, TitleFont(albumTitleSize),
+                        ArgbFromColor(albumTitleColour, 255));
+}
 
 ElementId CreatePicture(std::int32_t x, std::int32_t y, std::int32_t visible, const std::string& name,
                         std::string_view picture) {
@@ -75,8 +95,8 @@ std::int32_t VolumeKnobX(std::int32_t volume) {
 void CreateChapterTitleElement() {
     if (chapterTitleElement != 0) skin.DeleteElements(chapterTitleElement);
     chapterTitleElement = skin.CreateElement(titleLeft, chapterTitleTop, 1);
-    skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(20),
-                        ArgbFromColor(Rgb(53, 53, 53), 255));
+    skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(chapterTitleSize),
+                        ArgbFromColor(chapterTitleColour, 255));
     skin.SetElementClipRect(chapterTitleElement, titleLeft, chapterTitleTop, chapterClipWidth,
                             chapterClipHeight);
     skin.SetElementTextBox(chapterTitleElement, 0, chapterClipHeight);
@@ -99,13 +119,49 @@ void UpdatePlayerCaption() {
     win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle);
 }
 
+void ShowPlayPauseButton(PlayPauseButton shown) {
+    const ElementId front = shown == PlayPauseButton::Pause ? pauseButton : playButton;
+    const ElementId back = shown == PlayPauseButton::Pause ? playButton : pauseButton;
+    skin.SetElementVisible(front, 1);
+    skin.SetElementZOrder(front, frontZOrder);
+    skin.SetElementVisible(back, 0);
+    skin.SetElementZOrder(back, backZOrder);
+}
+
+void ShowBook(const ShownBook& book) {
+    if (book.publication) {
+        // The other badge goes first: at no time do both show.
+        const bool finished = *book.publication == ShownBook::Publication::Finished;
+        skin.SetElementVisible(finished ? ongoingBadge : finishedBadge, 0);
+        skin.SetElementVisible(finished ? finishedBadge : ongoingBadge, 1);
+    }
+    if (book.title) {
+        albumTitle = *book.title;
+        ShowAlbumTitle();
+    }
+    if (book.cover) {
+        const std::optional<std::string>& bytes = book.cover->cachedBytes;
+        skin.SetElementImage(coverElement, bytes ? *bytes : ArtworkBytes("default_cover.png"));
+        skin.SetElementSize(coverElement, coverWidth, coverHeight);
+    }
+    if (book.firstChapter) {
+        // Shown in place, not on a fresh element: nothing scrolls until the chapter plays.
+        chapterIndex = 0;
+        chapterTitle = book.firstChapter->name;
+        skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(chapterTitleSize),
+                            ArgbFromColor(albumTitleColour, 255));
+        streamUrl = book.firstChapter->address;
+        UpdatePlayerCaption();
+    }
+}
+
 void OnPlayerWindowCreated(win::HWND window) {
     // 1-2. Centred a little above the middle, translucent.
     const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
                                                    win::GetSystemMetrics(win::SM_CYSCREEN));
     skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
                       std::nullopt, windowAlpha);
-    // 3-4.
+    // 3-4. No blur; the nine-sliced background.
     skin.SetBlurBehind(0);
     skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
     skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
@@ -121,7 +177,7 @@ void OnPlayerWindowCreated(win::HWND window) {
     volumeTrack = CreatePicture(157, 90, 1, "Loading", "volume_track.png");
     volumeLevel = text::LeadingInteger(ReadSetting("voice", kDefaultVoice));
     volumeKnob = CreatePicture(VolumeKnobX(volumeLevel), 92, 1, "Slider", "volume_knob.png");
-    // 6.
+    // 6. The track lets the mouse through.
     skin.SetElementClickThrough(volumeTrack, 1);
 
     // 7. The cached cover of the book, or the default one.
@@ -130,7 +186,7 @@ void OnPlayerWindowCreated(win::HWND window) {
     std::optional<std::string> cover;
     if (fs::FileSize(coverPath) >= 1) cover = fs::ReadWholeFile(coverPath);
     skin.SetElementImage(coverElement, cover ? *cover : ArtworkBytes("default_cover.png"));
-    skin.SetElementSize(coverElement, 72, 96);
+    skin.SetElementSize(coverElement, coverWidth, coverHeight);
 
     // 8. Finished or still being published; both badges exist, one shows.
     const bool finished = ReadSetting("serialize") == "0";
@@ -140,8 +196,7 @@ void OnPlayerWindowCreated(win::HWND window) {
     // 9-11. The three texts.
     albumTitle = ReadSetting("album", kDefaultAlbum);
     albumTitleElement = skin.CreateElement(titleLeft, albumTitleTop, 1);
-    skin.SetElementText(albumTitleElement, albumTitle, TitleFont(12),
-                        ArgbFromColor(Rgb(98, 98, 98), 255));
+    ShowAlbumTitle();
     skin.SetElementClipRect(albumTitleElement, titleLeft, albumTitleTop, albumClipWidth,
                             albumClipHeight);
     skin.SetElementTextBox(albumTitleElement, 0, albumClipHeight);
@@ -167,7 +222,7 @@ void OnPlayerWindowCreated(win::HWND window) {
     ReadChapterListCache();
     chapterIndex = ReadSettingNumber("episodeid");
 
-    // 17-18.
+    // 17-18. The opening transition, then the input handlers.
     skin.FadeInWindow(OnOpeningDone);
     RegisterPlayerInputHandlers();
 

@@ -5,10 +5,12 @@
 // transitions and prepares the media player.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/win/window.h"
 #include "skin/skin_types.h"
+#include "state/chapter_list.h"
 
 // The player window's size once the engine has taken it over.
 constexpr std::int32_t playerWindowWidth = 420;
@@ -41,3 +43,31 @@ void ShowTimeText();
 
 // The caption on the taskbar button: book title " / " chapter title.
 void UpdatePlayerCaption();
+
+// Play and pause share one place: the one shown is visible and drawn above the other.
+enum class PlayPauseButton { Play, Pause };
+void ShowPlayPauseButton(PlayPauseButton shown);
+
+// What opening a book shows on the player window. The catalogue calls ShowBook with each
+// part as it learns it, so the window changes while the book's pages still arrive;
+// parts not given stay as they are.
+struct ShownBook {
+    enum class Publication { Finished, Ongoing };
+    struct Cover {
+        // The cached cover file's bytes (empty ones show no picture); the default cover
+        // when there is no file.
+        std::optional<std::string> cachedBytes;
+    };
+
+    // One of the two badges shows.
+    std::optional<Publication> publication;
+    // `albumTitle`, in the book title's font and grey.
+    std::optional<std::string> title;
+    // At the cover's place and size.
+    std::optional<Cover> cover;
+    // The new list's first chapter becomes the current one, ready to play: index 0, its
+    // name shown as it stands in the book title's grey, its address as `streamUrl`,
+    // and the caption.
+    std::optional<ChapterEntry> firstChapter;
+};
+void ShowBook(const ShownBook& book);

@@ -3,7 +3,7 @@
 #include <memory>
 
 SkinEngine skin;
-std::vector<std::string> chapterList;
+ChapterList chapterList;
 MciPlayer player;
 
 void CreateProcessObjects() {
@@ -11,15 +11,14 @@ void CreateProcessObjects() {
     // earlier in the same process (a test) left it destroyed.
     std::destroy_at(&skin);
     std::construct_at(&skin);
-    chapterList.clear();
+    chapterList.Clear();
     player = MciPlayer();
 }
 
 void DestroySkin() { skin.Destroy(); }
 
 void DestroyProcessObjects() {
-    chapterList.clear();
-    chapterList.shrink_to_fit();
+    chapterList.Free();
     // Sends no command: a stream still open is left to end with the process.
     player = MciPlayer();
 }

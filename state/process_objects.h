@@ -3,18 +3,16 @@
 // The process-wide objects, made once at start-up in this order and freed by the
 // exit routine. Other subsystems reach them by these names.
 
-#include <string>
-#include <vector>
-
 #include "media/mci_player.h"
 #include "skin/skin_engine.h"
+#include "state/chapter_list.h"
 
 // The player window's drawing engine. Owned by the user-interface thread.
 extern SkinEngine skin;
 
-// One entry per chapter of the current book: the chapter title, "|" and the
-// chapter's stream address. Owned by the user-interface thread.
-extern std::vector<std::string> chapterList;
+// The current book's chapters: the playback sequence. Owned by the user-interface
+// thread.
+extern ChapterList chapterList;
 
 // The one media player: the chapter's stream. Owned by the user-interface thread.
 extern MciPlayer player;

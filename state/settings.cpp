@@ -46,10 +46,5 @@ void ReadChapterListCache() {
     if (!IsSafeAlbumId(albumId)) return;
     const std::optional<std::string> bytes = fs::ReadWholeFile(CachePath(ChapterListCache(albumId)));
     if (!bytes) return;
-    // An empty file holds no chapters, not one chapter with an empty title.
-    if (bytes->empty()) {
-        chapterList.clear();
-        return;
-    }
-    chapterList = text::SplitAnsi(*bytes, "*");
+    chapterList = ChapterList::FromCacheText(*bytes);
 }

@@ -11,7 +11,7 @@
 
 #include "state/process_objects.h"
 #include "state/settings.h"
-#include "catalogue/cache_formats.h"
+#include "catalogue/search_cache.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
@@ -56,29 +56,23 @@ std::string ChapterCache(int count) {
 void BM_ListCachedChapters(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
-    QTreeWidget* list = searchWindow->chapterList;
     for (auto _ : state) {
-        list->clear();
-        for (const std::string& entry : text::SplitAnsi(cache, kRecordSeparator)) {
-            const std::size_t bar = text::FindAnsi(entry, kFieldSeparator);
-            AppendRow(list, {entry.substr(0, bar), entry.substr(bar + 1)});
-        }
-        benchmark::DoNotOptimize(RowCount(list));
+        searchWindow->ClearChapters();
+        for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache))
+            searchWindow->AddChapter(chapter);
+        benchmark::DoNotOptimize(RowCount(searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListCachedChapters)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Reading every row back, joining them and writing the cache file.
+// Joining the listed chapters, writing the cache file and making it chapterList.
 void BM_WriteChapterListCache(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
-    QTreeWidget* list = searchWindow->chapterList;
-    list->clear();
-    for (const std::string& entry : text::SplitAnsi(cache, kRecordSeparator)) {
-        const std::size_t bar = text::FindAnsi(entry, kFieldSeparator);
-        AppendRow(list, {entry.substr(0, bar), entry.substr(bar + 1)});
-    }
+    searchWindow->ClearChapters();
+    for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache))
+        searchWindow->AddChapter(chapter);
     for (auto _ : state) WriteChapterListCache("10001");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -81,7 +81,7 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
     WriteSetting("episode", "第一百二十三集 一个很长很长的章节标题");
     for (auto _ : state) {
         ResetPlayerState();
-        chapterList = {"第一集|" + server.Address("/1.mp3")};
+        chapterList = {{"第一集", server.Address("/1.mp3")}};
         auto window = std::make_unique<win::WindowWidget>();
         OnPlayerWindowCreated(window->Handle());
         window->show();

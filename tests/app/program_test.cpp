@@ -37,7 +37,7 @@ TEST_F(ProgramTest, EndProgramRunsTheExitRoutineOnce) {
     bool windowShown = false;
     QTimer::singleShot(0, [&] {
         windowShown = PlayerWindowExists();
-        chapterList = {"a|1"};
+        chapterList = {{"a", "1"}};
         EndProgram();
         EndProgram();
     });
@@ -45,7 +45,7 @@ TEST_F(ProgramTest, EndProgramRunsTheExitRoutineOnce) {
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(ExitRoutineRunCount(), 1);
     EXPECT_FALSE(PlayerWindowExists());
-    EXPECT_TRUE(chapterList.empty());
+    EXPECT_TRUE(chapterList.Empty());
     RunExitRoutine();
     EXPECT_EQ(ExitRoutineRunCount(), 1);
 }

@@ -12,7 +12,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
-        chapterList.clear();
+        chapterList.Clear();
     }
     void MakeCacheFolders() {
         std::filesystem::create_directories(dir.path + "/caches/lists");
@@ -68,17 +68,17 @@ TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
     MakeCacheFolders();
     // Missing file: the list stays as it was.
     WriteSetting("albumid", "12");
-    chapterList = {"kept|x"};
+    chapterList = {{"kept", "x"}};
     ReadChapterListCache();
-    EXPECT_EQ(chapterList, std::vector<std::string>{"kept|x"});
+    EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}}));
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
     ReadChapterListCache();
-    EXPECT_EQ(chapterList, (std::vector<std::string>{"第一章|http://a/1.mp3", "第二章|http://a/2.mp3"}));
+    EXPECT_EQ(chapterList, (ChapterList{{"第一章", "http://a/1.mp3"}, {"第二章", "http://a/2.mp3"}}));
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "");
     ReadChapterListCache();
-    EXPECT_TRUE(chapterList.empty());
+    EXPECT_TRUE(chapterList.Empty());
 }
 
 // An "albumid" that is empty or could leave caches/lists never becomes a path: the list
@@ -91,9 +91,9 @@ TEST_F(SettingsTest, AlbumIdThatCannotNameACacheFileIsNotRead) {
     for (const char* id : {"", "../../x", "..", "a/b", "a\\b", "a..b"}) {
         EXPECT_FALSE(IsSafeAlbumId(id)) << id;
         WriteSetting("albumid", id);
-        chapterList = {"kept|x"};
+        chapterList = {{"kept", "x"}};
         ReadChapterListCache();
-        EXPECT_EQ(chapterList, std::vector<std::string>{"kept|x"}) << id;
+        EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}})) << id;
     }
     for (const char* id : {"10001", "abc-12_x", "三体"}) EXPECT_TRUE(IsSafeAlbumId(id)) << id;
 }

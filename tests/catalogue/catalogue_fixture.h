@@ -45,7 +45,7 @@ class CatalogueTest : public ::testing::Test {
         WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
         ReadSiteBase();
         nextPageAddress.clear();
-        chapterList.clear();
+        chapterList.Clear();
         chapterListLoading = false;
         site->ClearRequests();
     }

@@ -18,8 +18,7 @@ class ChapterPagesTest : public CatalogueTest {
     }
     void AddChapters(int count) {
         for (int n = 1; n <= count; ++n)
-            AppendRow(searchWindow->chapterList,
-                      {"第" + std::to_string(n) + "集", "http://a/" + std::to_string(n)});
+            searchWindow->AddChapter({"第" + std::to_string(n) + "集", "http://a/" + std::to_string(n)});
     }
     std::vector<std::string> PlaylistTargets() {
         std::vector<std::string> targets;
@@ -52,21 +51,21 @@ TEST_F(ChapterPagesTest, WholeListFromTheSite) {
     EXPECT_EQ(RequestsTo("/ajax/playlist/")[0].Header("Referer"), siteBase + "/book/10001");
     EXPECT_FALSE(chapterListLoading);
 
-    ASSERT_EQ(RowCount(searchWindow->chapterList), 120);
+    ASSERT_EQ(RowCount(searchWindow->chapterListView), 120);
     const std::string audio = siteBase + "/audio/10001/";
-    EXPECT_EQ(CellText(searchWindow->chapterList, 2, kStreamColumn), audio + "3.mp3");
+    EXPECT_EQ(CellText(searchWindow->chapterListView, 2, kStreamColumn), audio + "3.mp3");
     const std::vector<std::string> names = {
         "第1集 “科学边界”", "第2集 射手和农场主(上)", "第3集 红岸基地-上-下", "第4集 叶文洁's 选择",
         "第5集 三体游戏",   "第6集 宇宙闪烁 ",        "第7集  古筝行动"};
     for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(CellText(searchWindow->chapterList, row, kChapterTitleColumn), names[row]) << row;
+        EXPECT_EQ(CellText(searchWindow->chapterListView, row, kChapterTitleColumn), names[row]) << row;
 
     const std::string cache = ReadCache(ChapterListCache("10001"));
     EXPECT_TRUE(
         cache.starts_with(names[0] + "|" + audio + "1.mp3*" + names[1] + "|" + audio + "2.mp3*"));
     EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
-    ASSERT_EQ(chapterList.size(), 120u);
-    EXPECT_EQ(chapterList[2], names[2] + "|" + audio + "3.mp3");
+    ASSERT_EQ(chapterList.Count(), 120);
+    EXPECT_EQ(*chapterList.At(2), (ChapterEntry{names[2], audio + "3.mp3"}));
 }
 
 // With chapters already listed, the first address asks from the next position.
@@ -79,9 +78,9 @@ TEST_F(ChapterPagesTest, OnlyMissingChaptersAreFetched) {
         std::regex_match(targets[0], std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
         << targets[0];
     EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/96/next?_="));
-    EXPECT_EQ(RowCount(searchWindow->chapterList), 120);
-    EXPECT_EQ(CellText(searchWindow->chapterList, 45, kChapterTitleColumn), "第46集");
-    EXPECT_EQ(chapterList.size(), 120u);
+    EXPECT_EQ(RowCount(searchWindow->chapterListView), 120);
+    EXPECT_EQ(CellText(searchWindow->chapterListView, 45, kChapterTitleColumn), "第46集");
+    EXPECT_EQ(chapterList.Count(), 120);
 }
 
 // A page longer than 100 bytes without usable chapters ends the list as a short page does.
@@ -100,12 +99,12 @@ TEST_F(ChapterPagesTest, PagesWithoutUsableChaptersEndTheList) {
     for (const Case& c : cases) {
         site->ServePage(std::string("/ajax/playlist/2/") + c.id, c.page);
         site->ClearRequests();
-        searchWindow->chapterList->clear();
+        searchWindow->ClearChapters();
         LoadChapterPages(c.id);
         EXPECT_EQ(PlaylistTargets().size(), 1u) << c.id;
-        EXPECT_EQ(RowCount(searchWindow->chapterList), 0) << c.id;
+        EXPECT_EQ(RowCount(searchWindow->chapterListView), 0) << c.id;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)), "") << c.id;
-        EXPECT_TRUE(chapterList.empty()) << c.id;
+        EXPECT_TRUE(chapterList.Empty()) << c.id;
         EXPECT_FALSE(chapterListLoading);
     }
 }
@@ -116,7 +115,7 @@ TEST_F(ChapterPagesTest, UnsafeBookIdIsNotCached) {
     AddChapters(2);
     for (const char* id : {"../../x", "", "a/b"}) {
         WriteChapterListCache(id);
-        EXPECT_EQ(chapterList, (std::vector<std::string>{"第1集|http://a/1", "第2集|http://a/2"}))
+        EXPECT_EQ(chapterList, (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
             << id;
     }
     EXPECT_FALSE(fs::FileExists(dir.path + "/x.txt"));
@@ -130,9 +129,9 @@ TEST_F(ChapterPagesTest, ANewerListSupersedesTheOneLoading) {
     bool opened = false;
     QTimer other;
     QObject::connect(&other, &QTimer::timeout, [&] {
-        if (opened || RowCount(searchWindow->chapterList) == 0) return;
+        if (opened || RowCount(searchWindow->chapterListView) == 0) return;
         opened = true;
-        searchWindow->chapterList->clear();
+        searchWindow->ClearChapters();
         LoadChapterPages("10003");
     });
     other.start(5);
@@ -140,9 +139,9 @@ TEST_F(ChapterPagesTest, ANewerListSupersedesTheOneLoading) {
     other.stop();
     ASSERT_TRUE(opened);
     EXPECT_FALSE(chapterListLoading);
-    ASSERT_EQ(RowCount(searchWindow->chapterList), 12);
-    EXPECT_EQ(CellText(searchWindow->chapterList, 11, kChapterTitleColumn), "第12章");
-    EXPECT_EQ(chapterList.size(), 12u);
+    ASSERT_EQ(RowCount(searchWindow->chapterListView), 12);
+    EXPECT_EQ(CellText(searchWindow->chapterListView, 11, kChapterTitleColumn), "第12章");
+    EXPECT_EQ(chapterList.Count(), 12);
     EXPECT_EQ(text::SplitAnsi(ReadCache(ChapterListCache("10003")), "*").size(), 12u);
     EXPECT_EQ(ReadCache(ChapterListCache("10001")), "<missing>");
 }

@@ -37,8 +37,8 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
     EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), 170);
     EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
-    EXPECT_TRUE(window.chapterList->isColumnHidden(kStreamColumn));
-    EXPECT_EQ(window.chapterList->columnWidth(kChapterTitleColumn), 290);
+    EXPECT_TRUE(window.chapterListView->isColumnHidden(kStreamColumn));
+    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), 290);
     for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
         EXPECT_TRUE(button->isEnabled());
     // A second press of the player's search button brings back the same window.
@@ -78,8 +78,8 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
 
 // The current chapter's row shows what the player is doing.
 TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
-    chapterList = {"第一集|http://a/1.mp3", "第二集|http://a/2.mp3", "没有分隔符",
-                   "第四集|x|http://a/4.mp3"};
+    chapterList = ChapterList::FromCacheText(
+        "第一集|http://a/1.mp3*第二集|http://a/2.mp3*没有分隔符*第四集|x|http://a/4.mp3");
     WriteSetting("episodeid", "1");
     struct Case {
         const char* mode;
@@ -97,12 +97,12 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
             });
         player.SetDeviceType("mp3");
         LoadSearchWindow(nullptr);
-        EXPECT_EQ(Rows(searchWindow->chapterList, 2),
+        EXPECT_EQ(Rows(searchWindow->chapterListView, 2),
                   (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
                                                          {"第二集", "http://a/2.mp3"},
                                                          {"", ""},
                                                          {"第四集", "http://a/4.mp3"}}));
-        EXPECT_EQ(Marks(searchWindow->chapterList, kChapterTitleColumn),
+        EXPECT_EQ(Marks(searchWindow->chapterListView, kChapterTitleColumn),
                   (std::vector<int>{-1, c.picture, -1, -1}))
             << c.mode;
         delete searchWindow.data();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/page_patterns.h"
 #include "demo_site_address.h"
 #include "platform/text/code_page.h"
 
@@ -28,20 +29,9 @@ std::string ReplaceAll(std::string text, std::string_view find, std::string_view
     return text;
 }
 
-// The player's patterns, stored with "#引号" for each double quote.
-const std::string kBookPattern =
-    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
-    "alt=#引号(.*?)-(.*?)-(.*?)#引号";
-const std::string kNextPagePattern =
-    "<a href=#引号/search/book/(.*?)/.*?#引号 class=#引号btn-load-more b-load-more";
-const std::string kSourcePattern =
-    "<input type=#引号hidden#引号 value=#引号http://(.*?)#引号 name=#引号source#引号 />";
-const std::string kNamePattern =
-    "<input type=#引号hidden#引号 value=#引号(.*?)#引号 name=#引号player-r-name#引号/>";
-
 // Every match of a stored pattern, each as its groups (global, letter case ignored).
-std::vector<std::vector<std::string>> Matches(const std::string& page, const std::string& stored) {
-    const std::regex pattern(ReplaceAll(stored, "#引号", "\""),
+std::vector<std::vector<std::string>> Matches(const std::string& page, std::string_view stored) {
+    const std::regex pattern(ReplaceAll(std::string(stored), "#引号", "\""),
                              std::regex::ECMAScript | std::regex::icase);
     std::vector<std::vector<std::string>> found;
     for (std::sregex_iterator it(page.begin(), page.end(), pattern), end; it != end; ++it) {
@@ -52,12 +42,11 @@ std::vector<std::vector<std::string>> Matches(const std::string& page, const std
     return found;
 }
 
-std::string TextBetween(const std::string& text, const std::string& left,
-                        const std::string& right) {
-    const auto start = text.find(ReplaceAll(left, "#引号", "\""));
+std::string TextBetween(const std::string& text, std::string_view left, std::string_view right) {
+    const auto start = text.find(ReplaceAll(std::string(left), "#引号", "\""));
     if (start == std::string::npos) return {};
-    const auto from = start + ReplaceAll(left, "#引号", "\"").size();
-    const auto end = text.find(ReplaceAll(right, "#引号", "\""), from);
+    const auto from = start + ReplaceAll(std::string(left), "#引号", "\"").size();
+    const auto end = text.find(ReplaceAll(std::string(right), "#引号", "\""), from);
     return end == std::string::npos ? std::string() : text.substr(from, end - from);
 }
 
@@ -159,7 +148,6 @@ TEST_F(DemoSiteTest, SearchPageCasesFollowTheKeyword) {
 }
 
 TEST_F(DemoSiteTest, BookPagesStateCountStateAndCover) {
-    const std::string countLeft = "<li><span class=#引号weaken#引号>章节：</span>";
     const struct {
         std::string id;
         std::string count;
@@ -167,13 +155,14 @@ TEST_F(DemoSiteTest, BookPagesStateCountStateAndCover) {
     } books[] = {{"10001", "120", true}, {"10002", "36", false}, {"20007", "12", true}};
     for (const auto& book : books) {
         const std::string page = Page("/book/" + book.id);
-        EXPECT_EQ(TextBetween(page, countLeft, "</li><li>"), book.count) << book.id;
-        EXPECT_EQ(page.find("完结") != std::string::npos, book.finished) << book.id;
+        EXPECT_EQ(TextBetween(page, kStatedCountLeft, kStatedCountRight), book.count) << book.id;
+        EXPECT_EQ(page.find(kFinishedWord) != std::string::npos, book.finished) << book.id;
 
         // The player's cover address: between the markers, without line breaks, tabs
         // and the picture tag's start, trimmed.
-        std::string cover = TextBetween(page, "<div class=\"d-cover d-book-cover\">", "\" alt=");
-        for (const char* gone : {"\n", "\r", "\t", "<img src=\""})
+        std::string cover = TextBetween(page, kCoverLeft, kCoverRight);
+        for (std::string_view gone : {std::string_view("\n"), std::string_view("\r"),
+                                      std::string_view("\t"), kCoverRemoved})
             cover = ReplaceAll(cover, gone, "");
         cover = cover.substr(cover.find_first_not_of(' '));
         EXPECT_EQ(cover, "http://" + Base() + "/cover/" + book.id + ".jpg");

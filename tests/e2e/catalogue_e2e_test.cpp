@@ -175,7 +175,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(searchWindow.data(), &window);
 
         // Double-clicks where no row is selected change nothing.
-        for (QTreeWidget* list : {window.bookList, window.chapterList})
+        for (QTreeWidget* list : {window.bookList, window.chapterListView})
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(RequestsTo("/book/").empty());
         EXPECT_EQ(ReadSetting("episodeid"), "");
@@ -217,7 +217,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
 
         // The chapter list: four playlist pages, the last a short one, all cached.
-        ASSERT_EQ(RowCount(window.chapterList), 120);
+        ASSERT_EQ(RowCount(window.chapterListView), 120);
         EXPECT_EQ(RequestsTo("/ajax/playlist/2/10001").size(), 4u);
         const std::string audio = siteBase + "/audio/10001/";
         const std::string cache = Cache(ChapterListCache("10001"));
@@ -226,7 +226,7 @@ TEST_F(EndToEndTest, TypicalRun) {
                                       "2.mp3*第3集 红岸基地-上-下|" + audio + "3.mp3*"))
             << cache.substr(0, 200);
         EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
-        EXPECT_EQ(chapterList.size(), 120u);
+        EXPECT_EQ(chapterList.Count(), 120);
         const std::pair<const char*, std::string> settings[] = {
             {"album", "三体"}, {"albumid", "10001"}, {"serialize", "0"}, {"searchid", "0"},
             {"episode", ""},   {"episodeid", "0"},   {"url", ""},
@@ -236,11 +236,11 @@ TEST_F(EndToEndTest, TypicalRun) {
 
         // The third chapter plays at once, then the next button plays the fourth.
         site->ClearRequests();
-        DoubleClickRow(window.chapterList, 2);
+        DoubleClickRow(window.chapterListView, 2);
         EXPECT_EQ(ReadSetting("episodeid"), "2");
         EXPECT_EQ(ReadSetting("url"), audio + "3.mp3");
         EXPECT_EQ(ReadSetting("episode"), "第3集 红岸基地-上-下");
-        EXPECT_EQ(CellPicture(window.chapterList, 2, kChapterTitleColumn), kStatePlay);
+        EXPECT_EQ(CellPicture(window.chapterListView, 2, kChapterTitleColumn), kStatePlay);
         EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
         EXPECT_EQ(skin.GetElementVisible(playButton), 0);
         EXPECT_EQ(StatusTimerPeriod(), 500);
@@ -271,7 +271,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(chapterTitle, "第5集 三体游戏");
         EXPECT_EQ(chapterIndex, 4);
         EXPECT_EQ(streamUrl, siteBase + "/audio/10001/5.mp3");
-        EXPECT_EQ(chapterList.size(), 120u);
+        EXPECT_EQ(chapterList.Count(), 120);
         EXPECT_EQ(skin.GetElementImageBytes(coverElement), coverBytes);
         EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
         EXPECT_EQ(volumeLevel, 250);
@@ -280,8 +280,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(FromQString(window.keywordBox->text()), "三体");
         EXPECT_EQ(RowCount(window.bookList), 10);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
-        EXPECT_EQ(RowCount(window.chapterList), 120);
-        EXPECT_EQ(CellPicture(window.chapterList, 4, kChapterTitleColumn), kStateStop);
+        EXPECT_EQ(RowCount(window.chapterListView), 120);
+        EXPECT_EQ(CellPicture(window.chapterListView, 4, kChapterTitleColumn), kStateStop);
     });
 }
 
@@ -301,10 +301,10 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         EXPECT_TRUE(std::regex_match(playlist[0].target,
                                      std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
             << playlist[0].target;
-        EXPECT_EQ(RowCount(window.chapterList), 120);
+        EXPECT_EQ(RowCount(window.chapterListView), 120);
         EXPECT_EQ(chapterTitle, "第1集");
         EXPECT_EQ(ReadSetting("url"), siteBase + "/audio/10001/1.mp3");
-        EXPECT_EQ(CellPicture(window.chapterList, 0, kChapterTitleColumn), kStateStop);
+        EXPECT_EQ(CellPicture(window.chapterListView, 0, kChapterTitleColumn), kStateStop);
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
 
         // The current book again: its mark and list stay; nothing is missing, nothing fetched.
@@ -320,22 +320,23 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         site->ClearRequests();
         DoubleClickRow(window.bookList, 1);
         EXPECT_TRUE(RequestsTo("/ajax/").empty());
-        EXPECT_EQ(RowCount(window.chapterList), 36);
+        EXPECT_EQ(RowCount(window.chapterListView), 36);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), -1);
         EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), kCheckMarkPicture);
         EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
         EXPECT_EQ(ReadSetting("serialize"), "1");
 
         // The current book with chapters missing from its cache: only those are fetched.
-        delete window.chapterList->takeTopLevelItem(35);
-        delete window.chapterList->takeTopLevelItem(34);
+        const ChapterList listed = window.Chapters();
+        window.ClearChapters();
+        for (int i = 0; i < listed.Count() - 2; ++i) window.AddChapter(*listed.At(i));
         site->ClearRequests();
         DoubleClickRow(window.bookList, 1);
         playlist = RequestsTo("/ajax/playlist/");
         ASSERT_FALSE(playlist.empty());
         EXPECT_TRUE(playlist[0].target.starts_with("/ajax/playlist/2/10002/35/next?_="))
             << playlist[0].target;
-        EXPECT_EQ(RowCount(window.chapterList), 36);
+        EXPECT_EQ(RowCount(window.chapterListView), 36);
     });
 }
 
@@ -376,9 +377,9 @@ TEST_F(EndToEndTest, CraftedBooks) {
         ASSERT_EQ(CellText(window.bookList, 0, kBookIdColumn), "../../x");
         DoubleClickRow(window.bookList, 0);
         EXPECT_EQ(ReadSetting("albumid"), "../../x");
-        EXPECT_EQ(RowCount(window.chapterList), 3);
-        EXPECT_EQ(CellText(window.chapterList, 0, kChapterTitleColumn), "n1");
-        EXPECT_EQ(chapterList.size(), 3u);
+        EXPECT_EQ(RowCount(window.chapterListView), 3);
+        EXPECT_EQ(CellText(window.chapterListView, 0, kChapterTitleColumn), "n1");
+        EXPECT_EQ(chapterList.Count(), 3);
     });
     // Nothing was read from or written to a file outside caches/lists.
     EXPECT_EQ(fs::ReadWholeFile(dir.path + "/x.txt"), "outside|http://h/9.mp3");

@@ -20,9 +20,9 @@ TEST(ChapterEntries, SplitIntoTitleAndAddress) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        const ChapterEntry chapter = SplitChapterEntry(c.entry);
-        EXPECT_EQ(chapter.title, c.title) << c.entry;
-        EXPECT_EQ(chapter.streamAddress, c.address) << c.entry;
+        const ChapterEntry chapter = ParseChapterEntry(c.entry);
+        EXPECT_EQ(OneLineTitle(chapter.name), c.title) << c.entry;
+        EXPECT_EQ(chapter.address, c.address) << c.entry;
     }
 }
 
@@ -35,10 +35,10 @@ TEST(StatusReadOut, DropsTheHundredths) {
 class PlaybackTest : public PlayerWindowTest {
 protected:
     void OpenBook(int chapters, int index) {
-        chapterList.clear();
+        chapterList.Clear();
         for (int i = 1; i <= chapters; ++i) {
-            chapterList.push_back("第" + std::to_string(i) + "集|" +
-                                  server.Address("/" + std::to_string(i) + ".mp3"));
+            chapterList.Append({"第" + std::to_string(i) + "集",
+                                server.Address("/" + std::to_string(i) + ".mp3")});
         }
         Setting("album", "测试之书");
         Setting("url", server.Address("/1.mp3"));
@@ -161,7 +161,7 @@ TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
 
 TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
     OpenBook(1, 0);
-    chapterList.push_back("第二\r\n集|" + server.Address("/2.mp3"));
+    chapterList.Append({"第二\r\n集", server.Address("/2.mp3")});
     NextChapter();
     EXPECT_EQ(chapterTitle, "第二集");
     EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");

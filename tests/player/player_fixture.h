@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         ResetPlayerState();
-        chapterList.clear();
+        chapterList.Clear();
         player = MciPlayer();
     }
 

@@ -70,7 +70,7 @@ TEST_F(PlayerInputTest, HoverFadesAButtonAndLeavingBringsItBack) {
 }
 
 TEST_F(PlayerInputTest, PressDarkensAPressableButtonAndReleaseActs) {
-    chapterList = {"第1集|http://127.0.0.1:9/1.mp3", "第2集|http://127.0.0.1:9/2.mp3"};
+    chapterList = {{"第1集", "http://127.0.0.1:9/1.mp3"}, {"第2集", "http://127.0.0.1:9/2.mp3"}};
     OpenAndWait();
     Press(Handle(), CentreX(nextButton), CentreY(nextButton));
     EXPECT_FLOAT_EQ(skin.GetElementBrightness(nextButton), -1.0f);

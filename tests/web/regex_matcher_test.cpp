@@ -4,20 +4,10 @@
 
 #include <string>
 
+#include "catalogue/page_patterns.h"
 #include "platform/script/reg_exp.h"
 
 namespace {
-
-// The catalogue's own patterns, stored with the quote placeholder.
-const std::string kBookPattern =
-    "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
-    "alt=#引号(.*?)-(.*?)-(.*?)#引号";
-const std::string kNextPagePattern =
-    "<a href=#引号/search/book/(.*?)/.*?#引号 class=#引号btn-load-more b-load-more";
-const std::string kSourcePattern =
-    "<input type=#引号hidden#引号 value=#引号http://(.*?)#引号 name=#引号source#引号 />";
-const std::string kNamePattern =
-    "<input type=#引号hidden#引号 value=#引号(.*?)#引号 name=#引号player-r-name#引号/>";
 
 std::string BookEntry(int id, const std::string& alt) {
     return "<li><a href=\"/book/" + std::to_string(id) +

@@ -1,4 +1,4 @@
-#include "catalogue/cache_formats.h"
+#include "state/cache_records.h"
 
 #include "platform/text/ansi_text.h"
 
@@ -14,11 +14,7 @@ std::string JoinCacheRecords(const std::vector<CacheRecord>& records) {
     return joined;
 }
 
-std::vector<CacheRecord> ParseSearchRecords(std::string_view text) {
-    std::vector<CacheRecord> rows;
-    for (const std::string& record : text::SplitAnsi(text, kRecordSeparator)) {
-        CacheRecord fields = text::SplitAnsi(record, kFieldSeparator);
-        if (fields.size() == kSearchFieldCount) rows.push_back(std::move(fields));
-    }
-    return rows;
+std::vector<std::string> SplitCacheRecords(std::string_view text) {
+    if (text.empty()) return {};
+    return text::SplitAnsi(text, kRecordSeparator);
 }

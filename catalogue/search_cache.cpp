@@ -1,0 +1,12 @@
+#include "catalogue/search_cache.h"
+
+#include "platform/text/ansi_text.h"
+
+std::vector<CacheRecord> ParseSearchRecords(std::string_view text) {
+    std::vector<CacheRecord> rows;
+    for (const std::string& record : SplitCacheRecords(text)) {
+        CacheRecord fields = text::SplitAnsi(record, kFieldSeparator);
+        if (fields.size() == kSearchFieldCount) rows.push_back(std::move(fields));
+    }
+    return rows;
+}
