@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include "state/process_objects.h"
-#include "state/program_exit.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
@@ -10,6 +8,8 @@
 #include "player/player_state.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
 
 int RunProgram() {
     // Writes killed before their rename leave temporaries beside the files they replace.

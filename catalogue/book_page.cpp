@@ -57,8 +57,8 @@ void OpenSelectedBook() {
     const std::string title = CellText(window->bookList, row, kBookTitleColumn);
     WriteSetting("album", title);
     WriteSetting("albumid", albumId);
-    ShowBook({.publication = finished ? ShownBook::Publication::Finished
-                                      : ShownBook::Publication::Ongoing,
+    ShowBook({.publication =
+                  finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
               .title = title});
     // The cover, stored as it comes, empty included.
     const std::string cover = FetchBytes(CoverAddress(page), bookAddress);

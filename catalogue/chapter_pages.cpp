@@ -5,13 +5,13 @@
 #include <ctime>
 #include <string_view>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"

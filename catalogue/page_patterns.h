@@ -22,7 +22,8 @@ inline constexpr std::string_view kNextPagePattern =
 // Anywhere on the page, it marks the book as finished.
 inline constexpr std::string_view kFinishedWord = "完结";
 // Around the stated chapter count.
-inline constexpr std::string_view kStatedCountLeft = "<li><span class=#引号weaken#引号>章节：</span>";
+inline constexpr std::string_view kStatedCountLeft =
+    "<li><span class=#引号weaken#引号>章节：</span>";
 inline constexpr std::string_view kStatedCountRight = "</li><li>";
 // Around the cover's address, with the picture tag's opening to take out of it.
 inline constexpr std::string_view kCoverLeft = "<div class=\"d-cover d-book-cover\">";

@@ -10,16 +10,16 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "catalogue/book_page.h"
-#include "catalogue/search_cache.h"
 #include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
+#include "catalogue/search_cache.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
 #include "player/artwork.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "ui_search_window.h"
 
 QPointer<SearchWindow> searchWindow;

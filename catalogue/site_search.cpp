@@ -7,11 +7,11 @@
 #include <QTreeWidget>
 #include <string_view>
 
-#include "state/settings.h"
 #include "catalogue/list_view.h"
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
+#include "state/settings.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
@@ -79,8 +79,8 @@ void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
 }  // namespace
 
 void ReadSiteBase() {
-    std::string host = ReadSetting(
-        "site", std::string(kDefaultSiteHost) + ":" + std::to_string(kDefaultSitePort));
+    std::string host =
+        ReadSetting("site", std::string(kDefaultSiteHost) + ":" + std::to_string(kDefaultSitePort));
     // Forgive a setting written as an address rather than a host.
     if (host.starts_with(kSchemePrefix)) host.erase(0, kSchemePrefix.size());
     while (host.ends_with("/")) host.pop_back();

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "state/process_objects.h"
-#include "state/program_exit.h"
-#include "state/settings.h"
 #include "platform/win/input.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "platform/win/screen.h"
@@ -11,6 +9,8 @@
 #include "player/player_input.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 
 namespace {
 

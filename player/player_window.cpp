@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "state/program_exit.h"
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
+#include "state/program_exit.h"
 #include "ui_player_window.h"
 
 namespace {

@@ -15,7 +15,9 @@ void CreateProcessObjects() {
     player = MciPlayer();
 }
 
-void DestroySkin() { skin.Destroy(); }
+void DestroySkin() {
+    skin.Destroy();
+}
 
 void DestroyProcessObjects() {
     chapterList.Free();

@@ -26,8 +26,14 @@ void RunExitRoutine() {
     exitState.routine();
 }
 
-int ExitRoutineRunCount() { return exitState.runs; }
+int ExitRoutineRunCount() {
+    return exitState.runs;
+}
 
-void EndProgram() { win::PostQuitMessage(0); }
+void EndProgram() {
+    win::PostQuitMessage(0);
+}
 
-void ResetExitRoutineForTesting() { exitState = ExitState{}; }
+void ResetExitRoutineForTesting() {
+    exitState = ExitState{};
+}

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "state/process_objects.h"
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
 #include "platform/text/ansi_text.h"
+#include "state/process_objects.h"
 
 std::string ChapterListCache(std::string_view albumId) {
     return "/caches/lists/" + std::string(albumId) + ".txt";
@@ -17,9 +17,13 @@ bool IsSafeAlbumId(std::string_view albumId) {
            text::FindAnsi(albumId, "..") == std::string_view::npos;
 }
 
-std::string SettingsPath() { return fs::RunDirectory() + "/config.ini"; }
+std::string SettingsPath() {
+    return fs::RunDirectory() + "/config.ini";
+}
 
-std::string CachePath(std::string_view path) { return fs::RunDirectory() + std::string(path); }
+std::string CachePath(std::string_view path) {
+    return fs::RunDirectory() + std::string(path);
+}
 
 std::string ReadSetting(std::string_view key, std::string_view defaultValue) {
     return profile::GetPrivateProfileString(kSettingsSection, key, defaultValue, SettingsPath());
@@ -33,7 +37,9 @@ std::string ReadSetting(std::string_view key) {
     return ReadSetting(key, defaultValue);
 }
 
-int ReadSettingNumber(std::string_view key) { return text::LeadingInteger(ReadSetting(key)); }
+int ReadSettingNumber(std::string_view key) {
+    return text::LeadingInteger(ReadSetting(key));
+}
 
 void WriteSetting(std::string_view key, std::string_view value) {
     std::string oneLine(value);
@@ -44,7 +50,8 @@ void WriteSetting(std::string_view key, std::string_view value) {
 void ReadChapterListCache() {
     const std::string albumId = ReadSetting("albumid");
     if (!IsSafeAlbumId(albumId)) return;
-    const std::optional<std::string> bytes = fs::ReadWholeFile(CachePath(ChapterListCache(albumId)));
+    const std::optional<std::string> bytes =
+        fs::ReadWholeFile(CachePath(ChapterListCache(albumId)));
     if (!bytes) return;
     chapterList = ChapterList::FromCacheText(*bytes);
 }

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
-#include "catalogue/search_cache.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
+#include "catalogue/search_cache.h"
 #include "catalogue/search_window.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "platform/win/message_loop.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 namespace {

@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "chapter_server.h"
 #include "platform/fs/files.h"
 #include "platform/win/layered_window.h"
@@ -26,6 +24,8 @@
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The chapter list model and its cache text. Narrow literals are code page 936: "亅"
 // and "墊" end in the byte of "|", which must not split an entry.
 
-#include <gtest/gtest.h>
-
 #include "state/chapter_list.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,14 +1,15 @@
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
 #include <memory>
 
-#include "state/process_objects.h"
-#include "app/program.h"
-#include "state/program_exit.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "player/player_window.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
 #include "temp_dir.h"
 
 namespace {

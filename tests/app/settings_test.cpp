@@ -1,8 +1,9 @@
+#include "state/settings.h"
+
 #include <gtest/gtest.h>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "platform/fs/files.h"
+#include "state/process_objects.h"
 #include "temp_dir.h"
 
 namespace {
@@ -74,7 +75,8 @@ TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
     ReadChapterListCache();
-    EXPECT_EQ(chapterList, (ChapterList{{"第一章", "http://a/1.mp3"}, {"第二章", "http://a/2.mp3"}}));
+    EXPECT_EQ(chapterList,
+              (ChapterList{{"第一章", "http://a/1.mp3"}, {"第二章", "http://a/2.mp3"}}));
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "");
     ReadChapterListCache();

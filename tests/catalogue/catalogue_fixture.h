@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
@@ -22,6 +20,8 @@
 #include "demo_site.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 class CatalogueTest : public ::testing::Test {

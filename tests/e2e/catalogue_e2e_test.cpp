@@ -17,10 +17,7 @@
 #include <memory>
 #include <regex>
 
-#include "state/process_objects.h"
 #include "app/program.h"
-#include "state/program_exit.h"
-#include "state/settings.h"
 #include "catalogue/book_page.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
@@ -35,6 +32,9 @@
 #include "player/playback.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "app/program.h"
-#include "state/program_exit.h"
 #include "player/player_window.h"
 #include "player_fixture.h"
+#include "state/program_exit.h"
 
 namespace {
 

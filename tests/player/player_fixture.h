@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "state/process_objects.h"
-#include "state/settings.h"
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
 #include "platform/win/input.h"
@@ -22,6 +20,8 @@
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 
 // Dispatches messages until `condition` holds; false when it still does not after

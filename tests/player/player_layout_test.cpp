@@ -133,7 +133,8 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
     EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
     EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");
     EXPECT_EQ(win::GetWindowText(Handle()), "三体 / 第二集");
-    EXPECT_EQ(chapterList, (ChapterList{{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}}));
+    EXPECT_EQ(chapterList,
+              (ChapterList{{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}}));
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(streamUrl, "http://127.0.0.1:1/2.mp3");
     // The cached cover, stretched to the cover's place.
