@@ -60,14 +60,14 @@ struct ShownBook {
     };
 
     // One of the two badges shows.
-    std::optional<Publication> publication;
+    std::optional<Publication> publication = std::nullopt;
     // `albumTitle`, in the book title's font and grey.
-    std::optional<std::string> title;
+    std::optional<std::string> title = std::nullopt;
     // At the cover's place and size.
-    std::optional<Cover> cover;
+    std::optional<Cover> cover = std::nullopt;
     // The new list's first chapter becomes the current one, ready to play: index 0, its
     // name shown as it stands in the book title's grey, its address as `streamUrl`,
     // and the caption.
-    std::optional<ChapterEntry> firstChapter;
+    std::optional<ChapterEntry> firstChapter = std::nullopt;
 };
 void ShowBook(const ShownBook& book);
