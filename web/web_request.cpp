@@ -1,6 +1,7 @@
 #include "web/web_request.h"
 
 #include "platform/net/internet.h"
+#include "platform/win/message_pump.h"
 #include "web/cookies.h"
 #include "web/request_parts.h"
 
@@ -70,7 +71,9 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
         if (postBytes->empty()) postBytes->assign(args.postText);
         body = *postBytes;
     }
-    net::HttpSendRequestA(request.get(), headers, body);
+    if (args.deadline.count() > 0) net::InternetSetDeadline(request.get(), args.deadline);
+    win::RunWhileDispatching([&] { net::HttpSendRequestA(request.get(), headers, body); },
+                             [] { net::CancelTransfers(); });
 
     // 9. The body, piece by piece, until a read reports nothing.
     std::string received;
@@ -102,6 +105,10 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
     if (args.receivedHeaders) *args.receivedHeaders = rawHeaders;
     if (args.receivedCookies) *args.receivedCookies = cookies;
     return received;
+}
+
+void CancelRequests() {
+    net::CancelTransfers();
 }
 
 }  // namespace web

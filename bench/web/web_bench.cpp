@@ -1,7 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "platform/win/message_loop.h"
+#include "platform/win/window.h"
 #include "test_server.h"
 #include "web/regex_matcher.h"
 #include "web/web_request.h"
@@ -75,5 +81,75 @@ void BM_PathologicalPatternFails(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PathologicalPatternFails)->Unit(benchmark::kMillisecond);
+
+win::UserInterface& Ui() {
+    static int argc = 1;
+    static char name[] = "web_bench";
+    static char* argv[] = {name, nullptr};
+    static win::UserInterface userInterface(argc, argv);
+    return userInterface;
+}
+
+// The time a window needs to answer a click posted while a request waits for a site
+// that holds its answer; the click's handler is a close: it cancels the request.
+// Manual time: the click's latency, posting to handling.
+void BM_ClickAnsweredDuringAHeldRequest(benchmark::State& state) {
+    Ui();
+    webtest::TestServer server;
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrivals = 0;  // guarded by lock
+    int released = 0;  // requests let go after their cancel; guarded by lock
+    server.http.Get("/held", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock held(lock);
+        const int arrival = ++arrivals;
+        changed.notify_all();
+        changed.wait_for(held, std::chrono::seconds(5), [&] { return released >= arrival; });
+        response.set_content("late", "text/plain");
+    });
+    server.Start();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point postedAt, handledAt;
+    const win::HWND window = win::CreateWindowEx(
+        0, "bench", 0, 0, 0, 100, 100,
+        [&](win::HWND hwnd, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            if (message != win::WM_LBUTTONDOWN) return win::DefWindowProc(hwnd, message, w, l);
+            handledAt = Clock::now();
+            web::CancelRequests();
+            return 0;
+        });
+    double worst = 0;
+    for (auto _ : state) {
+        const int before = [&] {
+            std::lock_guard held(lock);
+            return arrivals;
+        }();
+        std::thread clicker([&] {
+            std::unique_lock held(lock);
+            changed.wait_for(held, std::chrono::seconds(5), [&] { return arrivals > before; });
+            held.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            postedAt = Clock::now();
+            win::PostMessage(window, win::WM_LBUTTONDOWN, 0, 0);
+        });
+        if (!web::WebRequest(server.Url("/held")).empty()) state.SkipWithError("not cancelled");
+        clicker.join();
+        {
+            std::lock_guard held(lock);
+            released = arrivals;
+        }
+        changed.notify_all();
+        const double seconds = std::chrono::duration<double>(handledAt - postedAt).count();
+        worst = std::max(worst, seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst;
+    win::DestroyWindow(window);
+}
+BENCHMARK(BM_ClickAnsweredDuringAHeldRequest)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 namespace net::detail {
 namespace {
@@ -15,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 // Redirects followed for one request before the last response is taken as it is.
 constexpr int kMaxRedirects = 20;
+// How often a transfer in progress looks at its time limits when nothing else wakes
+// it; cancelling wakes it at once.
+constexpr int kLimitCheckMs = 50;
 
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -46,6 +51,12 @@ CURLSH* CookieStore() {
     }();
     return share;
 }
+
+// Exchanges in progress, so that a cancel can wake them. An exchange leaves the set
+// before its multi handle goes, under the same lock as the wake-up.
+std::mutex activeLock;
+std::unordered_set<CURLM*> active;  // guarded by activeLock
+std::atomic<std::uint64_t> cancelEpoch{0};
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -105,12 +116,45 @@ struct Transfer {
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
+    // Low-speed limit: counted from the first byte of a response, in windows of
+    // lowSpeedWindow that must each bring lowSpeedBytes.
+    std::size_t lowSpeedBytes = 0;
+    std::chrono::milliseconds lowSpeedWindow{};
+    std::size_t received = 0;  // header and body bytes of every hop
+    bool flowing = false;
+    Clock::time_point windowStart;
+    std::size_t windowStartBytes = 0;
+    Clock::time_point deadline;
+
+    void Arrived(std::size_t length) {
+        const Clock::time_point now = Clock::now();
+        lastActivity = now;
+        if (!flowing) {
+            flowing = true;
+            windowStart = now;
+            windowStartBytes = received;
+        }
+        received += length;
+    }
+
+    // False once a limit is broken: the deadline passed, nothing arrived for the
+    // receive time-out, or a window brought too few bytes.
+    bool WithinLimits(Clock::time_point now) {
+        if (now >= deadline) return false;
+        if (connected && now - lastActivity > receiveTimeout) return false;
+        if (flowing && now - windowStart >= lowSpeedWindow) {
+            if (received - windowStartBytes < lowSpeedBytes) return false;
+            windowStart = now;
+            windowStartBytes = received;
+        }
+        return true;
+    }
 };
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     std::string_view line(data, size * count);
-    transfer->lastActivity = Clock::now();
+    transfer->Arrived(line.size());
     // Each response (an interim 100, say) starts over: only the last one is kept.
     if (line.starts_with("HTTP/")) transfer->rawHeaders.clear();
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -122,7 +166,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    transfer->lastActivity = Clock::now();
+    transfer->Arrived(length);
     if (transfer->body.size() + length > transfer->bodyCap) {
         transfer->bodyTooLarge = true;
         transfer->body.clear();
@@ -142,15 +186,54 @@ int OnPrerequest(void* user, char*, char*, int, int) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* transfer = static_cast<Transfer*>(user);
-    const Clock::time_point now = Clock::now();
-    // Until connected the connect time-out governs.
+    // Until connected the connect time-out governs; a body going up is activity too.
     if (!transfer->connected || down != transfer->lastDown || up != transfer->lastUp) {
         transfer->lastDown = down;
         transfer->lastUp = up;
-        transfer->lastActivity = now;
-        return 0;
+        transfer->lastActivity = Clock::now();
     }
-    return now - transfer->lastActivity > transfer->receiveTimeout ? 1 : 0;
+    return 0;
+}
+
+// Runs one hop on a multi handle of its own, so that the limits are checked every
+// kLimitCheckMs and a cancel wakes it at once.
+CURLcode Perform(CURL* easy, Transfer& transfer, std::uint64_t epoch) {
+    CURLM* const multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, easy);
+    {
+        std::lock_guard lock(activeLock);
+        active.insert(multi);
+    }
+    CURLcode result = CURLE_OPERATION_TIMEDOUT;
+    for (;;) {
+        if (cancelEpoch.load() != epoch) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            result = CURLE_RECV_ERROR;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE) result = message->data.result;
+            }
+            break;
+        }
+        if (!transfer.WithinLimits(Clock::now())) break;
+        curl_multi_poll(multi, nullptr, 0, kLimitCheckMs, nullptr);
+    }
+    {
+        std::lock_guard lock(activeLock);
+        active.erase(multi);
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 HeaderList BuildHeaderList(const Exchange& exchange, bool sendsBody) {
@@ -193,6 +276,9 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
     Transfer transfer;
     transfer.bodyCap = limits.bodyCap;
     transfer.receiveTimeout = limits.receiveTimeout;
+    transfer.lowSpeedBytes = limits.lowSpeedBytes;
+    transfer.lowSpeedWindow = limits.lowSpeedWindow;
+    transfer.deadline = Clock::now() + limits.totalDeadline;
 
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -244,7 +330,7 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
         transfer.body.clear();
         transfer.bodyTooLarge = false;
         transfer.connected = false;
-        const CURLcode result = curl_easy_perform(handle);
+        const CURLcode result = Perform(handle, transfer, exchange.cancelEpoch);
         response.rawHeaders = std::move(transfer.rawHeaders);
         response.body = std::move(transfer.body);
         if (transfer.bodyTooLarge) {
@@ -254,6 +340,11 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
         }
         if (result != CURLE_OK) {
             response.outcome = Outcome::Failed;
+            // Part of a page that stalled, crawled, ran out of time or was cancelled is
+            // no page: nothing of it is read.
+            if (result == CURLE_OPERATION_TIMEDOUT || result == CURLE_ABORTED_BY_CALLBACK) {
+                response.body.clear();
+            }
             return response;
         }
         response.outcome = Outcome::Complete;
@@ -276,6 +367,16 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
             sendBody = false;
         }
     }
+}
+
+std::uint64_t CancelEpoch() {
+    return cancelEpoch.load();
+}
+
+void CancelAll() {
+    std::lock_guard lock(activeLock);
+    cancelEpoch.fetch_add(1);
+    for (CURLM* multi : active) curl_multi_wakeup(multi);
 }
 
 }  // namespace net::detail

@@ -24,6 +24,8 @@ struct Exchange {
     bool followRedirects = true;
     std::vector<std::string> headerLines;
     std::string body;
+    // The cancel epoch when the request was opened; a later one fails it.
+    std::uint64_t cancelEpoch = 0;
 };
 
 enum class Outcome { Complete, Failed, BodyTooLarge };
@@ -38,5 +40,11 @@ struct Response {
 };
 
 Response RunExchange(const Exchange& exchange, const Limits& limits);
+
+// Counts CancelAll calls. An exchange opened at one epoch fails as soon as the
+// epoch moves on.
+std::uint64_t CancelEpoch();
+// Moves the epoch on and wakes every exchange in progress so that it ends at once.
+void CancelAll();
 
 }  // namespace net::detail

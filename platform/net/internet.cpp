@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/net/curl_exchange.h"
@@ -38,6 +39,10 @@ struct Request final : InternetObject {
     std::string version;
     std::string referrer;
     std::uint32_t flags = 0;
+
+    std::optional<std::chrono::milliseconds> deadline;
+    // Requests opened before a CancelTransfers call fail; see detail::CancelEpoch.
+    std::uint64_t cancelEpoch = 0;
 
     bool sent = false;
     detail::Response response;
@@ -125,7 +130,19 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::str
     request->version = version.empty() ? "HTTP/1.1" : std::string(version);
     request->referrer = referrer;
     request->flags = flags;
+    request->cancelEpoch = detail::CancelEpoch();
     return request.release();
+}
+
+bool InternetSetDeadline(HINTERNET handle, std::chrono::milliseconds deadline) {
+    auto* request = dynamic_cast<Request*>(handle);
+    if (!request) return false;
+    request->deadline = deadline;
+    return true;
+}
+
+void CancelTransfers() {
+    detail::CancelAll();
 }
 
 bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_view optional) {
@@ -152,8 +169,12 @@ bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_vi
     exchange.headerLines = SplitHeaderLines(headers);
     if (!request->referrer.empty()) exchange.headerLines.push_back("Referer: " + request->referrer);
     exchange.body = optional;
+    exchange.cancelEpoch = request->cancelEpoch;
 
-    request->response = detail::RunExchange(exchange, CurrentLimits());
+    Limits current = CurrentLimits();
+    if (request->deadline)
+        current.totalDeadline = std::min(current.totalDeadline, *request->deadline);
+    request->response = detail::RunExchange(exchange, current);
     request->sent = true;
     request->readOffset = 0;
     return request->response.outcome == detail::Outcome::Complete;

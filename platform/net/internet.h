@@ -15,8 +15,13 @@
 //    the response;
 //  - without INTERNET_FLAG_NO_COOKIES a process-wide in-memory cookie store keeps
 //    what sites set and sends it back to them;
-//  - connecting and waiting for data time out (Limits below), so a site that
-//    accepts and never answers cannot hold the caller for ever;
+//  - connecting and waiting for data time out, a whole request has a deadline and
+//    data that has started to flow must keep a minimum speed (Limits below), so a
+//    site that accepts and never answers, or drip-feeds its answer, cannot hold
+//    the caller for ever;
+//  - CancelTransfers ends, from any thread, every request in progress;
+//  - a request that breaks one of those limits or is cancelled fails, and reads as
+//    a failed read with no data: part of a page is no page;
 //  - a body larger than Limits::bodyCap is abandoned and reads as a failed read
 //    with no data.
 
@@ -60,6 +65,14 @@ struct Limits {
     std::chrono::milliseconds receiveTimeout;
     // Largest body kept, in bytes; well above any catalogue page or cover.
     std::size_t bodyCap;
+    // Longest a whole request may take, connecting and redirects included; a request
+    // may ask for less (InternetSetDeadline).
+    std::chrono::milliseconds totalDeadline{std::chrono::seconds(60)};
+    // Once the first bytes of a response have arrived, fewer than lowSpeedBytes
+    // within lowSpeedWindow fails the request: a response drip-fed byte by byte
+    // never reaches the idle time-out.
+    std::size_t lowSpeedBytes = 1024;
+    std::chrono::milliseconds lowSpeedWindow{std::chrono::seconds(10)};
 };
 constexpr Limits kDefaultLimits{std::chrono::seconds(60), std::chrono::seconds(30),
                                 std::size_t{32} << 20};
@@ -79,8 +92,18 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::str
                            std::string_view version, std::string_view referrer, std::uint32_t flags,
                            std::uintptr_t context);
 
+// A deadline for this request as a whole, shorter than Limits::totalDeadline (the
+// shorter of the two holds). False for a handle that is no request.
+bool InternetSetDeadline(HINTERNET request, std::chrono::milliseconds deadline);
+
+// Ends every request in progress, from any thread, at once: each fails as if its
+// connection had dropped. A request opened (HttpOpenRequestA) before the call and
+// sent after it fails as well; requests opened later are not affected.
+void CancelTransfers();
+
 // Runs the exchange. `headers` holds header lines separated by CR LF. True when a
-// complete response arrived.
+// complete response arrived. Safe to call on a worker thread while the handle's
+// opener waits; it blocks until the exchange has ended.
 bool HttpSendRequestA(HINTERNET request, std::string_view headers, std::string_view optional);
 
 // Copies up to `bytesToRead` further bytes of the body. True with *bytesRead == 0

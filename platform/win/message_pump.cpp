@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace win {
 
@@ -22,6 +25,28 @@ void DispatchMessagesFor(int milliseconds) {
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(milliseconds);
     loop.exec();
+}
+
+void RunWhileDispatching(const std::function<void()>& work,
+                         const std::function<void()>& interrupt) {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done.store(true);
+        // Delivered by the loop below, or dropped with it when it never ran.
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    if (!done.load()) loop.exec();
+    // The loop only ends early when every loop is told to end: the program is ending.
+    if (!done.load()) interrupt();
+    worker.join();
 }
 
 }  // namespace win

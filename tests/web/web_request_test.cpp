@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "platform/net/internet.h"
 #include "test_server.h"
@@ -413,6 +415,60 @@ TEST(WebRequest, SilentServerTimesOut) {
         "");
     // The header query failed: the buffer of spaces is what comes back.
     EXPECT_EQ(received, std::string(5000, ' '));
+}
+
+// Hostile pacing. A body drip-fed a byte at a time never reaches the idle time-out
+// but fails the low-speed limit; a body that flows well but for too long fails the
+// request's deadline. Either way the page counts as failed, long before the site
+// would have finished sending it.
+TEST(WebRequest, SlowResponsesFailWithinTheirLimits) {
+    net::Limits shortened{std::chrono::seconds(5), std::chrono::seconds(2),
+                          net::kDefaultLimits.bodyCap};
+    shortened.totalDeadline = std::chrono::seconds(6);
+    shortened.lowSpeedBytes = 256;
+    shortened.lowSpeedWindow = std::chrono::milliseconds(500);
+    const webtest::ScopedLimits limits(shortened);
+
+    TestServer server;
+    // `pieces` pieces of `size` bytes, one every 50 ms, while the client listens.
+    const auto paced = [](int pieces, std::size_t size) {
+        return [pieces, size](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/html",
+                [pieces, size, sent = 0](std::size_t, httplib::DataSink& sink) mutable {
+                    if (sent++ == pieces) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    const std::string piece(size, 'p');
+                    return sink.write(piece.data(), piece.size());
+                });
+        };
+    };
+    server.http.Get("/drip", paced(60, 1));      // 20 bytes a second for 3 s
+    server.http.Get("/steady", paced(40, 200));  // 4 KB a second for 2 s
+    server.Start();
+
+    struct Case {
+        const char* path;
+        std::chrono::milliseconds deadline;
+        std::size_t size;
+    } cases[] = {
+        {"/drip", web::kPageDeadline, 0},
+        {"/steady", web::kPageDeadline, 8000},
+        {"/steady", std::chrono::milliseconds(700), 0},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string body = web::WebRequest(server.Url(c.path), {.deadline = c.deadline});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(body.size(), c.size) << c.path << " within " << c.deadline.count() << " ms";
+        std::printf("%s within %lld ms: %zu bytes after %lld ms\n", c.path,
+                    static_cast<long long>(c.deadline.count()), body.size(),
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    }
 }
 
 TEST(WebRequest, BodyCap) {
