@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/fs/files.h"
+#include "platform/gfx/picture_decoding.h"
 #include "platform/text/ansi_text.h"
 #include "platform/win/screen.h"
 #include "player/artwork.h"
@@ -128,6 +129,18 @@ void ShowPlayPauseButton(PlayPauseButton shown) {
     skin.SetElementZOrder(back, backZOrder);
 }
 
+namespace {
+
+// A cover comes from the site: it is shown as its first frame decoded at the cover's
+// size, within the bounds of a picture from the network; one that is refused shows
+// the default cover.
+std::string ShownCover(const std::string& downloaded) {
+    std::string shown = gfx::PictureForDisplay(downloaded, coverWidth, coverHeight);
+    return shown.empty() ? ArtworkBytes("default_cover.png") : shown;
+}
+
+}  // namespace
+
 void ShowBook(const ShownBook& book) {
     if (book.publication) {
         // The other badge goes first: at no time do both show.
@@ -141,7 +154,10 @@ void ShowBook(const ShownBook& book) {
     }
     if (book.cover) {
         const std::optional<std::string>& bytes = book.cover->cachedBytes;
-        skin.SetElementImage(coverElement, bytes ? *bytes : ArtworkBytes("default_cover.png"));
+        // An empty cover (the site sent none) removes the picture, as it always has.
+        skin.SetElementImage(coverElement, !bytes           ? ArtworkBytes("default_cover.png")
+                                           : bytes->empty() ? std::string()
+                                                            : ShownCover(*bytes));
         skin.SetElementSize(coverElement, coverWidth, coverHeight);
     }
     if (book.firstChapter) {
@@ -185,7 +201,8 @@ void OnPlayerWindowCreated(win::HWND window) {
     const std::string coverPath = CachePath(kCoverCache);
     std::optional<std::string> cover;
     if (fs::FileSize(coverPath) >= 1) cover = fs::ReadWholeFile(coverPath);
-    skin.SetElementImage(coverElement, cover ? *cover : ArtworkBytes("default_cover.png"));
+    skin.SetElementImage(coverElement,
+                         cover ? ShownCover(*cover) : ArtworkBytes("default_cover.png"));
     skin.SetElementSize(coverElement, coverWidth, coverHeight);
 
     // 8. Finished or still being published; both badges exist, one shows.

@@ -25,6 +25,7 @@
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
+#include "platform/gfx/picture_decoding.h"
 #include "platform/text/ansi_text.h"
 #include "platform/win/input.h"
 #include "platform/win/message_loop.h"
@@ -211,7 +212,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
         coverBytes = Cache(kCoverCache);
         EXPECT_GT(coverBytes.size(), 100u);
-        EXPECT_EQ(skin.GetElementImageBytes(coverElement), coverBytes);
+        EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+                  gfx::PictureForDisplay(coverBytes, 72, 96));
         EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
         EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
@@ -272,7 +274,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(chapterIndex, 4);
         EXPECT_EQ(streamUrl, siteBase + "/audio/10001/5.mp3");
         EXPECT_EQ(chapterList.Count(), 120);
-        EXPECT_EQ(skin.GetElementImageBytes(coverElement), coverBytes);
+        EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+                  gfx::PictureForDisplay(coverBytes, 72, 96));
         EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
         EXPECT_EQ(volumeLevel, 250);
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "platform/gfx/picture_decoding.h"
 #include "platform/win/screen.h"
 #include "player/artwork.h"
 #include "player_fixture.h"
@@ -137,17 +138,31 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
               (ChapterList{{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}}));
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(streamUrl, "http://127.0.0.1:1/2.mp3");
-    // The cached cover, stretched to the cover's place.
-    EXPECT_EQ(skin.GetElementImageBytes(coverElement), std::string(png.constData(), png.size()));
+    // The cached cover, decoded at the cover's size.
+    EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+              gfx::PictureForDisplay(std::string(png.constData(), png.size()), 72, 96));
     EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
     EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
 }
 
-TEST_F(PlayerLayoutTest, EmptyCoverFileShowsTheDefaultCover) {
-    MakeCaches();
-    fs::WriteWholeFile(CachePath(kCoverCache), "");
-    Open();
-    EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
+// An empty cover file, and covers a site could send that the program refuses: a GIF
+// whose few bytes would decode to gigabytes, a format outside the four.
+TEST_F(PlayerLayoutTest, EmptyOrRefusedCoverFileShowsTheDefaultCover) {
+    std::string gifBomb = std::string("GIF89a\xA0\x0F\xA0\x0F\0\0\0", 13);  // 4000 x 4000
+    for (int frame = 0; frame < 40; ++frame) {
+        gifBomb +=
+            std::string("\x2C\0\0\0\0\x01\0\x01\0\x80\xFF\0\0\0\0\xFF\x02\x02\x44\x01\0", 21);
+    }
+    gifBomb += "\x3B";
+    const std::string covers[] = {"", gifBomb, std::string("P6\n1 1\n255\n\xFF\0\0", 14)};
+    for (const std::string& cover : covers) {
+        MakeCaches();
+        fs::WriteWholeFile(CachePath(kCoverCache), cover);
+        Open();
+        EXPECT_TRUE(skin.GetElementImageBytes(coverElement) == ArtworkBytes("default_cover.png"))
+            << "cover of " << cover.size() << " bytes";
+        TearDown();
+    }
 }
 
 }  // namespace
