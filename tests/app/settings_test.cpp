@@ -90,7 +90,8 @@ TEST_F(SettingsTest, AlbumIdThatCannotNameACacheFileIsNotRead) {
     fs::WriteWholeFile(dir.path + "/x.txt", "outside|1");
     fs::WriteWholeFile(CachePath("/caches/lists/.txt"), "empty id|1");
     fs::WriteWholeFile(CachePath("/caches/lists/a..b.txt"), "dots|1");
-    for (const char* id : {"", "../../x", "..", "a/b", "a\\b", "a..b"}) {
+    // A lead byte before "/" or "." is one byte of its own: it hides neither.
+    for (const char* id : {"", "../../x", "..", "a/b", "a\\b", "a..b", "\x81/x", "\x81..x"}) {
         EXPECT_FALSE(IsSafeAlbumId(id)) << id;
         WriteSetting("albumid", id);
         chapterList = {{"kept", "x"}};
