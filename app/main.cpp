@@ -2,6 +2,7 @@
 #include "platform/win/message_loop.h"
 
 int main(int argc, char** argv) {
-    win::UserInterface userInterface(argc, argv);
+    // The name of the desktop entry, velmorandis.desktop, and of the icon.
+    win::UserInterface userInterface(argc, argv, {.desktopName = "velmorandis"});
     return RunProgram();
 }

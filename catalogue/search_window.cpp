@@ -17,6 +17,8 @@
 #include "catalogue/search_cache.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
+#include "platform/win/compositor.h"
+#include "platform/win/window_widget.h"
 #include "player/artwork.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
@@ -26,7 +28,8 @@ QPointer<SearchWindow> searchWindow;
 
 namespace {
 
-// The window is see-through to this degree (of 255).
+// With a compositor and the setting "translucent" = "1", the window is see-through to
+// this degree (of 255); otherwise it is opaque, so the lists stay legible.
 constexpr int kWindowAlpha = 200;
 // Where the window appears, in screen pixels.
 constexpr int kWindowLeft = 50;
@@ -73,6 +76,7 @@ void SetColumnWidths(QTreeWidget* list, const int* widths, int count) {
 SearchWindow::SearchWindow(QWidget* owner)
     : QWidget(owner, Qt::Window), record(new Ui::SearchWindow) {
     record->setupUi(this);
+    win::FixWindowSize(this);
     keywordBox = record->keywordBox;
     searchButton = record->searchButton;
     nextPageButton = record->nextPageButton;
@@ -169,8 +173,10 @@ void LoadSearchWindow(QWidget* owner) {
 void CreateSearchWindow() {
     SearchWindow* window = searchWindow;
     if (!window) return;
-    // 1. Translucent.
-    window->setWindowOpacity(kWindowAlpha / 255.0);
+    // 1. Translucent, where a compositor can show it and the settings ask for it.
+    if (win::CompositorRunning() && ReadSetting("translucent") == "1") {
+        window->setWindowOpacity(kWindowAlpha / 255.0);
+    }
     // 2. The last keyword.
     window->keywordBox->setText(ToQString(ReadSetting("key")));
     // 3. The last results, and the mark of the book opened from them.

@@ -1,8 +1,10 @@
 #include "platform/win/layered_window.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gfx/gfx_objects.h"
+#include "platform/win/compositor.h"
 #include "platform/win/window_state.h"
 
 namespace win {
@@ -16,7 +18,82 @@ inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
     return (t + (t >> 8)) >> 8;
 }
 
+// A pixel at least half opaque belongs to the window's shape (presented alpha 128 of 255).
+constexpr std::uint32_t kShapeAlphaThreshold = 128;
+
+// The pixels at or above the threshold, as runs per row; a row with the same runs as
+// the one above only makes the rectangles above taller.
+QRegion OpaqueRegion(const QImage& pixels) {
+    std::vector<QRect> rects;
+    std::size_t previousRowStart = 0;
+    std::size_t previousRowEnd = 0;
+    for (int row = 0; row < pixels.height(); ++row) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(row));
+        const std::size_t rowStart = rects.size();
+        for (int x = 0; x < pixels.width();) {
+            if ((line[x] >> 24) < kShapeAlphaThreshold) {
+                ++x;
+                continue;
+            }
+            const int runStart = x;
+            while (x < pixels.width() && (line[x] >> 24) >= kShapeAlphaThreshold) ++x;
+            rects.emplace_back(runStart, row, x - runStart, 1);
+        }
+        const std::size_t count = rects.size() - rowStart;
+        bool sameAsAbove = count > 0 && count == previousRowEnd - previousRowStart &&
+                           rects[previousRowStart].bottom() == row - 1;
+        for (std::size_t i = 0; sameAsAbove && i < count; ++i) {
+            const QRect& above = rects[previousRowStart + i];
+            const QRect& here = rects[rowStart + i];
+            sameAsAbove = above.left() == here.left() && above.width() == here.width();
+        }
+        if (sameAsAbove) {
+            for (std::size_t i = 0; i < count; ++i) rects[previousRowStart + i].setBottom(row);
+            rects.resize(rowStart);
+        } else {
+            previousRowStart = rowStart;
+            previousRowEnd = rects.size();
+        }
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+// Whether the screen shows this window's alpha: a compositor runs and the window got
+// a visual with an alpha channel.
+bool AlphaReachesScreen(const QWidget* widget) {
+    if (!CompositorRunning()) return false;
+    const QWindow* native = widget->windowHandle();
+    return !native || native->format().hasAlpha();
+}
+
 }  // namespace
+
+namespace detail {
+
+void UpdateShape(WindowState& state) {
+    QWidget* widget = state.widget;
+    const bool layered = (state.exStyle & WS_EX_LAYERED) != 0;
+    if (!layered || AlphaReachesScreen(widget)) {
+        if (state.shape) {
+            state.shape.reset();
+            widget->clearMask();
+        }
+        return;
+    }
+    QRegion shape = OpaqueRegion(state.layered);
+    // An empty mask would mean "not cut at all": a window with nothing opaque is cut to
+    // a pixel outside itself instead.
+    if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
+    if (state.shape && *state.shape == shape) return;
+    state.shape = shape;
+    widget->setMask(shape);
+}
+
+void OnCompositorChanged() { ForEachWindow(UpdateShape); }
+
+}  // namespace detail
 
 gfx::HDC GetDC(HWND hwnd) { return IsWindow(hwnd) || !hwnd ? &screenContext : nullptr; }
 
@@ -62,6 +139,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, gfx::HDC, const POINT* destination, const SI
         }
         state->layered = std::move(content);
         ++state->layeredUpdates;
+        detail::UpdateShape(*state);
     }
     if (rect != detail::OuterRect(*state)) detail::SetOuterRect(*state, rect);
     state->widget->update();

@@ -1,6 +1,8 @@
 #include "platform/win/message_loop.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 namespace win {
 namespace {
@@ -16,6 +18,21 @@ QuitState& Quit() {
     return state;
 }
 
+void ApplyIdentity(const ApplicationIdentity& identity) {
+    if (identity.desktopName.empty()) return;
+    const QString name = QString::fromStdString(identity.desktopName);
+    // Qt names the window class after the application and the program file.
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(name);
+    QIcon pictures;
+    const QDir theme(QStringLiteral(":/icons/hicolor"));
+    for (const QString& size : theme.entryList(QDir::Dirs)) {
+        const QString file = theme.filePath(size + "/apps/" + name + ".png");
+        if (QFile::exists(file)) pictures.addFile(file);
+    }
+    QApplication::setWindowIcon(QIcon::fromTheme(name, pictures));
+}
+
 }  // namespace
 
 struct UserInterface::State {
@@ -23,7 +40,9 @@ struct UserInterface::State {
     QApplication application;
 };
 
-UserInterface::UserInterface(int& argc, char** argv) : state(std::make_unique<State>(argc, argv)) {
+UserInterface::UserInterface(int& argc, char** argv, const ApplicationIdentity& identity)
+    : state(std::make_unique<State>(argc, argv)) {
+    ApplyIdentity(identity);
     // Windows end the program through their own handlers, never by the last one closing.
     QApplication::setQuitOnLastWindowClosed(false);
     Quit() = QuitState{};

@@ -3,14 +3,23 @@
 // The user-interface thread's message loop.
 
 #include <memory>
+#include <string>
 
 namespace win {
+
+// How the desktop knows the program. `desktopName` is its desktop entry's name without
+// ".desktop": it becomes the class of its windows (WM_CLASS), its application id and
+// the name of its icon in the icon theme. Where the theme has no such icon, the
+// pictures compiled in as resources under :/icons/hicolor/<n>x<n>/apps/ serve.
+struct ApplicationIdentity {
+    std::string desktopName;
+};
 
 // The window system of the process; made once on the user-interface thread before
 // any window, and kept until the program ends.
 class UserInterface {
 public:
-    UserInterface(int& argc, char** argv);
+    UserInterface(int& argc, char** argv, const ApplicationIdentity& identity = {});
     ~UserInterface();
     UserInterface(const UserInterface&) = delete;
     UserInterface& operator=(const UserInterface&) = delete;

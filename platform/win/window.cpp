@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/text/code_page.h"
 #include "platform/win/cursors.h"
@@ -42,9 +43,38 @@ HWND Register(WindowState* state) {
     return state->handle;
 }
 
+void ForEachWindow(const std::function<void(WindowState&)>& visit) {
+    std::vector<HWND> handles;
+    {
+        std::lock_guard guard(registryLock);
+        for (const auto& [handle, state] : registry) handles.push_back(handle);
+    }
+    // Looked up again one by one: a visit may destroy a window.
+    for (HWND handle : handles) {
+        if (WindowState* state = Find(handle)) visit(*state);
+    }
+}
+
 void Unregister(HWND hwnd) {
     std::lock_guard guard(registryLock);
     registry.erase(hwnd);
+}
+
+bool HasFixedSize(const WindowState& state) {
+    return (state.exStyle & WS_EX_LAYERED) != 0 || (state.style & WS_THICKFRAME) == 0;
+}
+
+// The window manager learns the size through the minimum and maximum size hints:
+// equal, they leave it nothing to resize or maximise.
+void DeclareSize(WindowState& state, const QSize& client) {
+    QWidget* widget = state.widget;
+    if (HasFixedSize(state)) {
+        widget->setFixedSize(client);
+    } else {
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget->resize(client);
+    }
 }
 
 void ApplyStyles(WindowState& state) {
@@ -61,6 +91,8 @@ void ApplyStyles(WindowState& state) {
     }
     const bool translucent = layered || state.baseTranslucent;
     const bool noActivate = (state.exStyle & WS_EX_NOACTIVATE) != 0;
+    // A style change can make the size fixed or free.
+    DeclareSize(state, widget->size());
     if (flags == widget->windowFlags() &&
         widget->testAttribute(Qt::WA_TranslucentBackground) == translucent &&
         widget->testAttribute(Qt::WA_ShowWithoutActivating) == noActivate) {
@@ -85,7 +117,8 @@ void SetOuterRect(WindowState& state, const QRect& rect) {
     const int extraWidth = frame.width() - client.width();
     const int extraHeight = frame.height() - client.height();
     widget->move(rect.topLeft());
-    widget->resize(std::max(1, rect.width() - extraWidth), std::max(1, rect.height() - extraHeight));
+    DeclareSize(state, QSize(std::max(1, rect.width() - extraWidth),
+                             std::max(1, rect.height() - extraHeight)));
 }
 
 bool HandleDefaultDrag(WindowState& state, QEvent::Type type, const QPoint& cursor) {
@@ -305,6 +338,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         // layered shows nothing until its first UpdateLayeredWindow.
         if (wasLayered != ((value & WS_EX_LAYERED) != 0)) {
             state->layered = QImage();
+            detail::UpdateShape(*state);
             state->widget->update();
         }
     } else {

@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/win/window.h"
 #include "platform/win/window_widget.h"
@@ -34,6 +37,9 @@ struct WindowState {
     // Layered presentation.
     QImage layered;
     int layeredUpdates = 0;
+    // Where no compositor shows the alpha: the shape the window was last cut to (the
+    // pixels at least half opaque); null while the window is not cut.
+    std::optional<QRegion> shape;
 
     // Maximised state and the rectangle to restore.
     bool zoomed = false;
@@ -48,6 +54,8 @@ struct WindowState {
 
 // The state of a live window; nullptr for anything else. User-interface thread.
 WindowState* Find(HWND hwnd);
+// Calls `visit` for each live window.
+void ForEachWindow(const std::function<void(WindowState&)>& visit);
 // Registers a new window and gives it its handle.
 HWND Register(WindowState* state);
 // Marks the handle dead for IsWindow and PostMessage (from any thread).
@@ -56,9 +64,18 @@ void Unregister(HWND hwnd);
 // Applies the style bits to the widget's window flags.
 void ApplyStyles(WindowState& state);
 
-// The outer rectangle of a window in screen pixels.
+// The outer rectangle of a window in screen pixels. A window the user cannot resize
+// (no sizing frame, or layered, which the program alone sizes) declares its size to
+// the window manager as fixed: its minimum and maximum are the size it is given here.
 QRect OuterRect(const WindowState& state);
 void SetOuterRect(WindowState& state, const QRect& rect);
+bool HasFixedSize(const WindowState& state);
+
+// Cuts a layered window to the opaque part of its presented pixels when nothing
+// composites them, and uncuts it when something does.
+void UpdateShape(WindowState& state);
+// A compositor started or stopped: every layered window's shape is decided again.
+void OnCompositorChanged();
 
 // Called for each mouse event of a window before it becomes a message: ends a drag of
 // the default handling. True when the event was used up by it.

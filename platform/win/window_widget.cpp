@@ -259,6 +259,13 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     if (!state->layered.isNull()) painter.drawImage(0, 0, state->layered);
 }
 
+void FixWindowSize(QWidget* window) {
+    window->setFixedSize(window->size());
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+}
+
 QWidget* WidgetFromHandle(HWND hwnd) {
     WindowState* state = detail::Find(hwnd);
     return state ? state->widget : nullptr;

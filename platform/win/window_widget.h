@@ -32,6 +32,11 @@ private:
     HWND handle;
 };
 
+// For a toolkit window made without a window record of ours (the search window):
+// tells the window manager that its present size is fixed, and shows no maximise
+// button, so it is neither resized nor maximised out of its layout.
+void FixWindowSize(QWidget* window);
+
 // The widget of a window handle, and the other way round; nullptr when there is none.
 QWidget* WidgetFromHandle(HWND hwnd);
 HWND HandleFromWidget(const QWidget* widget);

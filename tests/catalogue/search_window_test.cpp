@@ -32,7 +32,11 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     SearchWindow& window = *searchWindow;
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
     EXPECT_EQ(window.pos(), QPoint(50, 50));
-    EXPECT_NEAR(window.windowOpacity(), 200 / 255.0, 0.01);
+    // Opaque unless the settings ask for translucency (the offscreen platform counts as
+    // composited); a fixed size, and nothing to maximise.
+    EXPECT_EQ(window.windowOpacity(), 1.0);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(window.isModal());
     EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
     EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), 170);
@@ -44,6 +48,11 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     // A second press of the player's search button brings back the same window.
     LoadSearchWindow(nullptr);
     EXPECT_EQ(searchWindow.data(), &window);
+
+    delete searchWindow.data();
+    WriteSetting("translucent", "1");
+    LoadSearchWindow(nullptr);
+    EXPECT_NEAR(searchWindow->windowOpacity(), 200 / 255.0, 0.01);
 }
 
 // The last results come back from the cache with the opened book's mark; unreadable

@@ -297,6 +297,46 @@ void StopSign(QPainter& painter) {
 
 }  // namespace
 
+// The application icon on a 256-unit square: the default cover's slate face and
+// headphones, with the accent play disc between the ear cups. Strokes scale with the
+// square, so the smallest sizes keep the same shapes, only thinner.
+void PaintIcon(QPainter& painter, qreal side) {
+    painter.save();
+    painter.scale(side / 256, side / 256);
+    Smooth(painter);
+    const QRectF face(12, 12, 232, 232);
+    QLinearGradient fill(0, face.top(), 0, face.bottom());
+    fill.setColorAt(0, kCoverTop);
+    fill.setColorAt(1, kCoverBottom);
+    painter.setPen(QPen(QColor(0x1E, 0x23, 0x28), 4));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(face.adjusted(2, 2, -2, -2), 50, 50);
+
+    const QColor light(0xF6, 0xC9, 0xA8);
+    painter.setPen(RoundPen(light, 20));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(58, 50, 140, 140), 0, 180 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(light);
+    painter.drawRoundedRect(QRectF(42, 112, 36, 68), 14, 14);
+    painter.drawRoundedRect(QRectF(178, 112, 36, 68), 14, 14);
+
+    painter.setBrush(kAccent);
+    painter.drawEllipse(QPointF(128, 158), 42, 42);
+    painter.setPen(RoundPen(Qt::white, 8));
+    painter.setBrush(Qt::white);
+    const QPointF triangle[] = {{114, 136}, {150, 158}, {114, 180}};
+    painter.drawPolygon(triangle, 3);
+    painter.restore();
+}
+
+QImage DrawIcon(int side) {
+    QImage image = Canvas(side, side);
+    QPainter painter(&image);
+    PaintIcon(painter, side);
+    return image;
+}
+
 std::vector<Picture> DrawAll() {
     return {
         {"background.png", Background()},

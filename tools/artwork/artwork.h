@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+class QPainter;
+
 namespace artwork {
 
 struct Picture {
@@ -16,5 +18,11 @@ struct Picture {
 
 // Every picture, in the order the resource file lists them.
 std::vector<Picture> DrawAll();
+
+// The application icon: the sizes the desktop's icon theme gets as pictures (the
+// scalable form is drawn by the same routine), and the routine itself.
+inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+void PaintIcon(QPainter& painter, qreal side);
+QImage DrawIcon(int side);
 
 }  // namespace artwork

@@ -1,5 +1,7 @@
 // Draws the artwork: `artwork <resources folder>` writes every picture to
-// <resources folder>/artwork/ and the resource list to <resources folder>/artwork.qrc.
+// <resources folder>/artwork/ and the resource list to <resources folder>/artwork.qrc,
+// and the application icon to <resources folder>/icons/hicolor/: a picture per size and
+// the scalable form.
 // `artwork --preview <file.png>` writes a sketch of the player face, at twice the size,
 // over a light and a dark desktop, for judging the pictures together.
 
@@ -8,6 +10,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <cstdio>
 #include <map>
 
@@ -45,6 +48,34 @@ int WriteAll(const QString& resourcesFolder) {
     }
     std::printf("artwork: %zu pictures written to %s\n", pictures.size(),
                 qPrintable(folder.filePath("artwork")));
+    return 0;
+}
+
+// The icon theme's layout: hicolor/<n>x<n>/apps/ and hicolor/scalable/apps/.
+int WriteIcons(const QString& resourcesFolder) {
+    QDir folder(resourcesFolder);
+    for (int side : artwork::kIconSizes) {
+        const QString relative = QString("icons/hicolor/%1x%1/apps").arg(side);
+        const QString path = relative + "/velmorandis.png";
+        if (!folder.mkpath(relative) ||
+            !artwork::DrawIcon(side).save(folder.filePath(path), "PNG")) {
+            std::fprintf(stderr, "artwork: cannot write %s\n", qPrintable(folder.filePath(path)));
+            return 1;
+        }
+    }
+
+    const QString scalable = "icons/hicolor/scalable/apps";
+    QSvgGenerator svg;
+    svg.setFileName(folder.filePath(scalable + "/velmorandis.svg"));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRect(0, 0, 256, 256));
+    svg.setTitle("Velmorandis");
+    if (!folder.mkpath(scalable)) return 1;
+    {
+        QPainter painter(&svg);
+        artwork::PaintIcon(painter, 256);
+    }
+    std::printf("artwork: icon written to %s\n", qPrintable(folder.filePath("icons/hicolor")));
     return 0;
 }
 
@@ -125,5 +156,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: artwork <resources folder> | artwork --preview <file.png>\n");
         return 2;
     }
-    return WriteAll(QString::fromLocal8Bit(argv[1]));
+    const QString resources = QString::fromLocal8Bit(argv[1]);
+    if (const int failed = WriteAll(resources)) return failed;
+    return WriteIcons(resources);
 }

@@ -85,6 +85,17 @@ DemoSite::~DemoSite() {
 }
 
 std::string DemoSite::DefaultDataDirectory() {
+    // Installed, the data sits in ../share/velmorandis/demo-site beside the program's
+    // folder; in a build tree, the data is read where it is committed.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed =
+            program.parent_path().parent_path() / "share" / "velmorandis" / "demo-site";
+        if (std::filesystem::is_regular_file(installed / "catalogue.txt", error)) {
+            return installed.string();
+        }
+    }
     return VELMORANDIS_DEMO_SITE_DATA;
 }
 

@@ -50,8 +50,8 @@ enum class RequestLog { kStderr, kQuiet };
 
 class DemoSite {
   public:
-    // `dataDirectory` holds catalogue.txt, covers/ and clips/; by default the data
-    // folder in the source tree.
+    // `dataDirectory` holds catalogue.txt, covers/ and clips/; by default the installed
+    // data beside the program, else the data folder in the source tree.
     explicit DemoSite(std::string dataDirectory = DefaultDataDirectory(),
                       RequestLog log = RequestLog::kStderr);
     ~DemoSite();

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         if (option == "--port") {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 1 || value > 65535) return Usage();
+            if (*end != '\0' || value < 0 || value > 65535) return Usage();
             port = int(value);
         } else if (option == "--data") {
             data = argv[++i];

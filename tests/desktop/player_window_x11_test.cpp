@@ -1,0 +1,247 @@
+// The player window on a real X server without a window manager or a compositor: what
+// reaches the screen at its corners, what it tells the window manager about its size
+// and type, and how it names itself to the desktop.
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/process_objects.h"
+#include "catalogue/search_window.h"
+#include "platform/fs/files.h"
+#include "platform/win/layered_window.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/message_pump.h"
+#include "platform/win/window_widget.h"
+#include "player/player_layout.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+#include "temp_dir.h"
+#include "x_probe.h"
+
+namespace {
+
+// A colour no part of the skin has, so that the root showing through is unmistakable.
+constexpr std::uint32_t kRootColour = 0x3366CC;
+constexpr std::uint32_t kBlack = 0x000000;
+
+// ICCCM WM_NORMAL_HINTS: the flags word, then x, y, width, height, then the minimum
+// and maximum sizes.
+constexpr std::uint32_t kMinSizeFlag = 1u << 4;
+constexpr std::uint32_t kMaxSizeFlag = 1u << 5;
+constexpr std::size_t kMinWidth = 5, kMinHeight = 6, kMaxWidth = 7, kMaxHeight = 8;
+
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        win::DispatchMessagesFor(10);
+    }
+    return true;
+}
+
+// The value of `key` in the desktop entry's main group.
+std::string DesktopEntryValue(const std::string& key) {
+    std::ifstream file(VELMORANDIS_DESKTOP_ENTRY);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+class PlayerOnXServer : public ::testing::Test {
+  public:
+    static void CloseUserInterface() { userInterface.reset(); }
+
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "desktop_x11_tests";
+        static char* argv[] = {name, nullptr};
+        if (!userInterface) {
+            userInterface = std::make_unique<win::UserInterface>(
+                argc, argv, win::ApplicationIdentity{.desktopName = DesktopEntryValue("Icon")});
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(probe.Connected()) << "no X server: run through tests/desktop/with-xvfb";
+        fs::OverrideRunDirectory(dir.path);
+        ResetPlayerState();
+        chapterList.clear();
+        probe.SetRootColour(kRootColour);
+    }
+
+    void TearDown() override {
+        window.reset();  // detaches the engine
+        skin.DetachWindow();
+        probe.StopFakeCompositor();
+    }
+
+    // Makes the player window as the program does (its creation handler, then shown)
+    // and waits until it is on the screen. Not through LoadPlayerWindow: destroying
+    // that window ends the program, and with it every later test's message loop.
+    void Open() {
+        window = std::make_unique<win::WindowWidget>();
+        window->resize(420, 182);
+        OnPlayerWindowCreated(window->Handle());
+        window->show();
+        ASSERT_TRUE(WaitFor([&] { return OnScreen(); }))
+            << "the skin never reached the screen: " << Describe();
+    }
+
+    QWidget* Widget() const { return win::WidgetFromHandle(skin.GetWindowHandle()); }
+    xcb_window_t Native() const { return static_cast<xcb_window_t>(Widget()->winId()); }
+
+    win::RECT Rect() const {
+        win::RECT rect;
+        win::GetWindowRect(skin.GetWindowHandle(), &rect);
+        return rect;
+    }
+
+    // A pixel of the screen, in the window's coordinates.
+    std::uint32_t At(int x, int y) { return probe.ScreenPixel(Rect().left + x, Rect().top + y); }
+
+    // The middle of the skin on the screen is the presented frame's pixel there (no
+    // compositor: the colour channels reach the screen as they are).
+    bool OnScreen() {
+        const std::optional<win::LayeredContent> content =
+            win::GetLayeredContent(skin.GetWindowHandle());
+        if (!content || content->width < 420) return false;
+        const std::uint32_t presented = content->Pixel(210, 80);
+        return (presented >> 24) == 230 && At(210, 80) == (presented & 0xFFFFFF);
+    }
+
+    std::string Describe() {
+        const std::optional<win::LayeredContent> content =
+            win::GetLayeredContent(skin.GetWindowHandle());
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "content %dx%d updates %d centre %08x, screen %06x at (%ld,%ld) visible %d",
+                      content ? content->width : -1, content ? content->height : -1,
+                      content ? content->updateCount : -1,
+                      content && content->width >= 420 ? content->Pixel(210, 80) : 0u, At(210, 80),
+                      long(Rect().left), long(Rect().top),
+                      win::IsWindowVisible(skin.GetWindowHandle()));
+        return text;
+    }
+
+    TempDir dir;
+    XProbe probe;
+    std::unique_ptr<win::WindowWidget> window;
+    static inline std::unique_ptr<win::UserInterface> userInterface;
+};
+
+// The skin's corners are transparent; without a compositor the window is cut to its
+// opaque part, so the desktop shows there instead of black.
+TEST_F(PlayerOnXServer, CornersShowTheDesktopWithoutACompositor) {
+    Open();
+    EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour && At(417, 157) == kRootColour; }))
+        << std::hex << "corners: " << At(2, 2) << ", " << At(417, 157);
+    EXPECT_EQ(At(210, 80) & 0xFFFFFF,
+              win::GetLayeredContent(skin.GetWindowHandle())->Pixel(210, 80) & 0xFFFFFF);
+}
+
+// A compositor starting takes the cut away (it shows the alpha itself); stopping it
+// brings the cut back.
+TEST_F(PlayerOnXServer, ShapeFollowsTheCompositorStartingAndStopping) {
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour; }));
+    probe.StartFakeCompositor();
+    // The stand-in composites nothing, so the uncut window's clear corner shows black.
+    EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kBlack; })) << std::hex << At(2, 2);
+    probe.StopFakeCompositor();
+    EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour; })) << std::hex << At(2, 2);
+}
+
+// Minimum and maximum size equal: the window manager offers no resizing or maximising.
+// The type is an ordinary window, which stays on the taskbar.
+TEST_F(PlayerOnXServer, DeclaresAFixedSizeAndANormalWindowType) {
+    Open();
+    ASSERT_TRUE(WaitFor([&] {
+        const auto hints = probe.Cardinals(Native(), "WM_NORMAL_HINTS");
+        return hints.size() > kMaxHeight && hints[kMaxWidth] == 420;
+    }));
+    const auto hints = probe.Cardinals(Native(), "WM_NORMAL_HINTS");
+    EXPECT_EQ(hints[0] & (kMinSizeFlag | kMaxSizeFlag), kMinSizeFlag | kMaxSizeFlag);
+    EXPECT_EQ(hints[kMinWidth], 420u);
+    EXPECT_EQ(hints[kMinHeight], 160u);
+    EXPECT_EQ(hints[kMaxWidth], 420u);
+    EXPECT_EQ(hints[kMaxHeight], 160u);
+
+    // Qt puts its own marker for undecorated windows first (a KDE extension); the
+    // standard type that follows is the one other desktops read.
+    const auto types = probe.Cardinals(Native(), "_NET_WM_WINDOW_TYPE");
+    EXPECT_NE(std::find(types.begin(), types.end(), probe.Atom("_NET_WM_WINDOW_TYPE_NORMAL")),
+              types.end());
+    for (const char* offTaskbar : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                   "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH"}) {
+        EXPECT_EQ(std::find(types.begin(), types.end(), probe.Atom(offTaskbar)), types.end())
+            << offTaskbar;
+    }
+    const auto states = probe.Cardinals(Native(), "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), probe.Atom("_NET_WM_STATE_SKIP_TASKBAR")),
+              0);
+}
+
+// The search window's layout is fixed as well: the window manager may not resize it.
+TEST_F(PlayerOnXServer, SearchWindowDeclaresAFixedSize) {
+    Open();
+    LoadSearchWindow(window.get());
+    ASSERT_TRUE(searchWindow);
+    const auto native = static_cast<xcb_window_t>(searchWindow->winId());
+    std::vector<std::uint32_t> hints;
+    EXPECT_TRUE(WaitFor([&] {
+        hints = probe.Cardinals(native, "WM_NORMAL_HINTS");
+        return hints.size() > kMaxHeight && (hints[0] & kMaxSizeFlag) != 0;
+    }));
+    if (hints.size() > kMaxHeight) {
+        EXPECT_EQ(hints[0] & (kMinSizeFlag | kMaxSizeFlag), kMinSizeFlag | kMaxSizeFlag);
+        EXPECT_EQ(hints[kMinWidth], hints[kMaxWidth]);
+        EXPECT_EQ(hints[kMinHeight], hints[kMaxHeight]);
+        EXPECT_EQ(hints[kMaxWidth], 340u);
+    }
+    delete searchWindow.data();
+}
+
+// The window class is the desktop entry's StartupWMClass, so the desktop matches the
+// window to its entry; the window carries the application icon.
+TEST_F(PlayerOnXServer, NamesItselfAsTheDesktopEntrySays) {
+    Open();
+    const std::string wmClass = probe.Bytes(Native(), "WM_CLASS");
+    // Instance name, NUL, class name, NUL.
+    const std::string className = wmClass.substr(wmClass.find('\0') + 1);
+    EXPECT_EQ(className.c_str(), DesktopEntryValue("StartupWMClass"));
+
+    // _NET_WM_ICON: width, height, then width x height pixels, for each size.
+    const auto icon = probe.Cardinals(Native(), "_NET_WM_ICON");
+    std::vector<std::uint32_t> sizes;
+    for (std::size_t at = 0; at + 2 <= icon.size();
+         at += 2 + std::size_t{icon[at]} * icon[at + 1]) {
+        EXPECT_EQ(icon[at], icon[at + 1]);
+        sizes.push_back(icon[at]);
+    }
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 16u), sizes.end());
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 48u), sizes.end());
+}
+
+// Closes the window system after the last test, while Qt's own process-wide objects
+// still exist.
+class UserInterfaceEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { PlayerOnXServer::CloseUserInterface(); }
+};
+
+const ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new UserInterfaceEnvironment);
+
+}  // namespace

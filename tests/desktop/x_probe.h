@@ -1,0 +1,42 @@
+#pragma once
+
+// A second client of the tests' X server: reads what is on the screen and what a
+// window tells the window manager, and can stand in for a compositing manager by
+// owning its selection. It has a connection of its own, so what it sees went through
+// the server.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XProbe {
+  public:
+    XProbe();
+    ~XProbe();
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    bool Connected() const { return connection != nullptr; }
+
+    // The root window's background, as 0xRRGGBB, painted at once.
+    void SetRootColour(std::uint32_t rgb);
+    // The colour on the screen at (x, y), as 0xRRGGBB.
+    std::uint32_t ScreenPixel(int x, int y);
+
+    xcb_atom_t Atom(const std::string& name);
+    std::string AtomName(xcb_atom_t atom);
+    // A property's 32-bit items, or its bytes; empty when the window has none.
+    std::vector<std::uint32_t> Cardinals(xcb_window_t window, const std::string& property);
+    std::string Bytes(xcb_window_t window, const std::string& property);
+
+    // Takes the compositing manager's selection for screen 0, or gives it up again.
+    void StartFakeCompositor();
+    void StopFakeCompositor();
+
+  private:
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t compositorWindow = XCB_NONE;
+};
