@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/process_objects.h"
+#include "state/process_objects.h"
 #include "catalogue/search_window.h"
 #include "platform/fs/files.h"
 #include "platform/win/layered_window.h"
@@ -77,7 +77,7 @@ class PlayerOnXServer : public ::testing::Test {
         ASSERT_TRUE(probe.Connected()) << "no X server: run through tests/desktop/with-xvfb";
         fs::OverrideRunDirectory(dir.path);
         ResetPlayerState();
-        chapterList.clear();
+        chapterList.Clear();
         probe.SetRootColour(kRootColour);
     }
 
