@@ -1,19 +1,25 @@
-# velmorandis_add_test(<name> SOURCES ... LIBS ...)
-# One GoogleTest program per subsystem, registered with CTest and run on Qt's
-# offscreen platform so that no display is needed.
+# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
+# One GoogleTest program per subsystem. CTest lists each of its tests as
+# "<name>.<Suite>.<Test>", labelled <name>, run on Qt's offscreen platform so that no
+# display is needed; TIMEOUT (600 s unless given) bounds each test.
 find_package(GTest REQUIRED)
+include(GoogleTest)
 
 function(velmorandis_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        TIMEOUT ${ARG_TIMEOUT})
+    # Listing runs the program once at build time; sanitizer builds start slowly.
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${name}."
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            TIMEOUT ${ARG_TIMEOUT}
+            LABELS ${name})
 endfunction()
 
 # VELMORANDIS_ONLY limits the build to some folders while others are being worked on,
@@ -46,12 +52,15 @@ function(velmorandis_add_folder child)
     endif()
 endfunction()
 
-# Adds every wanted sub-folder of the calling folder that has a CMakeLists.txt.
+# Adds every wanted sub-folder of the calling folder that has a CMakeLists.txt and was
+# not added already.
 function(velmorandis_add_subfolders)
     file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
     list(SORT children)
+    get_property(added DIRECTORY PROPERTY SUBDIRECTORIES)
     foreach(child ${children})
-        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND
+           NOT ${CMAKE_CURRENT_SOURCE_DIR}/${child} IN_LIST added)
             velmorandis_add_folder(${child})
         endif()
     endforeach()

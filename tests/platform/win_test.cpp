@@ -16,29 +16,13 @@
 #include "platform/win/threads.h"
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "user_interface_test.h"
+#include "wait.h"
 
 namespace {
 
-class WinTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
-    }
-    static void TearDownTestSuite() { userInterface.reset(); }
-
-    // Dispatches messages until `done` or a generous time-out.
-    static bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) win::DispatchMessagesFor(10);
-        return done();
-    }
-
-    static std::unique_ptr<win::UserInterface> userInterface;
-};
-
-std::unique_ptr<win::UserInterface> WinTest::userInterface;
+using support::WaitFor;
+using WinTest = support::UserInterfaceTest;
 
 constexpr win::UINT testMessage = win::WM_USER + 7;
 
@@ -77,7 +61,7 @@ TEST_F(WinTest, PostedMessagesArriveInOrderOnTheUserInterfaceThreadAndNeverAfter
     win::DestroyWindow(hwnd);
     EXPECT_FALSE(win::IsWindow(hwnd));
     EXPECT_FALSE(win::PostMessage(hwnd, testMessage, 0, 1));
-    win::DispatchMessagesFor(50);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_TRUE(received.empty());
 }
 
@@ -167,7 +151,7 @@ TEST_F(WinTest, ThreadTimersTickOnTheUserInterfaceThreadUntilKilled) {
     EXPECT_TRUE(onUiThread);
     EXPECT_TRUE(win::KillTimer(nullptr, id));
     const int after = ticks;
-    win::DispatchMessagesFor(50);
+    ASSERT_TRUE(support::LetThreadTimersTick());
     EXPECT_EQ(ticks, after);
     EXPECT_FALSE(win::KillTimer(nullptr, id));
 }
@@ -187,11 +171,18 @@ TEST_F(WinTest, ThreadsAndMultimediaTimersCanBeWaitedFor) {
     std::atomic<int> ticks{0};
     const win::UINT id = win::timeSetEvent(5, 0, [&](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR, win::DWORD_PTR) { ++ticks; }, 0, win::TIME_PERIODIC);
     ASSERT_NE(id, 0u);
-    for (int i = 0; i < 1000 && ticks < 3; ++i) win::Sleep(5);
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }));
     EXPECT_EQ(win::timeKillEvent(id), 0u);
     const int after = ticks;
-    win::Sleep(30);
+    // A timer of the same period started after the kill: by its third tick the killed
+    // one would have ticked too.
+    std::atomic<int> laterTicks{0};
+    const win::UINT later = win::timeSetEvent(
+        5, 0, [&](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR, win::DWORD_PTR) { ++laterTicks; },
+        0, win::TIME_PERIODIC);
+    ASSERT_NE(later, 0u);
+    EXPECT_TRUE(WaitFor([&] { return laterTicks >= 3; }));
+    win::timeKillEvent(later);
     EXPECT_EQ(ticks, after);
     EXPECT_EQ(win::timeKillEvent(id), 97u);
 }

@@ -1,0 +1,49 @@
+#include "user_interface.h"
+
+#include <errno.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/win/message_loop.h"
+
+namespace support {
+namespace {
+
+std::unique_ptr<win::UserInterface>& Instance() {
+    static std::unique_ptr<win::UserInterface> userInterface;
+    return userInterface;
+}
+
+void ChoosePlatform(Display display) {
+    const char* x = std::getenv("DISPLAY");
+    if (display == Display::kXServerWhenAvailable && x != nullptr && *x != '\0') {
+        // CTest sets offscreen for every test; a test that asks for the X server wins.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+}
+
+}  // namespace
+
+win::UserInterface& EnsureUserInterface(Display display) {
+    std::unique_ptr<win::UserInterface>& userInterface = Instance();
+    if (!userInterface) {
+        ChoosePlatform(display);
+        static int argc = 1;
+        static char* argv[] = {program_invocation_name, nullptr};
+        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+    }
+    return *userInterface;
+}
+
+void CloseUserInterface() {
+    Instance().reset();
+}
+
+bool HasUserInterface() {
+    return Instance() != nullptr;
+}
+
+}  // namespace support
