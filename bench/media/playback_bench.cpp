@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_server.h"
 #include "media/mci_player.h"
 #include "platform/mci/mci.h"
 
@@ -53,34 +54,22 @@ std::string EncodeTypicalChapter() {
     return bytes;
 }
 
-class Server {
-public:
+class Server : public support::LoopbackServer {
+  public:
     Server() {
         clip = ReadFile(MEDIA_TEST_DATA "/chapter.mp3");
         typical = EncodeTypicalChapter();
-        server.Get("/clip.mp3", [this](const httplib::Request&, httplib::Response& response) {
+        http.Get("/clip.mp3", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(clip, "audio/mpeg");
         });
-        server.Get("/typical.mp3", [this](const httplib::Request&, httplib::Response& response) {
+        http.Get("/typical.mp3", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(typical, "audio/mpeg");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Server() {
-        server.stop();
-        thread.join();
-    }
-    std::string Address(const char* path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
+        Start();
     }
 
 private:
-    std::string clip, typical;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+  std::string clip, typical;
 };
 
 Server& TheServer() {
@@ -106,7 +95,7 @@ double ProcessCpuSeconds() {
 // From Play (open included) to the first position above 0 that the player reads.
 void BM_PlayToFirstPosition(benchmark::State& state) {
     mci::SetAudioOutput(mci::AudioOutput::Fake);
-    const std::string address = TheServer().Address(StreamPath(state.range(0)));
+    const std::string address = TheServer().Url(StreamPath(state.range(0)));
     MciPlayer player;
     player.SetDeviceType("mp3");
     for (auto _ : state) {
@@ -129,7 +118,7 @@ BENCHMARK(BM_PlayToFirstPosition)
 // of audio played, the player polled every half second as the status timer does.
 void BM_CpuPerSecondOfAudio(benchmark::State& state) {
     mci::SetAudioOutput(mci::AudioOutput::Fake);
-    const std::string address = TheServer().Address(StreamPath(state.range(0)));
+    const std::string address = TheServer().Url(StreamPath(state.range(0)));
     MciPlayer player;
     player.SetDeviceType("mp3");
     double cpuSeconds = 0, audioSeconds = 0;

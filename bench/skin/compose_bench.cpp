@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/win/layered_window.h"
-#include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "user_interface.h"
 
 namespace {
 
@@ -22,17 +22,9 @@ constexpr int frameWidth = 420;
 constexpr int frameHeight = 160;
 constexpr int elementCount = 20;
 
-win::UserInterface& Ui() {
-    static int argc = 1;
-    static char name[] = "skin_bench";
-    static char* argv[] = {name, nullptr};
-    static win::UserInterface ui(argc, argv);
-    return ui;
-}
-
 struct Scene {
     Scene() {
-        Ui();
+        support::EnsureUserInterface();
         hwnd = win::CreateWindowEx(0, "bench", win::WS_POPUP, 0, 0, frameWidth, frameHeight);
         win::ShowWindow(hwnd, win::SW_SHOW);
         engine.AttachWindow(hwnd, 0, 0, frameWidth, frameHeight, 0xFF202020, 230);

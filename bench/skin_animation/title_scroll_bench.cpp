@@ -8,26 +8,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "user_interface.h"
 
 namespace {
-
-win::UserInterface& UserInterface() {
-    static int argc = 1;
-    static char name[] = "skin_animation_bench";
-    static char* argv[] = {name, nullptr};
-    static win::UserInterface userInterface(argc, argv);
-    return userInterface;
-}
 
 // The player's layout in brief: a background, the book and chapter titles (too long
 // for their 160-pixel areas, so clipped to them), and a read-out.
 struct PlayerLikeWindow {
     PlayerLikeWindow() {
-        UserInterface();
+        support::EnsureUserInterface();
         window = win::CreateWindowEx(0, "bench", win::WS_POPUP, 0, 0, 420, 160);
         engine.AttachWindow(window, 0, 0, 420, 160, 0xFF202830, 230);
         win::ShowWindow(window, win::SW_SHOWNORMAL);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "picture_bytes.h"
-#include "platform/win/message_loop.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "user_interface.h"
 
 namespace {
 
@@ -79,9 +79,10 @@ BENCHMARK(ComposeWithAdvancingGif)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    win::UserInterface userInterface(argc, argv);
+    support::EnsureUserInterface();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    support::CloseUserInterface();
     return 0;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/win/message_loop.h"
+#include "loopback_server.h"
 #include "platform/win/window.h"
-#include "test_server.h"
+#include "user_interface.h"
 #include "web/regex_matcher.h"
 #include "web/web_request.h"
 
@@ -55,7 +55,7 @@ void BM_BookPatternOverSearchPage(benchmark::State& state) {
 BENCHMARK(BM_BookPatternOverSearchPage)->Unit(benchmark::kMillisecond);
 
 void BM_WebRequestOneMegabyteOverLoopback(benchmark::State& state) {
-    webtest::TestServer server;
+    support::LoopbackServer server;
     const std::string body(1 << 20, 'b');
     server.http.Get("/big", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content(body, "application/octet-stream");
@@ -82,20 +82,12 @@ void BM_PathologicalPatternFails(benchmark::State& state) {
 }
 BENCHMARK(BM_PathologicalPatternFails)->Unit(benchmark::kMillisecond);
 
-win::UserInterface& Ui() {
-    static int argc = 1;
-    static char name[] = "web_bench";
-    static char* argv[] = {name, nullptr};
-    static win::UserInterface userInterface(argc, argv);
-    return userInterface;
-}
-
 // The time a window needs to answer a click posted while a request waits for a site
 // that holds its answer; the click's handler is a close: it cancels the request.
 // Manual time: the click's latency, posting to handling.
 void BM_ClickAnsweredDuringAHeldRequest(benchmark::State& state) {
-    Ui();
-    webtest::TestServer server;
+    support::EnsureUserInterface();
+    support::LoopbackServer server;
     std::mutex lock;
     std::condition_variable changed;
     int arrivals = 0;  // guarded by lock

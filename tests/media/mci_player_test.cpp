@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "loopback_server.h"
+#include "chapter_streams.h"
 #include "platform/mci/mci.h"
-#include "playback_wait.h"
+#include "wait.h"
 
 namespace {
+
+using support::WaitFor;
 
 // The centisecond format of a position or length, back in milliseconds.
 long Milliseconds(const std::string& text) {
@@ -225,7 +227,7 @@ protected:
         return nullptr;
     }
 
-    LoopbackServer server;
+    ChapterStreams server;
     Recorder recorder;
     MciPlayer player{recorder.Sender()};
 };
@@ -240,7 +242,7 @@ TEST_F(MciPlayerStream, PreparePerformsItsCommandsHarmlessly) {
     EXPECT_NE(recorder.sent[1].result, 0);
 
     // Nor does it disturb the stream opened next.
-    ASSERT_EQ(player.Play(server.Address("/chapter.mp3")), 0);
+    ASSERT_EQ(player.Play(server.Url("/chapter.mp3")), 0);
     EXPECT_EQ(player.GetMode(), "playing");
     // Any other time format sends only the open.
     recorder.sent.clear();
@@ -249,23 +251,23 @@ TEST_F(MciPlayerStream, PreparePerformsItsCommandsHarmlessly) {
 }
 
 TEST_F(MciPlayerStream, PlaysToTheEnd) {
-    ASSERT_EQ(StartChapter(server.Address("/chapter.mp3")), 0);
+    ASSERT_EQ(StartChapter(server.Url("/chapter.mp3")), 0);
     ASSERT_NE(LastOpen(), nullptr);
-    EXPECT_EQ(LastOpen()->text, "Open \"" + server.Address("/chapter.mp3") + "\" Alias MM");
+    EXPECT_EQ(LastOpen()->text, "Open \"" + server.Url("/chapter.mp3") + "\" Alias MM");
     EXPECT_EQ(player.GetMode(), "playing");
     EXPECT_EQ(player.GetVolumeText(), "700");
     // The fixture's 4.075 s, read right after the open.
     EXPECT_EQ(player.GetLengthText(), "00:04:07");
-    ASSERT_TRUE(WaitUntil([&] { return Position() > 300; }));
+    ASSERT_TRUE(WaitFor([&] { return Position() > 300; }));
     EXPECT_EQ(player.GetMode(), "playing");
-    ASSERT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; }));
     EXPECT_EQ(player.GetPositionText(), player.GetLengthText());
 }
 
 TEST_F(MciPlayerStream, PauseThenPlayResumes) {
-    const std::string address = server.Address("/chapter.mp3");
+    const std::string address = server.Url("/chapter.mp3");
     ASSERT_EQ(StartChapter(address), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Position() >= 800; }));
+    ASSERT_TRUE(WaitFor([&] { return Position() >= 800; }));
     EXPECT_EQ(player.Stop(0), 0);
     EXPECT_EQ(player.GetMode(), "paused");
     long paused = Position();
@@ -277,15 +279,15 @@ TEST_F(MciPlayerStream, PauseThenPlayResumes) {
     EXPECT_EQ(recorder.sent[0].result, mci::MCIERR_DUPLICATE_ALIAS);
     EXPECT_EQ(player.GetMode(), "playing");
     EXPECT_GE(Position(), paused - 50);
-    EXPECT_TRUE(WaitUntil([&] { return Position() > paused + 200; }));
+    EXPECT_TRUE(WaitFor([&] { return Position() > paused + 200; }));
     // Still the one stream: the server was asked for it once.
     EXPECT_EQ(server.RequestedPaths().size(), 1u);
 }
 
 TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
-    const std::string address = server.Address("/chapter.mp3");
+    const std::string address = server.Url("/chapter.mp3");
     ASSERT_EQ(StartChapter(address), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Position() >= 1500; }));
+    ASSERT_TRUE(WaitFor([&] { return Position() >= 1500; }));
     EXPECT_EQ(player.Stop(1), 0);
     EXPECT_EQ(player.GetMode(), "");
     EXPECT_EQ(player.GetPositionText(), "00:00:00");
@@ -298,7 +300,7 @@ TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
 // or the stream ends up "stopped".
 TEST_F(MciPlayerStream, BrokenStreams) {
     // A 404, a body that is not MP3, nothing listening.
-    for (const std::string& address : {server.Address("/missing.mp3"), server.Address("/page.mp3"),
+    for (const std::string& address : {server.Url("/missing.mp3"), server.Url("/page.mp3"),
                                        std::string("http://127.0.0.1:1/x.mp3")}) {
         recorder.sent.clear();
         EXPECT_NE(StartChapter(address), 0) << address;
@@ -308,8 +310,8 @@ TEST_F(MciPlayerStream, BrokenStreams) {
         EXPECT_EQ(player.GetPositionText(), "00:00:00");
     }
     // Half of the stream, then the server goes.
-    ASSERT_EQ(StartChapter(server.Address("/dies.mp3")), 0);
-    EXPECT_TRUE(WaitUntil([&] { return player.GetMode() == "stopped"; }));
+    ASSERT_EQ(StartChapter(server.Url("/dies.mp3")), 0);
+    EXPECT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; }));
     EXPECT_LT(Position(), 4075);
 }
 
@@ -317,17 +319,17 @@ TEST_F(MciPlayerStream, BrokenStreams) {
 // when its data comes.
 TEST_F(MciPlayerStream, SlowServerStartsLater) {
     mci::SetOpenWait(std::chrono::milliseconds(100));
-    ASSERT_EQ(StartChapter(server.Address("/slow.mp3")), 0);
+    ASSERT_EQ(StartChapter(server.Url("/slow.mp3")), 0);
     EXPECT_EQ(player.GetMode(), "not ready");
     EXPECT_EQ(player.GetPositionText(), "00:00:00");
-    ASSERT_TRUE(WaitUntil([&] { return player.GetMode() == "playing"; }));
-    EXPECT_TRUE(WaitUntil([&] { return Position() > 200; }));
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing"; }));
+    EXPECT_TRUE(WaitFor([&] { return Position() > 200; }));
     EXPECT_EQ(player.GetLengthText(), "00:04:07");
 }
 
 // An address with spaces and MCI keywords is opened as one address.
 TEST_F(MciPlayerStream, AddressIsOneQuotedName) {
-    const std::string address = server.Address("/a b wait alias X.mp3");
+    const std::string address = server.Url("/a b wait alias X.mp3");
     ASSERT_EQ(StartChapter(address), 0);
     ASSERT_NE(LastOpen(), nullptr);
     EXPECT_EQ(LastOpen()->text, "Open \"" + address + "\" Alias MM");
@@ -342,7 +344,7 @@ TEST_F(MciPlayerStream, AddressIsOneQuotedName) {
     recorder.sent.clear();
     player.Stop(1);
     recorder.sent.clear();
-    EXPECT_EQ(player.Play(server.Address("/chapter.mp3\" alias Y wait \"x")),
+    EXPECT_EQ(player.Play(server.Url("/chapter.mp3\" alias Y wait \"x")),
               mci::MCIERR_INVALID_DEVICE_NAME);
     EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"play MM"});
     EXPECT_EQ(server.RequestedPaths().size(), 1u);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "playback_wait.h"
+#include "wait.h"
 
 namespace {
+
+using support::WaitFor;
 
 // Sends a command and returns its reply, or "error N".
 std::string Send(const std::string& command) {
@@ -98,7 +100,7 @@ TEST_F(MciTest, PlaysFromAPlaceToTheEndAndAgain) {
     EXPECT_EQ(Send("status book mode"), "playing");
     EXPECT_GE(Number(Send("status book position")), 3000);
 
-    ASSERT_TRUE(WaitUntil([] { return Send("status book mode") == "stopped"; }));
+    ASSERT_TRUE(WaitFor([] { return Send("status book mode") == "stopped"; }));
     EXPECT_EQ(Send("status book position"), Send("status book length"));
 
     // Played to its end, the stream starts over.
@@ -121,7 +123,7 @@ TEST_F(MciTest, PlayWaitReturnsAtTheEnd) {
 TEST_F(MciTest, PauseHoldsThePositionAndResumeContinues) {
     ASSERT_EQ(Send("open \"" + kFixture + "\" alias book"), "");
     ASSERT_EQ(Send("play book"), "");
-    ASSERT_TRUE(WaitUntil([] { return Number(Send("status book position")) >= 500; }));
+    ASSERT_TRUE(WaitFor([] { return Number(Send("status book position")) >= 500; }));
     ASSERT_EQ(Send("pause book"), "");
     EXPECT_EQ(Send("status book mode"), "paused");
     long paused = Number(Send("status book position"));
@@ -130,7 +132,7 @@ TEST_F(MciTest, PauseHoldsThePositionAndResumeContinues) {
 
     ASSERT_EQ(Send("resume book"), "");
     EXPECT_EQ(Send("status book mode"), "playing");
-    EXPECT_TRUE(WaitUntil([&] { return Number(Send("status book position")) > paused + 200; }));
+    EXPECT_TRUE(WaitFor([&] { return Number(Send("status book position")) > paused + 200; }));
     ASSERT_EQ(Send("stop book"), "");
     EXPECT_EQ(Send("status book mode"), "stopped");
 }

@@ -65,7 +65,8 @@ TEST_F(SkinTest, TenChangesCostOnePresentationAtTheNextTick) {
     const int before = PresentationCount();
     for (int i = 1; i <= 10; ++i) engine->SetElementPosition(id, i, 0);
     ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
-    win::DispatchMessagesFor(60);
+    // The frame timer has had more turns: nothing was left to present.
+    ASSERT_TRUE(support::LetThreadTimersTick());
     EXPECT_EQ(PresentationCount(), before + 1);
     EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(10, 0), 0xFFFF0000u);
 }
@@ -78,7 +79,7 @@ TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) 
         win::ShowWindow(hwnd, command);
         engine->SetBackgroundColor(command == win::SW_HIDE ? 0xFF00FF00 : 0xFF0000FF);
         engine->needsRedraw = 1;
-        win::DispatchMessagesFor(60);
+        ASSERT_TRUE(support::LetThreadTimersTick());
         EXPECT_EQ(PresentationCount(), before) << command;
         EXPECT_EQ(engine->needsRedraw, 1);
     }

@@ -12,12 +12,12 @@ TEST_F(SkinTest, AlphaZeroIsNotDrawnAndKeepsItsCache) {
     const ElementId id = engine->CreateElement(0, 0, 1, "e");
     GiveSolidPicture(id, 2, 2, red);
     EXPECT_EQ(Present().Pixel(0, 0), red);
-    const gfx::GpBitmap* cache = Record(id).cacheBitmap;
+    const gfx::GpBitmap* cache = Read(id).cacheBitmap;
     ASSERT_NE(cache, nullptr);
     engine->SetElementAlpha(id, 0);
     engine->needsRedraw = 1;
     EXPECT_EQ(Present().Pixel(0, 0), 0u);
-    EXPECT_EQ(Record(id).cacheBitmap, cache);
+    EXPECT_EQ(Read(id).cacheBitmap, cache);
 }
 
 TEST_F(SkinTest, ScaleHalvesTheWidthTruncatedAndALaterFixedSizeWins) {
@@ -26,14 +26,14 @@ TEST_F(SkinTest, ScaleHalvesTheWidthTruncatedAndALaterFixedSizeWins) {
     GiveSolidPicture(id, 5, 4, red);
     engine->SetElementScale(id, 500);
     const win::LayeredContent scaled = Present();
-    EXPECT_EQ(Record(id).drawnWidth, 2);
-    EXPECT_EQ(Record(id).drawnHeight, 2);
+    EXPECT_EQ(Read(id).drawnWidth, 2);
+    EXPECT_EQ(Read(id).drawnHeight, 2);
     EXPECT_EQ(scaled.Pixel(1, 1), red);
     EXPECT_EQ(scaled.Pixel(2, 0), 0u);
     engine->SetElementSize(id, 7, 3);
     const win::LayeredContent fixed = Present();
-    EXPECT_EQ(Record(id).drawnWidth, 7);
-    EXPECT_EQ(Record(id).scaleX, -1);
+    EXPECT_EQ(Read(id).drawnWidth, 7);
+    EXPECT_EQ(Read(id).scaleX, -1);
     EXPECT_EQ(fixed.Pixel(6, 2), red);
     EXPECT_EQ(fixed.Pixel(7, 2), 0u);
 }
@@ -44,7 +44,7 @@ TEST_F(SkinTest, AQuarterTurnKeepsTheCentre) {
     GiveSolidPicture(id, 100, 50, red);
     engine->SetElementRotation(id, 90);
     const win::LayeredContent frame = Present();
-    const SkinElement element = Record(id);
+    const SkinElement element = Read(id);
     EXPECT_EQ(element.drawnWidth, 50);
     EXPECT_EQ(element.drawnHeight, 100);
     EXPECT_EQ(element.drawnLeft, 75);
@@ -159,8 +159,8 @@ TEST_F(SkinTest, AnElementWithEmptyTextAndNoPictureEndsWithNoSizeAndNoCache) {
     }
     engine->needsRedraw = 1;
     EXPECT_EQ(Present().Pixel(0, 0), 0u);
-    EXPECT_EQ(Record(id).drawnWidth, 0);
-    EXPECT_EQ(Record(id).cacheBitmap, nullptr);
+    EXPECT_EQ(Read(id).drawnWidth, 0);
+    EXPECT_EQ(Read(id).cacheBitmap, nullptr);
 }
 
 }  // namespace

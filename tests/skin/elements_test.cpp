@@ -47,7 +47,7 @@ TEST_F(SkinTest, PositionKeepsWhatIsNotGivenAndIgnoresNoChange) {
     engine->SetElementPosition(id, 3, 9);
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(engine->needsRedraw, 0);
-    EXPECT_EQ(Record(id).dirty, 0);
+    EXPECT_EQ(Read(id).dirty, 0);
 }
 
 TEST_F(SkinTest, ScaleAndSizeRules) {
@@ -55,17 +55,17 @@ TEST_F(SkinTest, ScaleAndSizeRules) {
     const ElementId id = engine->CreateElement(0, 0, 1, "e");
     // No natural size yet: a size is ignored, and the picture then shows at its own size.
     engine->SetElementSize(id, 72, 96);
-    EXPECT_EQ(Record(id).fixedWidth, -1);
+    EXPECT_EQ(Read(id).fixedWidth, -1);
     GiveSolidPicture(id, 100, 40, 0xFFFF0000);
     EXPECT_EQ(engine->GetElementWidth(id), 100);
     engine->SetElementScale(id, 9135);
-    EXPECT_EQ(Record(id).scaleY, 9135);
+    EXPECT_EQ(Read(id).scaleY, 9135);
     EXPECT_EQ(engine->GetElementWidth(id), 913);
     engine->SetElementScale(id, 9135, 500);
     EXPECT_EQ(engine->GetElementHeight(id), 20);
     engine->SetElementSize(id, 50, 10);
-    EXPECT_EQ(Record(id).scaleX, -1);
-    EXPECT_EQ(Record(id).scaleY, -1);
+    EXPECT_EQ(Read(id).scaleX, -1);
+    EXPECT_EQ(Read(id).scaleY, -1);
     EXPECT_EQ(engine->GetElementWidth(id), 50);
     EXPECT_EQ(engine->GetElementWidth(99), -1);
 }
@@ -85,9 +85,9 @@ TEST_F(SkinTest, BrightnessOutsideItsRangeIsRefused) {
     Attach();
     const ElementId id = engine->CreateElement(0, 0, 1, "e");
     engine->SetElementBrightness(id, -1);
-    EXPECT_EQ(Record(id).brightness, -1.0f);
+    EXPECT_EQ(Read(id).brightness, -1.0f);
     engine->SetElementBrightness(id, 1.5f);
-    EXPECT_EQ(Record(id).brightness, -1.0f);
+    EXPECT_EQ(Read(id).brightness, -1.0f);
 }
 
 TEST_F(SkinTest, ClipRectRedrawsOnlyWhenWhatShowsChanges) {

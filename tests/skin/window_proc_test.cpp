@@ -147,7 +147,7 @@ TEST_F(EventTest, EngineMessagesReachTheirHandlersOnTheUserInterfaceThread) {
     });
     poster.join();
     ASSERT_TRUE(WaitFor([&] { return received.size() >= 7; }));
-    win::DispatchMessagesFor(30);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_TRUE(onUiThread);
     EXPECT_EQ(received, (std::vector<std::string>{"gifEnded11", "gifFrame12", "fadeEnded13", "spinEnded14",
                                                   "moveEnded15", "done0", "deleted17"}));

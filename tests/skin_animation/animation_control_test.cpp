@@ -28,7 +28,7 @@ TEST(FadeElement, DefaultsFadeToTheOppositeEndBy30Every50Milliseconds) {
     };
     for (const Case& c : cases) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(10, 10);
         StopTestRecorder recorder(engine, Alpha);
         int ended = 0;
@@ -78,7 +78,7 @@ TEST(AnimationControl, ZeroParametersOnlyStopTheRunningAnimation) {
     };
     for (const Case& c : cases) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(100, 50, 10, 10);
         fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
         int endEvents = 0;
@@ -86,6 +86,7 @@ TEST(AnimationControl, ZeroParametersOnlyStopTheRunningAnimation) {
         engine.SetOnMoveEnded([&] { ++endEvents; });
         engine.SetOnSpinEnded([&] { ++endEvents; });
         StopTestRecorder recorder(engine, Alpha);
+        const LiveAnimationThreads threads(engine);
         c.start(engine, id);
         ASSERT_TRUE(WaitFor([&] { return recorder.Count() >= 3; })) << c.name;
         c.stopOnly(engine, id);
@@ -93,8 +94,9 @@ TEST(AnimationControl, ZeroParametersOnlyStopTheRunningAnimation) {
         EXPECT_EQ(stopped.*c.running, 0) << c.name;
         EXPECT_EQ(stopped.*c.thread, nullptr) << c.name;
         const int calls = recorder.Count();
-        win::DispatchMessagesFor(50);
-        EXPECT_EQ(recorder.Count(), calls) << c.name << ": the thread is gone";
+        EXPECT_EQ(threads.Count(), 0) << c.name << ": the thread is gone";
+        ASSERT_TRUE(support::DispatchPostedMessages()) << c.name;
+        EXPECT_EQ(recorder.Count(), calls) << c.name;
         EXPECT_EQ(endEvents, 0) << c.name;
         const SkinElement later = fixture.Read(id);
         EXPECT_EQ(later.alpha, stopped.alpha) << c.name;
@@ -107,7 +109,7 @@ TEST(AnimationControl, ZeroParametersOnlyStopTheRunningAnimation) {
 // there is never more than one fade thread, and the stopped one posts no end event.
 TEST(FadeElement, ASecondFadeReplacesTheFirstAfterItEnded) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     StopTestRecorder recorder(engine, Alpha);
     int ended = 0;
@@ -123,13 +125,13 @@ TEST(FadeElement, ASecondFadeReplacesTheFirstAfterItEnded) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0], runs[1]);
     EXPECT_EQ(recorder.Ticks(fadeAnimation).back(), 100);
-    win::DispatchMessagesFor(50);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(ended, 1);
 }
 
 TEST(MoveElement, WithoutAPathAfterACurveItMovesAlongItsDirection) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(100, 50, 10, 10);
     fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
     int ended = 0;
@@ -164,7 +166,7 @@ TEST(DeleteElement, WaitsForTheElementsAnimationThreads) {
     };
     for (const Case& c : cases) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(100, 50, 10, 10);
         fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
         auto threadEnded = std::make_shared<std::atomic<bool>>(false);
@@ -195,7 +197,7 @@ TEST(DeleteElement, WaitsForTheElementsAnimationThreads) {
 
 TEST(AnimationControl, MissingIdsDoNothing) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     EXPECT_EQ(engine.PlayGif(42, 0), -1);
     engine.FadeElement(42);
     engine.MoveElement(42, 1, 10);

@@ -4,8 +4,7 @@
 
 #include <chrono>
 
-#include "platform/win/message_loop.h"
-#include "platform/win/message_pump.h"
+#include "user_interface_test.h"
 
 namespace animation_test {
 namespace {
@@ -17,70 +16,33 @@ int ThreadNumber() {
     return number;
 }
 
-// One user interface for the whole test program.
-class UserInterfaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "skin_animation_tests";
-        static char* argv[] = {name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
-    }
-    void TearDown() override { userInterface.reset(); }
-
-private:
-    std::unique_ptr<win::UserInterface> userInterface;
-};
-
 [[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new UserInterfaceEnvironment);
+    ::testing::AddGlobalTestEnvironment(new support::UserInterfaceForEveryTest);
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMilliseconds) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) win::DispatchMessagesFor(5);
-    return done();
-}
-
-AttachedEngine::AttachedEngine(ArgbColor background) {
-    window = win::CreateWindowEx(0, "animation", win::WS_POPUP, 0, 0, windowWidth, windowHeight);
+AttachedEngine::AttachedEngine(ArgbColor background)
     // Left hidden: the engine presents all the same, and Qt does not paint the widget
     // (its painting runs on Qt's own worker threads, which ThreadSanitizer cannot
     // follow).
-    engine.AttachWindow(window, 0, 0, windowWidth, windowHeight, background);
-}
+    : EngineWindow({.caption = "animation",
+                    .x = 0,
+                    .y = 0,
+                    .width = windowWidth,
+                    .height = windowHeight,
+                    .shown = false,
+                    .background = background}) {}
 
-AttachedEngine::~AttachedEngine() {
-    // A test's handlers capture its locals, which are gone by now; detaching would
-    // still call the deleted handler for every element.
-    engine.SetOnElementDeleted({});
-    engine.Destroy();
-    win::DestroyWindow(window);
-}
-
-ElementId AttachedEngine::AddElement(std::int32_t x, std::int32_t y, std::int32_t width,
-                                     std::int32_t height) {
-    const ElementId id = engine.CreateElement(x, y, 1);
-    Edit(id, [&](SkinElement& element) {
-        element.width = element.drawnWidth = width;
-        element.height = element.drawnHeight = height;
-    });
-    return id;
-}
-
-void AttachedEngine::Edit(ElementId id, const std::function<void(SkinElement&)>& change) {
-    std::lock_guard guard(engine.elementsLock);
-    SkinElement* element = engine.ElementAt(engine.IndexOfElement(id));
-    ASSERT_NE(element, nullptr);
-    change(*element);
-}
-
-SkinElement AttachedEngine::Read(ElementId id) {
-    std::lock_guard guard(engine.elementsLock);
-    const SkinElement* element = engine.ElementAt(engine.IndexOfElement(id));
-    return element ? *element : SkinElement{};
+LiveAnimationThreads::LiveAnimationThreads(SkinEngine& engine) {
+    for (auto entry : {&SkinEngine::entryGifThread, &SkinEngine::entryFadeThread,
+                       &SkinEngine::entrySpinThread, &SkinEngine::entryMoveThread}) {
+        engine.*entry = [body = engine.*entry, running = running](std::intptr_t argument) {
+            ++*running;
+            const win::DWORD result = body(argument);
+            --*running;
+            return result;
+        };
+    }
 }
 
 StopTestRecorder::StopTestRecorder(SkinEngine& engine,

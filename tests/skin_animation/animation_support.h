@@ -1,8 +1,8 @@
 #pragma once
 
-// What the animation tests share: the user interface, an engine attached to a small
-// window, waiting with messages dispatched, and a recorder of the threads' stop tests,
-// through which a test sees every tick of a thread without timing it.
+// What the animation tests share: an engine attached to a small hidden window, and a
+// recorder of the threads' stop tests, through which a test sees every tick of a
+// thread without timing it.
 
 #include <atomic>
 #include <functional>
@@ -11,34 +11,33 @@
 #include <thread>
 #include <vector>
 
+#include "engine_window.h"
 #include "skin/skin_engine.h"
+#include "wait.h"
 
 namespace animation_test {
 
 constexpr int windowWidth = 420;
 constexpr int windowHeight = 160;
 
-// Dispatches messages until `done` or a generous time-out (the tests also run under
-// ThreadSanitizer on a loaded machine); returns `done()`.
-bool WaitFor(const std::function<bool()>& done, int timeoutMilliseconds = 60000);
+using support::WaitFor;
 
-// An engine attached to its own hidden 420 x 160 window, with an opaque background
-// colour so that composed frames are opaque.
-class AttachedEngine {
-public:
+// An engine attached to its own hidden 420 x 160 window at (0, 0), with an opaque
+// background colour so that composed frames are opaque.
+struct AttachedEngine : support::EngineWindow {
     explicit AttachedEngine(ArgbColor background = 0xFF2040C0);
-    ~AttachedEngine();
-    SkinEngine engine;
-    win::HWND window = nullptr;
+};
 
-    // A visible element of the given drawn size at (x, y); the record is filled
-    // directly, as the animations only need its geometry.
-    ElementId AddElement(std::int32_t x, std::int32_t y, std::int32_t width = 0,
-                         std::int32_t height = 0);
-    // Runs `change` on the element's record under the engine's lock.
-    void Edit(ElementId id, const std::function<void(SkinElement&)>& change);
-    // A copy of the element's record taken under the lock.
-    SkinElement Read(ElementId id);
+// Counts the engine's animation threads that are running, by wrapping their bodies: a
+// stopped animation's thread has ended when its stop returns, so a thread that went on
+// shows here at once, with no time given to it.
+class LiveAnimationThreads {
+  public:
+    explicit LiveAnimationThreads(SkinEngine& engine);
+    int Count() const { return *running; }
+
+  private:
+    std::shared_ptr<std::atomic<int>> running = std::make_shared<std::atomic<int>>(0);
 };
 
 // Replaces the engine's stop test with one that records, for each call, the value of

@@ -58,7 +58,7 @@ TEST(SleepUnlessStopped, WaitsInSlicesAndReturnsAtTheFirstStop) {
 
 TEST(FadeThread, StepsTowardsTheEndAndPostsItsEventOnTheUserInterfaceThread) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     StopTestRecorder recorder(engine, Alpha);
     std::vector<std::thread::id> ended;
@@ -79,7 +79,7 @@ TEST(FadeThread, StepsTowardsTheEndAndPostsItsEventOnTheUserInterfaceThread) {
 // a fade upwards still reaches the end.
 TEST(FadeThread, EqualEndsEndAtOnceAndTheStepAlwaysPointsToTheEnd) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     StopTestRecorder recorder(engine, Alpha);
     int ended = 0;
@@ -97,7 +97,7 @@ TEST(FadeThread, EqualEndsEndAtOnceAndTheStepAlwaysPointsToTheEnd) {
 // 10 ms floor.
 TEST(FadeThread, AccelerationShortensTheIntervalDownToOneSlice) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     StopTestRecorder recorder(engine, Alpha);
     int ended = 0;
@@ -110,7 +110,7 @@ TEST(FadeThread, AccelerationShortensTheIntervalDownToOneSlice) {
 
 TEST(SpinThread, ATotalEndsExactlyThatFarFromTheStart) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10, 20, 20);
     fixture.Edit(id, [](SkinElement& e) { e.rotation = 15; });
     StopTestRecorder recorder(engine, Rotation);
@@ -128,7 +128,7 @@ TEST(SpinThread, ATotalEndsExactlyThatFarFromTheStart) {
 // 100 ms at 30 ms per tick: three turns, and the end comes in the fourth wait.
 TEST(SpinThread, ADurationEndsItInTime) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10, 20, 20);
     StopTestRecorder recorder(engine, Rotation);
     int ended = 0;
@@ -141,7 +141,7 @@ TEST(SpinThread, ADurationEndsItInTime) {
 
 TEST(MoveThread, DirectionMoveStepsToItsMaximumDistanceAndStartsAgainEndlessly) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(350, 50, 10, 10);
     fixture.Edit(id, [](SkinElement& e) { e.moveDirection = -90; });
     StopTestRecorder recorder(engine, X, 65);
@@ -161,7 +161,7 @@ TEST(MoveThread, DirectionMoveStepsToItsMaximumDistanceAndStartsAgainEndlessly) 
 // The player's title scroll: 150 ms per tick, which is fifteen slices.
 TEST(MoveThread, TheIntervalPacesEachTick) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(350, 50, 10, 10);
     fixture.Edit(id, [](SkinElement& e) { e.moveDirection = -90; });
     StopTestRecorder recorder(engine, X, 30);
@@ -187,7 +187,7 @@ TEST(MoveThread, ALineEndsExactlyOnItsPointAndACurveTakesTenTicks) {
     };
     for (const Case& c : cases) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(10, 10, 10, 10);
         if (c.path[0] == 1) {
             fixture.Edit(id, [](SkinElement& e) { e.x = 0, e.y = 100; });
@@ -216,7 +216,7 @@ TEST(MoveThread, LeavingTheWindowEndsAPassAsTheBoundSays) {
     };
     for (const Case c : {Case{0, 425}, Case{2, 425}, Case{1, 415}}) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(400, 50, 10, 10);
         fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
         int ended = 0;
@@ -231,7 +231,7 @@ TEST(MoveThread, LeavingTheWindowEndsAPassAsTheBoundSays) {
 // where the last one ended.
 TEST(MoveThread, ARepeatCountRunsThatManyPasses) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(100, 50, 10, 10);
     fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
     StopTestRecorder recorder(engine, X);
@@ -248,7 +248,7 @@ TEST(MoveThread, ARepeatCountRunsThatManyPasses) {
 // user-interface thread, which fires the handler once more as it deletes.
 TEST(AnimationEnd, DeleteAtEndRemovesTheElementOnTheUserInterfaceThread) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId keep = fixture.AddElement(0, 0);
     const ElementId id = fixture.AddElement(10, 10, 10, 10);
     std::vector<std::pair<ElementId, std::thread::id>> deleted;

@@ -17,7 +17,7 @@ std::int32_t Frame(const SkinElement& e) { return e.gifFrame; }
 // extra delay of 0 adds one slice-less stop test before each frame.
 TEST(GifAnimation, EachFrameWaitsItsOwnDelayAndZeroMeansATenth) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(0, 0);
     ASSERT_EQ(engine.SetElementImage(id, test_pictures::GifBytes(2, 2, 3, std::vector<int>{0, 2, 0})), 0);
     ASSERT_EQ(engine.GetGifFrameCount(id), 3);
@@ -38,7 +38,7 @@ TEST(GifAnimation, EachFrameWaitsItsOwnDelayAndZeroMeansATenth) {
 TEST(GifAnimation, LoopsEndOnTheFirstFrameWithRewindAndOnTheLastWithout) {
     for (const std::int32_t rewind : {1, 0}) {
         AttachedEngine fixture;
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         const ElementId id = fixture.AddElement(0, 0);
         engine.SetElementImage(id, test_pictures::GifBytes(2, 2, 3, std::vector<int>{1, 1, 1}));
         StopTestRecorder recorder(engine, Frame);
@@ -57,10 +57,11 @@ TEST(GifAnimation, LoopsEndOnTheFirstFrameWithRewindAndOnTheLastWithout) {
 
 TEST(GifAnimation, NegativeLoopsOnlyStopAndAPictureWithoutTimeFramesStartsNothing) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId gif = fixture.AddElement(0, 0);
     engine.SetElementImage(gif, test_pictures::GifBytes(2, 2, 3, std::vector<int>{1, 1, 1}));
     StopTestRecorder recorder(engine, Frame);
+    const LiveAnimationThreads threads(engine);
     int ended = 0;
     engine.SetOnGifEnded([&] { ++ended; });
     engine.PlayGif(gif, 0);
@@ -76,7 +77,8 @@ TEST(GifAnimation, NegativeLoopsOnlyStopAndAPictureWithoutTimeFramesStartsNothin
     EXPECT_EQ(engine.PlayGif(png, 0), 0);
     EXPECT_EQ(engine.IsGifPlaying(png), 0);
     EXPECT_EQ(fixture.Read(png).gifThread, nullptr);
-    win::DispatchMessagesFor(50);
+    EXPECT_EQ(threads.Count(), 0);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(recorder.Count(), calls);
     EXPECT_EQ(ended, 0);
 }

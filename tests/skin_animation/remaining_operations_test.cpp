@@ -70,19 +70,19 @@ TEST(RemainingOperations, GettersReturnTheirFixedValuesForAMissingIdAndADetached
     attached.AddElement(0, 0);
     SkinEngine detached;
     for (const GetterCase& c : cases) {
-        EXPECT_EQ(c.get(attached.engine), c.missing) << c.name;
+        EXPECT_EQ(c.get(*attached.engine), c.missing) << c.name;
         EXPECT_EQ(c.get(detached), c.detached) << c.name;
     }
-    EXPECT_EQ(attached.engine.GetElementName(nobody), "");
-    EXPECT_EQ(attached.engine.GetElementText(nobody), "");
-    EXPECT_EQ(attached.engine.GetElementTextWide(nobody), std::string(2, '\0'));
-    EXPECT_EQ(attached.engine.GetElementFont(nobody), FontSpec());
-    EXPECT_EQ(attached.engine.EmptyOperation2(), "");
+    EXPECT_EQ(attached.engine->GetElementName(nobody), "");
+    EXPECT_EQ(attached.engine->GetElementText(nobody), "");
+    EXPECT_EQ(attached.engine->GetElementTextWide(nobody), std::string(2, '\0'));
+    EXPECT_EQ(attached.engine->GetElementFont(nobody), FontSpec());
+    EXPECT_EQ(attached.engine->EmptyOperation2(), "");
 }
 
 TEST(RemainingOperations, ElementsAreCountedAndFoundByPositionAndName) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId first = engine.CreateElement(0, 0, 1, "cover");
     const ElementId second = engine.CreateElement(0, 0, 1, "title");
     const ElementId third = engine.CreateElement(0, 0, 1, "title");
@@ -101,7 +101,7 @@ TEST(RemainingOperations, ElementsAreCountedAndFoundByPositionAndName) {
 // are refused. The element is re-rendered only when it is drawn at another size.
 TEST(RemainingOperations, SetElementSlicedSetsDefaultSlicesAndRefusesTwo) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(0, 0, 20, 20);
     auto slices = [&] {
         const SliceMargins s = fixture.Read(id).slices;
@@ -122,7 +122,7 @@ TEST(RemainingOperations, SetElementSlicedSetsDefaultSlicesAndRefusesTwo) {
 
 TEST(RemainingOperations, SetAllTextHintsAcceptsZeroToFourOnly) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId a = fixture.AddElement(0, 0);
     const ElementId b = fixture.AddElement(0, 0);
     fixture.Edit(b, [](SkinElement& e) { e.textHint = 2; });
@@ -142,7 +142,7 @@ TEST(RemainingOperations, SetAllTextHintsAcceptsZeroToFourOnly) {
 
 TEST(RemainingOperations, TurningAndMovingForwardFollowTheHeading) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(100, 50);
     std::vector<std::array<std::int32_t, 3>> moved;
     engine.SetOnElementMoved([&](std::int32_t movedId, std::int32_t x, std::int32_t y) {
@@ -180,7 +180,7 @@ TEST(RemainingOperations, TurningAndMovingForwardFollowTheHeading) {
 
 TEST(RemainingOperations, SettersStoreWhatTheirRulesSay) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(0, 0);
     // Flags: 1 stays 1, anything else becomes 0.
     for (const auto& [given, stored] : {std::pair{1, 1}, {5, 0}, {-1, 0}, {0, 0}}) {
@@ -229,7 +229,7 @@ TEST(RemainingOperations, SettersStoreWhatTheirRulesSay) {
 
 TEST(RemainingOperations, WindowOptionsChangeTheWindow) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     for (const std::int32_t on : {1, 0}) {
         engine.SetWindowMouseTransparent(on);
         EXPECT_EQ(engine.IsWindowMouseTransparent(), on);
@@ -264,7 +264,7 @@ TEST(RemainingOperations, WindowOptionsChangeTheWindow) {
 // and read back, and the same text again changes nothing.
 TEST(RemainingOperations, TextCanBeGivenAndReadInItsOtherForms) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(0, 0);
     engine.SetElementTextWideOnly(id, std::string("A\0B\0", 4));
     EXPECT_EQ(engine.GetElementTextWide(id), std::string("A\0B\0\0\0", 6));

@@ -17,7 +17,7 @@ using namespace animation_test;
 
 TEST(AnimationStress, ThreadsAndListChangesRunSideBySide) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int fadesEnded = 0, deleted = 0;
     engine.SetOnFadeEnded([&] { ++fadesEnded; });
     engine.SetOnMoveEnded([] {});

@@ -22,14 +22,14 @@ int AlphaAt(const win::LayeredContent& content, int x, int y) {
 }
 
 win::LayeredContent Shown(const AttachedEngine& fixture) {
-    auto content = win::GetLayeredContent(fixture.window);
+    auto content = win::GetLayeredContent(fixture.hwnd);
     EXPECT_TRUE(content.has_value());
     return content.value_or(win::LayeredContent{});
 }
 
 TEST(FadeInWindow, EndsOnTheNinthTickShowingTheWholeSnapshot) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int done = 0;
     engine.FadeInWindow([&] { ++done; }, 30, manualTicks);
     ASSERT_NE(engine.transitionTimerId, 0u);
@@ -48,7 +48,7 @@ TEST(FadeInWindow, EndsOnTheNinthTickShowingTheWholeSnapshot) {
     }
     EXPECT_EQ(engine.transitionSurface.dc, nullptr);
     ASSERT_TRUE(WaitFor([&] { return done == 1; }));
-    win::DispatchMessagesFor(30);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(done, 1);
 }
 
@@ -56,7 +56,7 @@ TEST(FadeInWindow, EndsOnTheNinthTickShowingTheWholeSnapshot) {
 // draws level 15 and ends, leaving the nearly transparent frame on screen.
 TEST(FadeOutWindow, DrawsFrom255DownTo15AndEndsOnTheNinthTick) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int done = 0;
     engine.FadeOutWindow([&] { ++done; }, 30, manualTicks);
     const int expectedTopAlpha[] = {255, 223, 193, 163, 133, 103, 73, 43, 13};
@@ -74,7 +74,7 @@ TEST(FadeOutWindow, DrawsFrom255DownTo15AndEndsOnTheNinthTick) {
 // At level 128 the top half of the rows is drawn, alpha falling from about 126 to 0.
 TEST(FadeInWindow, AtLevel128OnlyTheTopHalfIsDrawn) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     engine.FadeInWindow({}, 64, manualTicks);
     engine.OnTransitionTimer();  // level 0: nothing drawn
     EXPECT_EQ(AlphaAt(Shown(fixture), 0, 0), 0);
@@ -100,7 +100,7 @@ TEST(FadeInWindow, AtLevel128OnlyTheTopHalfIsDrawn) {
 TEST(FlipWindow, FiresItsMidpointOnTheSeventeenthTickAndEndsSeventeenLater) {
     for (const std::int32_t kind : {1, 2}) {
         AttachedEngine fixture(background);
-        SkinEngine& engine = fixture.engine;
+        SkinEngine& engine = *fixture.engine;
         constexpr ArgbColor changed = 0xFF10A020;
         int done = 0;
         std::vector<int> midpointTicks;
@@ -136,7 +136,7 @@ TEST(FlipWindow, FiresItsMidpointOnTheSeventeenthTickAndEndsSeventeenLater) {
 
 TEST(WindowTransitions, ASecondTransitionWhileOneRunsDoesNothing) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int flipDone = 0, fadeDone = 0;
     engine.FlipWindow([&] { ++flipDone; }, {}, 1, 5, manualTicks);
     engine.OnTransitionTimer();
@@ -149,7 +149,7 @@ TEST(WindowTransitions, ASecondTransitionWhileOneRunsDoesNothing) {
     }
     EXPECT_EQ(ticks, 34);
     ASSERT_TRUE(WaitFor([&] { return flipDone == 1; }));
-    win::DispatchMessagesFor(30);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(fadeDone, 0);
 }
 
@@ -157,7 +157,7 @@ TEST(WindowTransitions, ASecondTransitionWhileOneRunsDoesNothing) {
 // as usual. Steps below 1 would never end and start nothing.
 TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int done = 0;
     engine.FadeInWindow([&] { ++done; }, 30, 0);
     EXPECT_EQ(engine.transitionTimerId, 0u);
@@ -170,14 +170,14 @@ TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     engine.SetBackgroundColor(changed);
     engine.PresentFrame();
     EXPECT_EQ(Shown(fixture).Pixel(5, 5), changed);
-    win::DispatchMessagesFor(30);
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(done, 0);
 }
 
 // With its own timer, a fade ticks on the user-interface thread nine times and ends.
 TEST(WindowTransitions, TheTimerTicksOnTheUserInterfaceThread) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     std::vector<std::thread::id> ticks;
     auto tick = engine.entryTransitionTimer;
     engine.entryTransitionTimer = [&, tick](win::UINT id, win::UINT message, win::DWORD_PTR user,
@@ -188,14 +188,15 @@ TEST(WindowTransitions, TheTimerTicksOnTheUserInterfaceThread) {
     int done = 0;
     engine.FadeInWindow([&] { ++done; }, 30, 5);
     ASSERT_TRUE(WaitFor([&] { return done == 1; }));
-    win::DispatchMessagesFor(30);
+    // A timer of the same period has ticked since: the transition's would have too.
+    ASSERT_TRUE(support::LetPreciseTimersTick(3, 5));
     EXPECT_EQ(ticks, std::vector<std::thread::id>(9, std::this_thread::get_id()));
 }
 
 // Detaching mid-transition stops its ticks; nothing is drawn or posted afterwards.
 TEST(WindowTransitions, DetachingStopsARunningTransition) {
     AttachedEngine fixture(background);
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     int ticks = 0;
     auto tick = engine.entryTransitionTimer;
     engine.entryTransitionTimer = [&, tick](win::UINT id, win::UINT message, win::DWORD_PTR user,
@@ -208,7 +209,8 @@ TEST(WindowTransitions, DetachingStopsARunningTransition) {
     ASSERT_TRUE(WaitFor([&] { return ticks >= 2; }));
     engine.DetachWindow();
     const int ticksAtDetach = ticks;
-    win::DispatchMessagesFor(60);
+    ASSERT_TRUE(support::LetPreciseTimersTick(3, 5));
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(ticks, ticksAtDetach);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(engine.transitionTimerId, 0u);

@@ -23,6 +23,11 @@ EngineWindow::EngineWindow(EngineWindowOptions given) : options(std::move(given)
 }
 
 EngineWindow::~EngineWindow() {
+    Close();
+}
+
+void EngineWindow::Close() {
+    if (!engine) return;
     // A test's handlers capture its locals, which are gone by now; detaching would
     // still call them.
     engine->SetOnElementDeleted({});

@@ -38,6 +38,9 @@ class EngineWindow {
 
     // Attaches the engine to the window at the options' place and size.
     void Attach();
+    // Ends the engine and the window now, before the test's own members go (their
+    // handlers may refer to them); the destructor does it otherwise.
+    void Close();
 
     // A visible element of the given drawn size at (x, y); the record is filled
     // directly, for tests that only need its geometry.

@@ -19,6 +19,13 @@ class CloseUserInterfaceAtEnd : public ::testing::Environment {
 inline ::testing::Environment* const closeUserInterfaceAtEnd =
     ::testing::AddGlobalTestEnvironment(new CloseUserInterfaceAtEnd);
 
+// For programs whose every test needs the window system, made before the first:
+//     ::testing::AddGlobalTestEnvironment(new support::UserInterfaceForEveryTest);
+class UserInterfaceForEveryTest : public ::testing::Environment {
+  public:
+    void SetUp() override { EnsureUserInterface(); }
+};
+
 // A test whose suite needs the window system (offscreen).
 class UserInterfaceTest : public ::testing::Test {
   protected:

@@ -11,26 +11,19 @@
 #include <optional>
 #include <thread>
 
-#include "platform/win/message_loop.h"
+#include "loopback_server.h"
 #include "platform/win/window.h"
 #include "test_server.h"
+#include "user_interface_test.h"
 #include "web/web_request.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-win::UserInterface& Ui() {
-    static int argc = 1;
-    static char name[] = "web_tests";
-    static char* argv[] = {name, nullptr};
-    static win::UserInterface ui(argc, argv);
-    return ui;
-}
-
 // The wait lasts its time and messages posted meanwhile are delivered during it.
 TEST(WaitWhilePumping, WaitsItsTimeAndDispatchesMeanwhile) {
-    Ui();
+    support::EnsureUserInterface();
     struct Case {
         double amount;
         int unit;
@@ -50,7 +43,7 @@ TEST(WaitWhilePumping, WaitsItsTimeAndDispatchesMeanwhile) {
 // Without an amount, or with one that is not positive, nothing is waited for and
 // nothing is dispatched.
 TEST(WaitWhilePumping, NothingToWaitFor) {
-    Ui();
+    support::EnsureUserInterface();
     bool delivered = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
@@ -105,7 +98,7 @@ class ClickTarget {
 // A site that takes the connection and never answers: the window still answers a
 // click while the request waits, and the request still ends in its time-out.
 TEST(RequestWait, WindowAnswersWhileASilentSiteHoldsTheRequest) {
-    Ui();
+    support::EnsureUserInterface();
     const webtest::ScopedLimits limits(
         {std::chrono::seconds(5), std::chrono::seconds(1), net::kDefaultLimits.bodyCap});
     const webtest::SilentServer silent;
@@ -126,8 +119,8 @@ TEST(RequestWait, WindowAnswersWhileASilentSiteHoldsTheRequest) {
 // A close during a request ends it: the request comes back failed at once instead of
 // with the page the site would send later.
 TEST(RequestWait, CancelFromAHandlerEndsTheRequestInProgress) {
-    Ui();
-    webtest::TestServer server;
+    support::EnsureUserInterface();
+    support::LoopbackServer server;
     std::mutex lock;
     std::condition_variable changed;
     bool arrived = false, released = false;  // guarded by lock

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "loopback_server.h"
 #include "platform/net/internet.h"
 #include "test_server.h"
 #include "web/cookies.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-using webtest::RecordedRequest;
-using webtest::TestServer;
+using support::LoopbackServer;
+using support::RecordedRequest;
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -30,7 +31,7 @@ Lines HeadersWithoutHost(const RecordedRequest& request) {
 }
 
 TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/search/book/abc", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string("page\0body", 9), "text/html");
     });
@@ -50,7 +51,7 @@ TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
     EXPECT_EQ(requests[0].target, "/search/book/abc");
     EXPECT_EQ(requests[0].version, "HTTP/1.1");
     EXPECT_EQ(requests[0].Values("Host"),
-              std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port)});
+              std::vector<std::string>{"127.0.0.1:" + std::to_string(server.Port())});
     EXPECT_EQ(HeadersWithoutHost(requests[0]),
               (Lines{
                   {"Accept", "*/*"},
@@ -64,7 +65,7 @@ TEST(WebRequest, CatalogueCallSendsExactlyTheDefaultLinesAndAgent) {
 // A User-Agent line in the caller's headers is the one sent, wherever it stands;
 // a Referer line in lower case is not recognised, so a second one is added.
 TEST(WebRequest, CallerLinesAgainstTheDefaults) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", "text/plain");
     });
@@ -180,12 +181,12 @@ TEST(WebRequest, RequestFlags) {
 
 // The split addresses reach the server as the requested targets.
 TEST(WebRequest, RequestsThePathOfTheAddress) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", "text/plain");
     });
     server.Start();
-    const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.port);
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.Port());
     struct Case {
         std::string url;
         std::string target;
@@ -202,7 +203,7 @@ TEST(WebRequest, RequestsThePathOfTheAddress) {
 }
 
 TEST(WebRequest, PostAndHeadSendTheirBodies) {
-    TestServer server;
+    LoopbackServer server;
     std::mutex postedLock;
     std::string postedBody;  // guarded by postedLock
     server.http.Post("/form", [&](const httplib::Request& request, httplib::Response& response) {
@@ -245,7 +246,7 @@ TEST(WebRequest, PostAndHeadSendTheirBodies) {
 }
 
 TEST(WebRequest, ReceivedCookiesFromSetCookieLinesInAnyCase) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/cookies/set", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("set-cookie", "a=1; path=/cookies");
         response.set_header("Set-Cookie", "b=2");
@@ -332,7 +333,7 @@ TEST(WebRequest, MergeCookies) {
 // Without a cookie text the platform's store sends back what the site set; with
 // one, only the caller's cookies go.
 TEST(WebRequest, CookieStoreUnlessTheCallerKeepsCookies) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/store/set", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Set-Cookie", "sid=42; Path=/store");
         response.set_content("set", "text/plain");
@@ -356,7 +357,7 @@ TEST(WebRequest, CookieStoreUnlessTheCallerKeepsCookies) {
 }
 
 TEST(WebRequest, Redirects) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/from", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/to");
         response.set_content("moved", "text/plain");
@@ -390,12 +391,12 @@ TEST(WebRequest, Redirects) {
 
 // Through a proxy, an http request names the whole address.
 TEST(WebRequest, ProxyReceivesTheWholeAddress) {
-    TestServer proxy;
+    LoopbackServer proxy;
     proxy.http.Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("via proxy", "text/plain");
     });
     proxy.Start();
-    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port);
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
     EXPECT_EQ(web::WebRequest("http://catalogue.invalid/a?b=1", {.proxy = proxyAddress}),
               "via proxy");
     const RecordedRequest request = proxy.Requests().back();
@@ -474,7 +475,7 @@ TEST(WebRequest, SlowResponsesFailWithinTheirLimits) {
 TEST(WebRequest, BodyCap) {
     constexpr std::size_t kCap = 1 << 20;
     const webtest::ScopedLimits limits({std::chrono::seconds(5), std::chrono::seconds(10), kCap});
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/half", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(kCap / 2, 'h'), "application/octet-stream");
     });
@@ -531,7 +532,7 @@ Exchange SendAndRead(const std::string& host, int port, const std::string& path)
 // Inside the layer a failed read is told apart from the end of an empty body.
 TEST(Internet, FailedReadIsNotAnEmptyBody) {
     const webtest::ScopedLimits limits({std::chrono::seconds(5), std::chrono::seconds(10), 4096});
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/empty", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("", "text/plain");
     });
@@ -544,31 +545,31 @@ TEST(Internet, FailedReadIsNotAnEmptyBody) {
     });
     server.Start();
 
-    const Exchange empty = SendAndRead("127.0.0.1", server.port, "/empty");
+    const Exchange empty = SendAndRead("127.0.0.1", server.Port(), "/empty");
     EXPECT_TRUE(empty.sent);
     EXPECT_TRUE(empty.read);
     EXPECT_EQ(empty.count, 0u);
 
-    const Exchange endless = SendAndRead("127.0.0.1", server.port, "/endless");
+    const Exchange endless = SendAndRead("127.0.0.1", server.Port(), "/endless");
     EXPECT_FALSE(endless.sent);
     EXPECT_FALSE(endless.read);
     EXPECT_EQ(endless.count, 0u);
 
     // A host with a user part would send the request elsewhere: it is refused.
-    EXPECT_FALSE(SendAndRead("user@127.0.0.1", server.port, "/empty").sent);
+    EXPECT_FALSE(SendAndRead("user@127.0.0.1", server.Port(), "/empty").sent);
 }
 
 TEST(Internet, HeaderQueryReportsTheSizeItNeeds) {
-    TestServer server;
+    LoopbackServer server;
     server.http.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", "text/plain");
     });
     server.Start();
     const net::InternetHandle internet(
         net::InternetOpenA("agent", net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
-    const net::InternetHandle connection(
-        net::InternetConnectA(internet.get(), "127.0.0.1", static_cast<std::uint16_t>(server.port),
-                              "", "", net::INTERNET_SERVICE_HTTP, 0, 0));
+    const net::InternetHandle connection(net::InternetConnectA(
+        internet.get(), "127.0.0.1", static_cast<std::uint16_t>(server.Port()), "", "",
+        net::INTERNET_SERVICE_HTTP, 0, 0));
     const net::InternetHandle request(
         net::HttpOpenRequestA(connection.get(), "GET", "/", "HTTP/1.1", "", 0, 0));
     ASSERT_TRUE(net::HttpSendRequestA(request.get(), "", ""));

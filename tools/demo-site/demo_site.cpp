@@ -1,11 +1,6 @@
 #include "demo_site.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,20 +60,13 @@ std::string LinkHost(const std::string& hostHeader, int port) {
 
 }  // namespace
 
-std::string RecordedRequest::Header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](unsigned char a, unsigned char b) {
-                return std::tolower(a) == std::tolower(b);
-            })) {
-            return value;
-        }
-    }
-    return {};
-}
-
 DemoSite::DemoSite(std::string dataDirectory, RequestLog log)
-    : dataDirectory_(std::move(dataDirectory)), log_(log) {}
+    : dataDirectory_(std::move(dataDirectory)), log_(log) {
+    server_.http.Get(R"([\s\S]*)",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         Serve(request, response);
+                     });
+}
 
 DemoSite::~DemoSite() {
     Stop();
@@ -137,85 +125,34 @@ bool DemoSite::LoadData() {
 }
 
 bool DemoSite::Start(int port) {
-    if (server_) {
+    if (server_.Port() != 0) {
         error_ = "already running";
         return false;
     }
     error_.clear();
     if (!LoadData()) return false;
-
-    server_ = std::make_unique<httplib::Server>();
-    // Address reuse only: the library's default also shares the port (SO_REUSEPORT),
-    // which would let a second demo catalogue start on a taken port and take half of
-    // its requests.
-    server_->set_socket_options([](int socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server_->Get(R"([\s\S]*)", [this](const httplib::Request& request,
-                                      httplib::Response& response) { Serve(request, response); });
-
-    if (port == 0) {
-        port_ = server_->bind_to_any_port(kDefaultHost);
-    } else {
-        port_ = server_->bind_to_port(kDefaultHost, port) ? port : -1;
-    }
-    if (port_ <= 0) {
+    if (!server_.Start(port)) {
         error_ = "cannot listen on " + std::string(kDefaultHost) + ":" + std::to_string(port);
-        server_.reset();
-        port_ = 0;
         return false;
     }
-    listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-    // The socket already accepts connections; waiting for the loop makes Stop() safe
-    // right after Start().
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 void DemoSite::Stop() {
-    if (!server_) return;
-    server_->stop();
-    if (listener_.joinable()) listener_.join();
-    server_.reset();
-    port_ = 0;
-}
-
-std::vector<RecordedRequest> DemoSite::Requests() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_;
-}
-
-void DemoSite::ClearRequests() {
-    std::lock_guard<std::mutex> hold(lock_);
-    requests_.clear();
-}
-
-void DemoSite::ServePage(const std::string& path, std::string body, std::string contentType) {
-    std::lock_guard<std::mutex> hold(lock_);
-    fixedPages_[path] = Reply{200, std::move(contentType), std::move(body)};
+    server_.Stop();
 }
 
 // Runs on the server's worker threads.
 void DemoSite::Serve(const httplib::Request& request, httplib::Response& response) {
     const std::string path = request.target.substr(0, request.target.find('?'));
-    RecordedRequest record{request.method, request.target, {}};
-    for (const auto& header : request.headers) record.headers.push_back(header);
-
-    std::optional<Reply> reply;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        requests_.push_back(std::move(record));
-        if (auto page = fixedPages_.find(path); page != fixedPages_.end()) reply = page->second;
-    }
-    if (!reply) reply = Answer(path, LinkHost(request.get_header_value("Host"), port_));
+    const Reply reply = Answer(path, LinkHost(request.get_header_value("Host"), server_.Port()));
     // Left unset for a normal page, the library answers a Range request with 206 and
     // the part asked for (GStreamer seeks in streams that way).
-    if (reply->status != 200) response.status = reply->status;
-    response.set_content(reply->body, reply->contentType.c_str());
+    if (reply.status != 200) response.status = reply.status;
+    response.set_content(reply.body, reply.contentType.c_str());
     if (log_ == RequestLog::kStderr) {
         std::fprintf(stderr, "demo-site: %s %s -> %d, %zu bytes\n", request.method.c_str(),
-                     request.target.c_str(), reply->status, reply->body.size());
+                     request.target.c_str(), reply.status, reply.body.size());
     }
 }
 

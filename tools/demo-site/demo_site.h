@@ -19,32 +19,16 @@
 // Query strings are accepted and ignored; anything else is a 404 page.
 
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "catalogue.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "loopback_server.h"
 
 namespace demo_site {
 
-// One request as it arrived.
-struct RecordedRequest {
-    std::string method;
-    std::string target;  // path and query, still percent-encoded
-    std::vector<std::pair<std::string, std::string>> headers;
-
-    // The first header of that name (letter case ignored); empty when there is none.
-    std::string Header(std::string_view name) const;
-};
+// One request as it arrived; the shared loopback server records them.
+using RecordedRequest = support::RecordedRequest;
 
 enum class RequestLog { kStderr, kQuiet };
 
@@ -65,18 +49,20 @@ class DemoSite {
     // taken.
     bool Start(int port);
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     const std::string& Error() const { return error_; }
     const Catalogue& Books() const { return catalogue_; }
 
     // Every request so far, oldest first.
-    std::vector<RecordedRequest> Requests() const;
-    void ClearRequests();
+    std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
+    void ClearRequests() { server_.ClearRequests(); }
 
     // Answers `path` (without query) with `body` instead of the catalogue's own page,
     // so that tests can serve a crafted page at a real address.
     void ServePage(const std::string& path, std::string body,
-                   std::string contentType = "text/html; charset=utf-8");
+                   std::string contentType = "text/html; charset=utf-8") {
+        server_.ServePage(path, std::move(body), std::move(contentType));
+    }
 
   private:
     struct Reply {
@@ -93,15 +79,8 @@ class DemoSite {
     Catalogue catalogue_;
     std::map<std::string, std::string> covers_;  // book id -> JPEG bytes
     std::vector<std::string> clips_;             // MP3 bytes
-    std::unique_ptr<httplib::Server> server_;
-    std::thread listener_;
-    int port_ = 0;
+    support::LoopbackServer server_;
     std::string error_;
-
-    // Guarded by `lock_`: written by the server's worker threads and by tests.
-    mutable std::mutex lock_;
-    std::vector<RecordedRequest> requests_;
-    std::map<std::string, Reply> fixedPages_;
 };
 
 }  // namespace demo_site

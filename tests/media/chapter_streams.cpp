@@ -1,6 +1,4 @@
-#include "loopback_server.h"
-
-#include <httplib.h>
+#include "chapter_streams.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,16 +25,8 @@ const std::string& FixtureBytes() {
     return bytes;
 }
 
-struct LoopbackServer::State {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    mutable std::mutex lock;  // guards paths
-    std::vector<std::string> paths;
-};
-
-LoopbackServer::LoopbackServer() : state(std::make_unique<State>()) {
-    httplib::Server& server = state->server;
+ChapterStreams::ChapterStreams() {
+    httplib::Server& server = http;
     const std::string& mp3 = FixtureBytes();
     auto serveWhole = [&mp3](const httplib::Request&, httplib::Response& response) {
         response.set_content(mp3, "audio/mpeg");
@@ -66,25 +56,5 @@ LoopbackServer::LoopbackServer() : state(std::make_unique<State>()) {
         for (int i = 0; i < 200; ++i) page += "<p>This chapter has moved.</p>";
         response.set_content(page + "</body></html>", "text/html");
     });
-    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-        std::lock_guard guard(state->lock);
-        state->paths.push_back(request.path);
-    });
-    state->port = server.bind_to_any_port("127.0.0.1");
-    state->thread = std::thread([this] { state->server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
-}
-
-LoopbackServer::~LoopbackServer() {
-    state->server.stop();
-    state->thread.join();
-}
-
-std::string LoopbackServer::Address(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(state->port) + path;
-}
-
-std::vector<std::string> LoopbackServer::RequestedPaths() const {
-    std::lock_guard guard(state->lock);
-    return state->paths;
+    Start();
 }
