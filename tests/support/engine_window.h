@@ -23,10 +23,10 @@ struct EngineWindowOptions {
     bool focused = false;
     // Attached on construction; otherwise the test calls Attach.
     bool attached = true;
-    std::optional<ArgbColor> background;
+    std::optional<ArgbColor> background{};
     // The window's own procedure, which the engine's chains to; the default handling
     // when empty.
-    win::WNDPROC procedure;
+    win::WNDPROC procedure{};
 };
 
 class EngineWindow {

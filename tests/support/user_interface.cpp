@@ -20,8 +20,8 @@ void ChoosePlatform(Display display) {
     if (display == Display::kXServerWhenAvailable && x != nullptr && *x != '\0') {
         // CTest sets offscreen for every test; a test that asks for the X server wins.
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    } else if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); !chosen || !*chosen) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 }
 

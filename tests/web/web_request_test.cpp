@@ -430,7 +430,7 @@ TEST(WebRequest, SlowResponsesFailWithinTheirLimits) {
     shortened.lowSpeedWindow = std::chrono::milliseconds(500);
     const webtest::ScopedLimits limits(shortened);
 
-    TestServer server;
+    LoopbackServer server;
     // `pieces` pieces of `size` bytes, one every 50 ms, while the client listens.
     const auto paced = [](int pieces, std::size_t size) {
         return [pieces, size](const httplib::Request&, httplib::Response& response) {
