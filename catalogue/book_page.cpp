@@ -14,6 +14,7 @@
 #include "platform/text/ansi_text.h"
 #include "player/player_layout.h"
 #include "state/process_objects.h"
+#include "state/program_exit.h"
 #include "state/settings.h"
 #include "web/message_waits.h"
 #include "web/text_codecs.h"
@@ -48,6 +49,8 @@ void OpenSelectedBook() {
     const std::string keyword = web::UrlEncode(FromQString(window->keywordBox->text()),
                                                {.keepUnreserved = true, .utf8 = true});
     const std::string page = FetchPage(bookAddress, siteBase + "/search/book/" + keyword);
+    // A quit during the request leaves the settings and the caches as they were.
+    if (ProgramEnding()) return;
     // Finished or still being published, and the chapter count the page states.
     const bool finished = text::FindAnsi(page, kFinishedWord) != std::string::npos;
     WriteSetting("serialize", finished ? "0" : "1");
@@ -61,7 +64,8 @@ void OpenSelectedBook() {
                   finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
               .title = title});
     // The cover, stored as it comes, empty included.
-    const std::string cover = FetchBytes(CoverAddress(page), bookAddress);
+    const std::string cover = FetchBytes(CoverAddress(page), bookAddress, web::kCoverDeadline);
+    if (ProgramEnding()) return;
     fs::WriteWholeFile(CachePath(kCoverCache), cover);
 
     // The same book again keeps its mark, list and chapter; only missing chapters
@@ -80,8 +84,7 @@ void OpenSelectedBook() {
         window->ClearChapters();
         ChapterList cached;
         const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
-        if (cacheFile && fs::FileSize(*cacheFile).value_or(0) > 0)
-            cached = ChapterList::FromCacheText(fs::ReadWholeFile(*cacheFile).value_or(""));
+        if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());
         for (const ChapterEntry& chapter : cached) {
             web::PumpPendingInput();
             if (!SearchWindowStillOpen(window)) break;
@@ -98,5 +101,5 @@ void OpenSelectedBook() {
     }
     // Chapters the list lacks come from the site.
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count())
-        LoadChapterPages(albumId);
+        LoadChapterPages(albumId, statedCount);
 }

@@ -11,6 +11,7 @@
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
 #include "state/process_objects.h"
+#include "state/program_exit.h"
 #include "state/settings.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
@@ -47,13 +48,16 @@ std::optional<std::string> ChapterListCacheFile(const std::string& albumId) {
     return CachePath(ChapterListCache(albumId));
 }
 
-void LoadChapterPages(const std::string& albumId) {
+void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLimits limits) {
     const QPointer<SearchWindow> window = searchWindow;
     const unsigned generation = ++chapterListGeneration;
     // Whether this loading may still add to the list, after messages were dispatched.
     const auto stillCurrent = [&] {
-        return SearchWindowStillOpen(window) && generation == chapterListGeneration;
+        return !ProgramEnding() && SearchWindowStillOpen(window) &&
+               generation == chapterListGeneration;
     };
+    int pagesAsked = 0;
+    std::string previousPage;
     for (;;) {
         web::RegexMatcher sources;
         web::RegexMatcher names;
@@ -62,18 +66,33 @@ void LoadChapterPages(const std::string& albumId) {
         if (!stillCurrent()) break;
         // The position is 1-based: the first chapter wanted.
         const int rows = window->Chapters().Count();
+        if (statedCount > 0 && rows > statedCount) {
+            WriteChapterListCache(albumId);
+            break;
+        }
+        if (rows >= limits.chapters || pagesAsked >= limits.pages) {
+            AdoptListedChapters();
+            break;
+        }
         std::string address = siteBase + "/ajax/playlist/2/" + albumId;
         address += rows == 0 ? "?_=" : "/" + std::to_string(rows + 1) + "/next?_=";
         address += PlaylistTimestamp();
-        const std::string page = FetchPage(address, siteBase + "/book/" + albumId);
+        std::string page = FetchPage(address, siteBase + "/book/" + albumId);
+        ++pagesAsked;
         web::WaitWhilePumping(kAfterPlaylistPageWait);
         if (!stillCurrent()) break;
         if (page.size() <= kLastPageSize) {
             WriteChapterListCache(albumId);
             break;
         }
+        // A site that ignores the position would otherwise be asked for ever.
+        if (page == previousPage) {
+            AdoptListedChapters();
+            break;
+        }
         sources.Execute(kSourcePattern, page, PagePatternOptions());
         names.Execute(kNamePattern, page, PagePatternOptions());
+        previousPage = std::move(page);
         const int count = sources.MatchCount();
         if (count == 0 || count != names.MatchCount()) {
             // A page without usable chapters ends the list as a short one does.
@@ -86,9 +105,13 @@ void LoadChapterPages(const std::string& albumId) {
             if (groups == 0 || groups != names.GroupCount()) continue;
             for (int group = 1; group <= groups; ++group) {
                 web::PumpPendingInput();
-                if (!stillCurrent()) break;
-                window->AddChapter({web::DecodeChapterName(names.GroupText(match, group)),
-                                    "http://" + sources.GroupText(match, group)});
+                if (!stillCurrent() || window->Chapters().Count() >= limits.chapters) break;
+                // An address that is no stream address is dropped with its name.
+                const std::optional<std::string> address =
+                    CatalogueStreamAddress("http://" + sources.GroupText(match, group));
+                if (!address) continue;
+                window->AddChapter(
+                    {web::DecodeChapterName(names.GroupText(match, group)), *address});
             }
         }
     }
@@ -119,4 +142,9 @@ void WriteChapterListCache(const std::string& albumId) {
     chapterList = ChapterList::FromCacheText(text);
     if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
         fs::WriteWholeFile(*file, text);
+}
+
+void AdoptListedChapters() {
+    if (const QPointer<SearchWindow> window = searchWindow)
+        chapterList = ChapterList::FromCacheText(window->Chapters().CacheText());
 }

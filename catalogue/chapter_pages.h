@@ -7,14 +7,27 @@
 #include <optional>
 #include <string>
 
+#include "state/chapter_list.h"
+
 // True while LoadChapterPages fetches pages; the search window's close button waits
 // for it. User-interface thread.
 extern bool chapterListLoading;
 
+// Bounds on one loading, whatever the site answers: a playlist that never ends stops
+// here with the list so far, which becomes chapterList but is not cached.
+struct ChapterLoadLimits {
+    int chapters = kMaxChapters;
+    int pages = 500;
+};
+
 // Fetches playlist pages from the first chapter the chapter list lacks until the site
-// has no more, then caches the list. A book opened or another loading started
-// meanwhile (messages are dispatched while pages load) supersedes this one.
-void LoadChapterPages(const std::string& albumId);
+// has no more, then caches the list. `statedCount`, when the book page gave one (> 0),
+// bounds it: a page that takes the list past it is the last one asked. A page that
+// repeats the one before ends the loading as the limits do. A book opened or another
+// loading started meanwhile (messages are dispatched while pages load), a close of
+// the search window and the program's end stop it.
+void LoadChapterPages(const std::string& albumId, int statedCount = 0,
+                      ChapterLoadLimits limits = {});
 
 // Marks the chapter list as begun afresh: a loading still under way stops without
 // touching the list or the cache.
@@ -28,6 +41,10 @@ std::string PlaylistTimestamp(bool secondsOnly = false);
 // Stores the chapters the search window lists and makes them chapterList. A book id
 // that cannot name a file is not cached.
 void WriteChapterListCache(const std::string& albumId);
+
+// Makes the chapters the search window lists chapterList without caching them: a
+// list cut short is kept for playing but not remembered as the book's whole list.
+void AdoptListedChapters();
 
 // The cache file of a book; none for an id that is empty or could leave caches/lists.
 std::optional<std::string> ChapterListCacheFile(const std::string& albumId);

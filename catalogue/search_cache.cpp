@@ -10,3 +10,13 @@ std::vector<CacheRecord> ParseSearchRecords(std::string_view text) {
     }
     return rows;
 }
+
+std::string SearchCacheText(std::vector<CacheRecord> rows) {
+    for (CacheRecord& row : rows) {
+        for (std::string& field : row) {
+            for (std::string_view separator : {kRecordSeparator, kFieldSeparator})
+                field = text::ReplaceAllAnsi(field, separator, "-");
+        }
+    }
+    return JoinCacheRecords(rows);
+}

@@ -4,6 +4,7 @@
 // four fields in the order of the list's columns (state/cache_records.h gives the
 // shared layout).
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,3 +16,8 @@ inline constexpr std::size_t kSearchFieldCount = 4;
 // The search rows of a search cache text, in order. A record that does not have
 // exactly four fields (a field held a separator) is skipped.
 std::vector<CacheRecord> ParseSearchRecords(std::string_view text);
+
+// The search cache text of the rows. A "*" or "|" inside a field becomes "-", as the
+// name decoder does, so that every row reads back as one row of four fields and the
+// remembered row number ("searchid") still names the same book.
+std::string SearchCacheText(std::vector<CacheRecord> rows);

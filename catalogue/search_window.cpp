@@ -205,7 +205,7 @@ void SaveSearchState() {
         for (int column = kBookIdColumn; column <= kNarratorColumn; ++column)
             record.push_back(CellText(window->bookList, row, column));
     }
-    fs::WriteWholeFile(CachePath(kSearchCache), JoinCacheRecords(rows));
+    fs::WriteWholeFile(CachePath(kSearchCache), SearchCacheText(std::move(rows)));
 }
 
 void CloseSearchWindow() {

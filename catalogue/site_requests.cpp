@@ -3,9 +3,10 @@
 #include "web/text_codecs.h"
 #include "web/web_request.h"
 
-std::string FetchBytes(const std::string& address, const std::string& referer) {
+std::string FetchBytes(const std::string& address, const std::string& referer,
+                       std::chrono::milliseconds deadline) {
     std::string headers = "Referer: " + referer;
-    return web::WebRequest(address, {.extraHeaders = &headers});
+    return web::WebRequest(address, {.extraHeaders = &headers, .deadline = deadline});
 }
 
 std::string FetchPage(const std::string& address, const std::string& referer) {

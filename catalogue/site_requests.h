@@ -3,12 +3,16 @@
 // How the catalogue client asks the site for something: a GET with one "Referer:"
 // line, and page patterns matched over the page's code page 936 text.
 
+#include <chrono>
 #include <string>
 
 #include "web/regex_matcher.h"
+#include "web/web_request.h"
 
-// The body exactly as received; empty when the request fails.
-std::string FetchBytes(const std::string& address, const std::string& referer);
+// The body exactly as received; empty when the request fails or runs past `deadline`
+// (a page's by default; a cover may take longer).
+std::string FetchBytes(const std::string& address, const std::string& referer,
+                       std::chrono::milliseconds deadline = web::kPageDeadline);
 
 // The body as a page: the site's UTF-8 turned into code page 936 text.
 std::string FetchPage(const std::string& address, const std::string& referer);

@@ -64,7 +64,10 @@ void PreviousChapter() {
     }
 }
 
-void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart start) {
+void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterStart start) {
+    // A copy: the entry may belong to a list that a handler dispatched meanwhile
+    // replaces.
+    const ChapterEntry chapter = chosenEntry;
     const bool chosen = start == ChapterStart::ChosenInList;
     const std::string title = chosen ? chapter.name : OneLineTitle(chapter.name);
     if (!chosen) ShowCurrentChapter(index, title, chapter.address);
@@ -75,10 +78,12 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart s
         player.SetDeviceType("mp3");
         player.Prepare("毫秒");
     }
-    player.Play(chapter.address);
+    // Only a stream address is opened: a cache file may name a local file.
+    const bool playable = IsStreamAddress(chapter.address);
+    if (playable) player.Play(chapter.address);
     if (!chosen) player.SetVolume(std::to_string(volumeLevel));
-    ShowPlayPauseButton(PlayPauseButton::Pause);
-    SetStatusTimer(statusTimerPeriod);
+    ShowPlayPauseButton(playable ? PlayPauseButton::Pause : PlayPauseButton::Play);
+    SetStatusTimer(playable ? statusTimerPeriod : 0);
     if (chosen) {
         ShowCurrentChapter(index, title, chapter.address);
         win::SetWindowText(skin.GetWindowHandle(), ReadSetting("album") + " / " + title);

@@ -87,7 +87,7 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     if (hovered == playButton) {
         ShowPlayPauseButton(PlayPauseButton::Pause);
         // Resumes a paused stream; otherwise opens streamUrl from its beginning.
-        player.Play(streamUrl);
+        if (IsStreamAddress(streamUrl)) player.Play(streamUrl);
         SetStatusTimer(statusTimerPeriod);
     }
     if (hovered == pauseButton) {

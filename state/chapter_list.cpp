@@ -1,16 +1,65 @@
 #include "state/chapter_list.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "state/cache_records.h"
 
 ChapterEntry ParseChapterEntry(std::string_view entry) {
     const std::size_t first = text::FindAnsi(entry, kFieldSeparator);
     if (first == std::string_view::npos) return {};
-    const std::size_t last = text::FindLastAnsi(entry, kFieldSeparator);
     return {std::string(entry.substr(0, first)),
-            std::string(entry.substr(last + kFieldSeparator.size()))};
+            std::string(entry.substr(first + kFieldSeparator.size()))};
+}
+
+namespace {
+
+// Single-byte characters an address must not hold as they stand.
+bool NeedsEncoding(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '|' || byte == '*' || byte == '"' || byte == '\'';
+}
+
+bool HasStreamScheme(std::string_view address) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (address.size() > scheme.size() &&
+            text::EqualsIgnoreCaseAnsi(address.substr(0, scheme.size()), scheme))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> CatalogueStreamAddress(std::string_view address) {
+    if (!HasStreamScheme(address)) return std::nullopt;
+    std::string encoded;
+    encoded.reserve(address.size());
+    // By characters: a double-byte character's trail byte may look like "|".
+    for (std::size_t pos = 0; pos < address.size();) {
+        const std::size_t length = text::CharLength(address, pos);
+        const unsigned char byte = static_cast<unsigned char>(address[pos]);
+        if (length == 1 && NeedsEncoding(byte)) {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", byte);
+            encoded += escape;
+        } else {
+            encoded.append(address.substr(pos, length));
+        }
+        pos += length;
+    }
+    return encoded;
+}
+
+bool IsStreamAddress(std::string_view address) {
+    if (!HasStreamScheme(address)) return false;
+    for (std::size_t pos = 0; pos < address.size(); pos += text::CharLength(address, pos)) {
+        if (text::CharLength(address, pos) == 1 &&
+            NeedsEncoding(static_cast<unsigned char>(address[pos])))
+            return false;
+    }
+    return true;
 }
 
 std::string OneLineTitle(std::string_view name) {
@@ -21,11 +70,29 @@ std::string OneLineTitle(std::string_view name) {
 
 ChapterList::ChapterList(std::initializer_list<ChapterEntry> entries) : entries(entries) {}
 
-ChapterList ChapterList::FromCacheText(std::string_view text) {
+ChapterList ChapterList::FromCacheText(std::string_view text, std::int32_t maxEntries) {
     ChapterList list;
-    for (const std::string& record : SplitCacheRecords(text))
-        list.entries.push_back(ParseChapterEntry(record));
+    // Entry by entry rather than through a full split, so that a huge text costs no
+    // more than the entries kept.
+    std::size_t start = 0;
+    while (!text.empty() && list.Count() < maxEntries) {
+        const std::size_t end = text::FindAnsi(text, kRecordSeparator, start);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        list.entries.push_back(ParseChapterEntry(text.substr(start, stop - start)));
+        if (end == std::string_view::npos) break;
+        start = end + kRecordSeparator.size();
+    }
     return list;
+}
+
+std::optional<ChapterList> ChapterList::FromCacheFile(std::string_view path,
+                                                      std::uint64_t maxBytes) {
+    const std::optional<std::uint64_t> size = fs::FileSize(path);
+    if (!size || *size > maxBytes) return std::nullopt;
+    const std::optional<std::string> text = fs::ReadWholeFile(path);
+    // The file may have grown since its size was asked.
+    if (!text || text->size() > maxBytes) return std::nullopt;
+    return FromCacheText(*text);
 }
 
 std::string ChapterList::CacheText() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,22 +21,43 @@ struct ChapterEntry {
     bool operator==(const ChapterEntry&) const = default;
 };
 
-// One entry of a cache text: the name is the text before the first "|", the address
-// the text after the last "|" (what lies between is dropped); an entry without "|"
-// gives an empty name and an empty address.
+// One entry of a cache text: the name is the text before the first "|" (a name never
+// holds one), the address all the text after it; an entry without "|" gives an empty
+// name and an empty address.
 ChapterEntry ParseChapterEntry(std::string_view entry);
+
+// A stream address from the catalogue as the chapter list may hold it: an http or
+// https address with "|", "*", quotes and control characters percent-encoded, so that
+// it can neither split the cache text nor end a quoted media command. Nothing for any
+// other address: a chapter from the site must never name a local file.
+std::optional<std::string> CatalogueStreamAddress(std::string_view address);
+
+// Whether a chapter's address may be opened: http or https, holding none of the
+// characters CatalogueStreamAddress encodes. A cache file may hold anything.
+bool IsStreamAddress(std::string_view address);
 
 // A name as a move through the playback sequence shows it: on one line, every CR and LF
 // removed. The search window and a chosen chapter show the name as it stands.
 std::string OneLineTitle(std::string_view name);
+
+// Bounds on a chapter list, whether loaded from the site or read from a cache file a
+// user may edit: no book has more chapters, and a cache file larger than this is not
+// read at all (the list is then asked from the site again).
+inline constexpr std::int32_t kMaxChapters = 20000;
+inline constexpr std::uint64_t kMaxChapterListCacheBytes = 8u << 20;
 
 class ChapterList {
   public:
     ChapterList() = default;
     ChapterList(std::initializer_list<ChapterEntry> entries);
 
-    // The entries of a cache text; the empty text holds none.
-    static ChapterList FromCacheText(std::string_view text);
+    // The entries of a cache text, the first `maxEntries` of them; the empty text
+    // holds none.
+    static ChapterList FromCacheText(std::string_view text, std::int32_t maxEntries = kMaxChapters);
+    // The entries of a cache file; nothing when the file is missing, unreadable or
+    // larger than `maxBytes`.
+    static std::optional<ChapterList> FromCacheFile(
+        std::string_view path, std::uint64_t maxBytes = kMaxChapterListCacheBytes);
     // The cache text of the entries; the empty text when there are none.
     std::string CacheText() const;
 

@@ -1,6 +1,7 @@
 #include "state/program_exit.h"
 
 #include "platform/win/message_loop.h"
+#include "web/web_request.h"
 
 namespace {
 
@@ -8,6 +9,7 @@ namespace {
 struct ExitState {
     ExitRoutine routine = nullptr;
     int runs = 0;
+    bool ending = false;
 };
 
 ExitState exitState;
@@ -31,7 +33,14 @@ int ExitRoutineRunCount() {
 }
 
 void EndProgram() {
+    exitState.ending = true;
+    // A request waited for inside a handler's caller would otherwise run to its deadline.
+    web::CancelRequests();
     win::PostQuitMessage(0);
+}
+
+bool ProgramEnding() {
+    return exitState.ending;
 }
 
 void ResetExitRoutineForTesting() {

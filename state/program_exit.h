@@ -15,9 +15,15 @@ void RunExitRoutine();
 // How many times the registered routine has run (0 or 1).
 int ExitRoutineRunCount();
 
-// Ends the program: the message loop unwinds and the exit routine runs before the
-// process ends.
+// Ends the program: requests in progress are cancelled, loadings stop at their next
+// check, the message loop unwinds and the exit routine runs before the process ends.
+// Called from a handler nested inside a wait, it ends that wait's work too.
 void EndProgram();
 
-// Forgets the registration and the run, so that a test can start the program again.
+// True once EndProgram was called: long work on the user-interface thread (loading
+// pages, opening a book) checks it after each wait and stops.
+bool ProgramEnding();
+
+// Forgets the registration, the run and the end, so that a test can start the
+// program again.
 void ResetExitRoutineForTesting();

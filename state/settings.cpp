@@ -50,8 +50,7 @@ void WriteSetting(std::string_view key, std::string_view value) {
 void ReadChapterListCache() {
     const std::string albumId = ReadSetting("albumid");
     if (!IsSafeAlbumId(albumId)) return;
-    const std::optional<std::string> bytes =
-        fs::ReadWholeFile(CachePath(ChapterListCache(albumId)));
-    if (!bytes) return;
-    chapterList = ChapterList::FromCacheText(*bytes);
+    if (std::optional<ChapterList> cached =
+            ChapterList::FromCacheFile(CachePath(ChapterListCache(albumId))))
+        chapterList = std::move(*cached);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs/files.h"
+#include "temp_dir.h"
+
 namespace {
 
 TEST(ChapterList, FromCacheText) {
@@ -16,7 +19,9 @@ TEST(ChapterList, FromCacheText) {
         {"第一集|http://a/1.mp3*第二集|http://a/2.mp3",
          {{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}}},
         {"亅墊|http://a/亅.mp3", {{"亅墊", "http://a/亅.mp3"}}},
-        {"a|b|u*没有分隔符*|", {{"a", "u"}, {"", ""}, {"", ""}}},
+        // The name ends at the first "|"; an address that holds one keeps it.
+        {"a|b|u*没有分隔符*|", {{"a", "b|u"}, {"", ""}, {"", ""}}},
+        {"n|http://a/2.mp3|/home/user/local.mp3", {{"n", "http://a/2.mp3|/home/user/local.mp3"}}},
         {"第\r\n二集|u", {{"第\r\n二集", "u"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(ChapterList::FromCacheText(c.text), c.entries) << c.text;
@@ -35,6 +40,69 @@ TEST(ChapterList, CacheTextAndLookup) {
     for (int outside : {-1, 2, 1000}) EXPECT_EQ(list.At(outside), nullptr) << outside;
     list.Free();
     EXPECT_TRUE(list.Empty());
+}
+
+// Addresses from the site: only http(s) is kept, and nothing in it can split the
+// cache text or end a quoted media command. A double-byte character whose trail byte
+// is "|" stays whole.
+TEST(ChapterList, CatalogueStreamAddresses) {
+    const struct {
+        const char* address;
+        const char* kept;  // null: dropped
+    } cases[] = {
+        {"http://a/1.mp3", "http://a/1.mp3"},
+        {"HTTPS://a/1.mp3", "HTTPS://a/1.mp3"},
+        {"http://a/2.mp3|/home/user/local.mp3", "http://a/2.mp3%7C/home/user/local.mp3"},
+        {"http://a/x*y.mp3", "http://a/x%2Ay.mp3"},
+        {"http://a/\"q'.mp3", "http://a/%22q%27.mp3"},
+        {"http://a/\t\r\n\x7f.mp3", "http://a/%09%0D%0A%7F.mp3"},
+        {"http://a/亅.mp3", "http://a/亅.mp3"},
+        {"/home/user/local.mp3", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"http://", nullptr},
+        {"ftp://a/1.mp3", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> kept = CatalogueStreamAddress(c.address);
+        if (!c.kept) {
+            EXPECT_FALSE(kept) << c.address;
+            EXPECT_FALSE(IsStreamAddress(c.address)) << c.address;
+            continue;
+        }
+        ASSERT_TRUE(kept) << c.address;
+        EXPECT_EQ(*kept, c.kept);
+        EXPECT_TRUE(IsStreamAddress(*kept)) << *kept;
+        EXPECT_EQ(IsStreamAddress(c.address), *kept == c.address) << c.address;
+        // Cached and read back, the entry is the same single entry.
+        const ChapterList list{{"名", *kept}, {"名", *kept}};
+        EXPECT_EQ(ChapterList::FromCacheText(list.CacheText()), list) << c.address;
+    }
+}
+
+// A cache file a user may edit is read within bounds: past the byte limit it is not
+// read at all, and at most the entry limit is kept from any text. The limits are
+// lowered here so that the hostile file stays small.
+TEST(ChapterList, CacheFileWithinLimits) {
+    TempDir dir;
+    const std::string path = dir.path + "/42.txt";
+    std::string text = "第1集|http://a/1.mp3";
+    for (int n = 2; n <= 1000; ++n)
+        text += "*第" + std::to_string(n) + "集|http://a/" + std::to_string(n) + ".mp3";
+    ASSERT_TRUE(fs::WriteWholeFile(path, text));
+
+    const std::optional<ChapterList> whole = ChapterList::FromCacheFile(path, text.size());
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->Count(), 1000);
+    EXPECT_EQ(*whole->At(999), (ChapterEntry{"第1000集", "http://a/1000.mp3"}));
+    EXPECT_FALSE(ChapterList::FromCacheFile(path, text.size() - 1));
+    EXPECT_FALSE(ChapterList::FromCacheFile(dir.path + "/missing.txt"));
+
+    const ChapterList first = ChapterList::FromCacheText(text, 3);
+    ASSERT_EQ(first.Count(), 3);
+    EXPECT_EQ(first.At(2)->name, "第3集");
+    // Only separators, far more entries than the limit.
+    EXPECT_EQ(ChapterList::FromCacheText(std::string(100000, '*'), 5).Count(), 5);
 }
 
 }  // namespace

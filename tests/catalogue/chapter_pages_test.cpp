@@ -7,6 +7,7 @@
 
 #include "catalogue_fixture.h"
 #include "platform/text/ansi_text.h"
+#include "state/program_exit.h"
 
 namespace {
 
@@ -109,6 +110,109 @@ TEST_F(ChapterPagesTest, PagesWithoutUsableChaptersEndTheList) {
         EXPECT_TRUE(chapterList.Empty()) << c.id;
         EXPECT_FALSE(chapterListLoading);
     }
+}
+
+// Hostile stream addresses: separators and control characters are encoded, so the
+// cache reads back as the same chapters; an address with nothing after the scheme is
+// dropped with its name.
+TEST_F(ChapterPagesTest, HostileAddressesCannotSplitTheList) {
+    const auto chapter = [](const std::string& source, const std::string& name) {
+        return "<input type=\"hidden\" value=\"http://" + source +
+               "\" name=\"source\" />\n<input type=\"hidden\" value=\"" + name +
+               "\" name=\"player-r-name\"/>\n";
+    };
+    site->ServePage("/ajax/playlist/2/90003",
+                    chapter("h/1.mp3|/home/user/local.mp3", "a") + chapter("h/2*3|x|y.mp3", "b") +
+                        chapter("", "dropped") + chapter("h/3\t\x01.mp3", "c"));
+    site->ServePage("/ajax/playlist/2/90003/4/next", "");
+    LoadChapterPages("90003");
+    const ChapterList expected{{"a", "http://h/1.mp3%7C/home/user/local.mp3"},
+                               {"b", "http://h/2%2A3%7Cx%7Cy.mp3"},
+                               {"c", "http://h/3%09%01.mp3"}};
+    EXPECT_EQ(searchWindow->Chapters(), expected);
+    EXPECT_EQ(chapterList, expected);
+    EXPECT_EQ(ChapterList::FromCacheText(ReadCache(ChapterListCache("90003"))), expected);
+}
+
+// A playlist page of chapters `first` and `first` + 1.
+std::string PlaylistPage(int first) {
+    std::string body;
+    for (int n = first; n <= first + 1; ++n)
+        body += "<input type=\"hidden\" value=\"http://h/" + std::to_string(n) +
+                ".mp3\" name=\"source\" />\n<input type=\"hidden\" value=\"" + std::to_string(n) +
+                "\" name=\"player-r-name\"/>\n";
+    return body;
+}
+
+// A playlist that never ends: every page brings two fresh chapters, at the address
+// each position asks for (`pages` pages are served).
+void ServeEndlessPlaylist(demo_site::DemoSite& site, const std::string& id, int pages) {
+    for (int page = 0; page < pages; ++page)
+        site.ServePage("/ajax/playlist/2/" + id +
+                           (page == 0 ? "" : "/" + std::to_string(2 * page + 1) + "/next"),
+                       PlaylistPage(2 * page + 1));
+}
+
+// The stated count, the hard limits and a repeated page each end a playlist that
+// would go on; only a list the stated count completes is cached, the others still
+// become chapterList.
+TEST_F(ChapterPagesTest, EndlessPlaylistStops) {
+    ServeEndlessPlaylist(*site, "90004", 40);
+    // The same page at every position.
+    site->ServePage("/ajax/playlist/2/90005", PlaylistPage(1));
+    site->ServePage("/ajax/playlist/2/90005/3/next", PlaylistPage(1));
+    const struct {
+        const char* id;
+        int stated;
+        ChapterLoadLimits limits;
+        std::size_t requests;
+        int rows;
+        bool cached;
+    } cases[] = {
+        {"90004", 5, {}, 3, 6, true},           // the page past the stated count is the last
+        {"90004", 4, {}, 3, 6, true},           // one more page asked, as for an honest site
+        {"90004", 0, {1000, 6}, 6, 12, false},  // page limit
+        {"90004", 0, {7, 500}, 4, 7, false},    // chapter limit, inside a page
+        {"90005", 0, {}, 2, 2, false},          // the repeated page adds nothing
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.id) + " stated " + std::to_string(c.stated);
+        site->ClearRequests();
+        searchWindow->ClearChapters();
+        std::filesystem::remove(CachePath(ChapterListCache(c.id)));
+        chapterList.Clear();
+        LoadChapterPages(c.id, c.stated, c.limits);
+        EXPECT_EQ(PlaylistTargets().size(), c.requests) << label;
+        EXPECT_EQ(RowCount(searchWindow->chapterListView), c.rows) << label;
+        EXPECT_EQ(chapterList.Count(), c.rows) << label;
+        EXPECT_EQ(ReadCache(ChapterListCache(c.id)) != "<missing>", c.cached) << label;
+        EXPECT_FALSE(chapterListLoading);
+    }
+}
+
+// A quit from a handler run inside the loading's waits ends the loading at once and
+// with it the program's loop: no further page is asked and nothing is cached.
+TEST_F(ChapterPagesTest, QuitDuringTheLoadingStopsIt) {
+    ServeEndlessPlaylist(*site, "90006", 40);
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (RowCount(searchWindow->chapterListView) > 0 && !ProgramEnding()) EndProgram();
+    });
+    quit.start(1);
+    bool loaded = false;
+    QTimer::singleShot(0, [&] {
+        LoadChapterPages("90006");
+        loaded = true;
+    });
+    EXPECT_EQ(win::RunMessageLoop(), 0);
+    quit.stop();
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(ProgramEnding());
+    ResetExitRoutineForTesting();
+    EXPECT_LE(PlaylistTargets().size(), 2u);
+    EXPECT_LE(RowCount(searchWindow->chapterListView), 4);
+    EXPECT_EQ(ReadCache(ChapterListCache("90006")), "<missing>");
+    EXPECT_FALSE(chapterListLoading);
 }
 
 // A book id that could leave caches/lists is never a file name; the list still

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "catalogue/search_cache.h"
 #include "catalogue_fixture.h"
 
 namespace {
@@ -85,6 +86,16 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
     }
 }
 
+// Separators inside a field never make a row read back as another row or drop it
+// (which would move the remembered row number); "亅" ends in the byte of "|".
+TEST(SearchCache, FieldsWithSeparatorsReadBackAsTheSameRows) {
+    const std::vector<CacheRecord> rows = {
+        {"1", "t", "a", "n*x"}, {"x*10002", "t|u", "亅", "n"}, {"3", "", "|*", "n"}};
+    const std::vector<CacheRecord> expected = {
+        {"1", "t", "a", "n-x"}, {"x-10002", "t-u", "亅", "n"}, {"3", "", "--", "n"}};
+    EXPECT_EQ(ParseSearchRecords(SearchCacheText(rows)), expected);
+}
+
 // The current chapter's row shows what the player is doing.
 TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
     chapterList = ChapterList::FromCacheText(
@@ -110,7 +121,7 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
                   (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
                                                          {"第二集", "http://a/2.mp3"},
                                                          {"", ""},
-                                                         {"第四集", "http://a/4.mp3"}}));
+                                                         {"第四集", "x|http://a/4.mp3"}}));
         EXPECT_EQ(Marks(searchWindow->chapterListView, kChapterTitleColumn),
                   (std::vector<int>{-1, c.picture, -1, -1}))
             << c.mode;

@@ -13,7 +13,7 @@ TEST(ChapterEntries, SplitIntoTitleAndAddress) {
         const char* address;
     } cases[] = {
         {"第一集|http://a/1.mp3", "第一集", "http://a/1.mp3"},
-        {"a|b|http://a/2.mp3", "a", "http://a/2.mp3"},   // title before the first, address after the last
+        {"a|b|http://a/2.mp3", "a", "b|http://a/2.mp3"},  // the title ends at the first "|"
         {"第\r\n二集|u", "第二集", "u"},                   // line breaks leave the title
         {"no separator", "", ""},
         {"|", "", ""},
@@ -166,6 +166,26 @@ TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
     EXPECT_EQ(chapterTitle, "第二集");
     EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");
     EXPECT_EQ(ReadSetting("episode"), "第二集");
+}
+
+// A cache file may name anything; only an http(s) address without separators is
+// opened. The fixture file itself would play if it were opened.
+TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
+    const std::string local = PLAYER_TEST_MP3;
+    for (const std::string& address :
+         {local, "file://" + local, server.Address("/2.mp3") + "|" + local}) {
+        std::filesystem::remove(SettingsPath());
+        OpenBook(1, 0);
+        chapterList.Append({"本地", address});
+        NextChapter();
+        EXPECT_EQ(chapterIndex, 1) << address;
+        EXPECT_EQ(ReadSetting("url"), address);
+        EXPECT_EQ(StatusTimerPeriod(), 0) << address;
+        EXPECT_EQ(skin.GetElementVisible(playButton), 1) << address;
+        Click(playButton);
+        win::DispatchMessagesFor(300);
+        EXPECT_NE(player.GetMode(), "playing") << address;
+    }
 }
 
 }  // namespace
