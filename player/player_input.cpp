@@ -6,6 +6,7 @@
 #include "player/playback.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
+#include "player/window_position.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
@@ -69,6 +70,9 @@ std::int32_t OnElementPressed(ElementId pressed) {
         win::GetWindowRect(window, &frame);
         dragOffsetX = cursor.x - frame.left - x0;
         dragOffsetY = cursor.y - frame.top - y0;
+    } else {
+        // The background (or a picture the mouse passes through): dragging moves the window.
+        StartWindowMove();
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "player/artwork.h"
 #include "player/player_input.h"
 #include "player/player_state.h"
+#include "player/window_position.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
@@ -177,6 +178,8 @@ void OnPlayerWindowCreated(win::HWND window) {
                                                    win::GetSystemMetrics(win::SM_CYSCREEN));
     skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
                       std::nullopt, windowAlpha);
+    // Where the listener left it, when that still fits the work area.
+    PlaceWindowFromSettings();
     // 3-4. No blur; the nine-sliced background.
     skin.SetBlurBehind(0);
     skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "state/process_objects.h"
 #include "catalogue/search_window.h"
 #include "platform/fs/files.h"
+#include "platform/win/input.h"
 #include "platform/win/layered_window.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
@@ -23,6 +23,8 @@
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
 #include "temp_dir.h"
 #include "x_probe.h"
 
@@ -191,6 +193,40 @@ TEST_F(PlayerOnXServer, DeclaresAFixedSizeAndANormalWindowType) {
     const auto states = probe.Cardinals(Native(), "_NET_WM_STATE");
     EXPECT_EQ(std::count(states.begin(), states.end(), probe.Atom("_NET_WM_STATE_SKIP_TASKBAR")),
               0);
+}
+
+// A press on the skin's background and a drag move the window by as much as the
+// pointer moved; the place is stored once the window rests, and the next window opens
+// there.
+TEST_F(PlayerOnXServer, DraggingTheBackgroundMovesTheWindowAndItReopensThere) {
+    Open();
+    const win::RECT before = Rect();
+    // A spot of the face where no element is.
+    const int grabX = before.left + 30, grabY = before.top + 130;
+    probe.MovePointer(grabX, grabY);
+    ASSERT_TRUE(WaitFor([&] {
+        win::POINT cursor;
+        win::GetCursorPos(&cursor);
+        return cursor.x == grabX && cursor.y == grabY;
+    }));
+    probe.PressLeft();
+    for (int step = 1; step <= 10; ++step) {
+        win::DispatchMessagesFor(20);
+        probe.MovePointer(grabX + step * 10, grabY + step * 5);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        return Rect().left == before.left + 100 && Rect().top == before.top + 50;
+    })) << Rect().left
+        << "," << Rect().top;
+    probe.ReleaseLeft();
+    EXPECT_TRUE(WaitFor([&] { return ReadSetting("left") == std::to_string(before.left + 100); }));
+    EXPECT_EQ(ReadSetting("top"), std::to_string(before.top + 50));
+
+    window.reset();
+    skin.DetachWindow();
+    Open();
+    EXPECT_EQ(Rect().left, before.left + 100);
+    EXPECT_EQ(Rect().top, before.top + 50);
 }
 
 // The search window's layout is fixed as well: the window manager may not resize it.

@@ -1,5 +1,7 @@
 #include "x_probe.h"
 
+#include <xcb/xtest.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -89,6 +91,22 @@ std::string XProbe::Bytes(xcb_window_t window, const std::string& property) {
     if (!reply || reply->format != 8) return {};
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+void XProbe::MovePointer(int x, int y) {
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    xcb_flush(connection);
+}
+
+void XProbe::PressLeft() {
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+}
+
+void XProbe::ReleaseLeft() {
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
 }
 
 void XProbe::StartFakeCompositor() {

@@ -31,6 +31,11 @@ class XProbe {
     std::vector<std::uint32_t> Cardinals(xcb_window_t window, const std::string& property);
     std::string Bytes(xcb_window_t window, const std::string& property);
 
+    // The pointer, as a person moves it: to a screen point, and the left button.
+    void MovePointer(int x, int y);
+    void PressLeft();
+    void ReleaseLeft();
+
     // Takes the compositing manager's selection for screen 0, or gives it up again.
     void StartFakeCompositor();
     void StopFakeCompositor();
