@@ -10,11 +10,16 @@
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
+#include "state/storage.h"
 
 int RunProgram() {
     // Writes killed before their rename leave temporaries beside the files they replace.
-    for (const char* folder : {"", "/caches", "/caches/lists"}) {
-        fs::RemoveStaleTemporaries(fs::RunDirectory() + folder);
+    const Storage& storage = CurrentStorage();
+    const std::string settingsFolder =
+        storage.settingsFile.substr(0, storage.settingsFile.rfind('/'));
+    for (const std::string& folder :
+         {settingsFolder, storage.cacheFolder, storage.cacheFolder + "/lists"}) {
+        fs::RemoveStaleTemporaries(folder);
     }
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);

@@ -13,6 +13,7 @@
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
+#include "state/storage.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ void OnPlayerWindowCreated(win::HWND window) {
 
     // 9-11. The three texts.
     albumTitle = ReadSetting("album", kDefaultAlbum);
+    // Said once, where the listener looks first: nothing of this run will be kept.
+    if (!CurrentStorage().writable) albumTitle = std::string(kNothingWritableNotice);
     albumTitleElement = skin.CreateElement(titleLeft, albumTitleTop, 1);
     ShowAlbumTitle();
     skin.SetElementClipRect(albumTitleElement, titleLeft, albumTitleTop, albumClipWidth,

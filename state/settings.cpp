@@ -6,6 +6,7 @@
 #include "platform/profile/private_profile.h"
 #include "platform/text/ansi_text.h"
 #include "state/process_objects.h"
+#include "state/storage.h"
 
 std::string ChapterListCache(std::string_view albumId) {
     return "/caches/lists/" + std::string(albumId) + ".txt";
@@ -18,11 +19,15 @@ bool IsSafeAlbumId(std::string_view albumId) {
 }
 
 std::string SettingsPath() {
-    return fs::RunDirectory() + "/config.ini";
+    return CurrentStorage().settingsFile;
 }
 
 std::string CachePath(std::string_view path) {
-    return fs::RunDirectory() + std::string(path);
+    // The cache paths name the portable layout ("/caches/..."); the storage says where
+    // that folder is.
+    constexpr std::string_view portableCaches = "/caches";
+    if (path.starts_with(portableCaches)) path.remove_prefix(portableCaches.size());
+    return CurrentStorage().cacheFolder + std::string(path);
 }
 
 std::string ReadSetting(std::string_view key, std::string_view defaultValue) {

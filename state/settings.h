@@ -1,6 +1,7 @@
 #pragma once
 
-// The settings file config.ini and the cache folder, both in the run directory.
+// The settings file config.ini and the cache folder: beside the program, or in the
+// per-user folders when the program's folder cannot be written (state/storage.h).
 
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ std::string ChapterListCache(std::string_view albumId);  // "/caches/lists/<albu
 bool IsSafeAlbumId(std::string_view albumId);
 
 std::string SettingsPath();
+// `path` is a cache path as above ("/caches/..."), mapped into the storage's cache folder.
 std::string CachePath(std::string_view path);
 
 // The value of `key` in section "config", or `defaultValue` when the key or the

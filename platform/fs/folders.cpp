@@ -1,0 +1,53 @@
+#include "platform/fs/folders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/text/code_page.h"
+
+namespace fs {
+namespace {
+
+std::string NativePath(std::string_view path) {
+    return text::AnsiToUtf8Bytes(path);
+}
+
+// The base folder from `variable`, else `homeRelative` under $HOME; absolute or empty.
+std::string UserFolder(const char* variable, const char* homeRelative) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return text::Utf8BytesToAnsi(value);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return text::Utf8BytesToAnsi(std::string(home) + "/" + homeRelative);
+    return {};
+}
+
+}  // namespace
+
+bool CanWriteInFolder(std::string_view folder) {
+    std::string probe = NativePath(folder) + "/.write-test.XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool MakeFolders(std::string_view folder) {
+    std::error_code error;
+    const std::filesystem::path path(NativePath(folder));
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+std::string UserConfigFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string UserCacheFolder() {
+    return UserFolder("XDG_CACHE_HOME", ".cache");
+}
+
+}  // namespace fs
