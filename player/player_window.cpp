@@ -30,3 +30,11 @@ void LoadPlayerWindow() {
 void DestroyPlayerWindow() { delete playerWindow.data(); }
 
 bool PlayerWindowExists() { return !playerWindow.isNull(); }
+
+void RaisePlayerWindow() {
+    QWidget* window = playerWindow.data();
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+}

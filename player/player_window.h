@@ -10,3 +10,7 @@ void LoadPlayerWindow();
 void DestroyPlayerWindow();
 
 bool PlayerWindowExists();
+
+// Brings the window forward: out of the taskbar when minimised, above the others and
+// active. A second start of the program asks for this.
+void RaisePlayerWindow();

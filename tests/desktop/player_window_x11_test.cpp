@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "platform/win/layered_window.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
+#include "platform/win/single_instance.h"
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
@@ -227,6 +231,47 @@ TEST_F(PlayerOnXServer, DraggingTheBackgroundMovesTheWindowAndItReopensThere) {
     Open();
     EXPECT_EQ(Rect().left, before.left + 100);
     EXPECT_EQ(Rect().top, before.top + 50);
+}
+
+// A second start of the program hands over to the running player, which comes
+// forward, and ends at once with status 0; a socket left by a killed player does not
+// keep the next one from starting. Real processes, each with its own copy of the
+// program in a folder of its own (the settings go beside it).
+TEST_F(PlayerOnXServer, ASecondStartRaisesTheFirstAndEnds) {
+    const std::string program = dir.path + "/velmorandis";
+    std::filesystem::copy_file(VELMORANDIS_PROGRAM, program);
+    const auto players = [&] {
+        return probe.TopLevelsOfClass(DesktopEntryValue("StartupWMClass"));
+    };
+
+    QProcess first;
+    first.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(WaitFor([&] { return players().size() == 1; })) << "the first player never showed";
+    const xcb_window_t firstWindow = players().front();
+    const xcb_window_t elsewhere = probe.MakeFocusedWindow();
+    ASSERT_TRUE(WaitFor([&] { return probe.InputFocus() == elsewhere; }));
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    second.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(second.waitForFinished(10000)) << "the second start did not end";
+    RecordProperty("second_start_ms", static_cast<int>(clock.elapsed()));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return probe.InputFocus() == firstWindow; }))
+        << "the running player did not come forward";
+    EXPECT_EQ(players().size(), 1u);
+
+    first.kill();
+    first.waitForFinished(10000);
+    ASSERT_TRUE(std::filesystem::exists(win::SingleInstanceSocketPath("velmorandis")));
+    QProcess third;
+    third.start(QString::fromStdString(program), {});
+    EXPECT_TRUE(WaitFor([&] { return players().size() == 1; }))
+        << "a stale socket blocked the start";
+    third.kill();
+    third.waitForFinished(10000);
 }
 
 // The search window's layout is fixed as well: the window manager may not resize it.

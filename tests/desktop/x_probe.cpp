@@ -93,6 +93,41 @@ std::string XProbe::Bytes(xcb_window_t window, const std::string& property) {
     return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+std::vector<xcb_window_t> XProbe::TopLevelsOfClass(const std::string& className) {
+    std::vector<xcb_window_t> found;
+    auto tree =
+        Hold(xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr));
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = Hold(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        const std::string wmClass = Bytes(children[i], "WM_CLASS");
+        const std::size_t split = wmClass.find('\0');
+        if (split != std::string::npos && wmClass.substr(split + 1).c_str() == className) {
+            found.push_back(children[i]);
+        }
+    }
+    return found;
+}
+
+xcb_window_t XProbe::InputFocus() {
+    auto focus =
+        Hold(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return focus ? focus->focus : XCB_NONE;
+}
+
+xcb_window_t XProbe::MakeFocusedWindow() {
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, window);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    return window;
+}
+
 void XProbe::MovePointer(int x, int y) {
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);

@@ -31,6 +31,12 @@ class XProbe {
     std::vector<std::uint32_t> Cardinals(xcb_window_t window, const std::string& property);
     std::string Bytes(xcb_window_t window, const std::string& property);
 
+    // The viewable top-level windows whose WM_CLASS class is `className`.
+    std::vector<xcb_window_t> TopLevelsOfClass(const std::string& className);
+    // The window with the keyboard focus, and a window of the probe's own to give it to.
+    xcb_window_t InputFocus();
+    xcb_window_t MakeFocusedWindow();
+
     // The pointer, as a person moves it: to a screen point, and the left button.
     void MovePointer(int x, int y);
     void PressLeft();
