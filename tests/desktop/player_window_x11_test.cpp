@@ -249,7 +249,7 @@ TEST_F(PlayerOnXServer, ASecondStartRaisesTheFirstAndEnds) {
     ASSERT_TRUE(WaitFor([&] { return players().size() == 1; })) << "the first player never showed";
     const xcb_window_t firstWindow = players().front();
     const xcb_window_t elsewhere = probe.MakeFocusedWindow();
-    ASSERT_TRUE(WaitFor([&] { return probe.InputFocus() == elsewhere; }));
+    ASSERT_TRUE(WaitFor([&] { return probe.TopmostWindow() == elsewhere; }));
 
     QProcess second;
     QElapsedTimer clock;
@@ -259,7 +259,10 @@ TEST_F(PlayerOnXServer, ASecondStartRaisesTheFirstAndEnds) {
     RecordProperty("second_start_ms", static_cast<int>(clock.elapsed()));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(WaitFor([&] { return probe.InputFocus() == firstWindow; }))
+    // Raised above the window that covered it. (Who gets the focus is the window
+    // manager's to decide; without one, an application's focus request can lose to an
+    // older timestamp, so the focus is not what this checks.)
+    EXPECT_TRUE(WaitFor([&] { return probe.TopmostWindow() == firstWindow; }))
         << "the running player did not come forward";
     EXPECT_EQ(players().size(), 1u);
 

@@ -112,6 +112,20 @@ std::vector<xcb_window_t> XProbe::TopLevelsOfClass(const std::string& className)
     return found;
 }
 
+xcb_window_t XProbe::TopmostWindow() {
+    auto tree =
+        Hold(xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr));
+    if (!tree) return XCB_NONE;
+    // Children come bottom to top.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+        auto attributes = Hold(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) return children[i];
+    }
+    return XCB_NONE;
+}
+
 xcb_window_t XProbe::InputFocus() {
     auto focus =
         Hold(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

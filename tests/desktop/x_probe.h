@@ -33,9 +33,11 @@ class XProbe {
 
     // The viewable top-level windows whose WM_CLASS class is `className`.
     std::vector<xcb_window_t> TopLevelsOfClass(const std::string& className);
-    // The window with the keyboard focus, and a window of the probe's own to give it to.
-    xcb_window_t InputFocus();
+    // The viewable top-level window above all others.
+    xcb_window_t TopmostWindow();
+    // A window of the probe's own, shown above the others and given the focus.
     xcb_window_t MakeFocusedWindow();
+    xcb_window_t InputFocus();
 
     // The pointer, as a person moves it: to a screen point, and the left button.
     void MovePointer(int x, int y);
