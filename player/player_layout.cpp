@@ -1,10 +1,10 @@
 #include "player/player_layout.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/fs/files.h"
 #include "platform/gfx/picture_decoding.h"
-#include "platform/text/ansi_text.h"
 #include "platform/win/screen.h"
 #include "player/artwork.h"
 #include "player/player_input.h"
@@ -195,7 +195,8 @@ void OnPlayerWindowCreated(win::HWND window) {
     nextButton = CreatePicture(323, 110, 1, "下一集", "next.png");
     searchButton = CreatePicture(364, 112, 1, "搜索", "search.png");
     volumeTrack = CreatePicture(157, 90, 1, "Loading", "volume_track.png");
-    volumeLevel = text::LeadingInteger(ReadSetting("voice", kDefaultVoice));
+    // A hand-edited negative volume is silence, not a knob left of its track.
+    volumeLevel = std::max(0, ReadSettingNumber("voice"));
     volumeKnob = CreatePicture(VolumeKnobX(volumeLevel), 92, 1, "Slider", "volume_knob.png");
     // 6. The track lets the mouse through.
     skin.SetElementClickThrough(volumeTrack, 1);

@@ -43,6 +43,7 @@ std::string ReadSetting(std::string_view key) {
 }
 
 int ReadSettingNumber(std::string_view key) {
+    if (key == "episodeid" || key == "voice") return text::Atoi(ReadSetting(key));
     return text::LeadingInteger(ReadSetting(key));
 }
 

@@ -39,8 +39,9 @@ std::string ReadSetting(std::string_view key, std::string_view defaultValue);
 // The same, with the key's own default ("album", "episode", "voice"; empty for the rest).
 std::string ReadSetting(std::string_view key);
 
-// A numeric setting ("episodeid", "voice", "searchid"): its leading decimal digits,
-// 0 when it has none.
+// A numeric setting ("episodeid", "voice", "searchid"), 0 when it holds no number.
+// "episodeid" and "voice" are read as C's atoi reads them, sign included (a volume
+// below 0 is its user's to clamp); "searchid" by its leading decimal digits.
 int ReadSettingNumber(std::string_view key);
 
 // Writes `value` under `key`. CR and LF are removed first: a title from the site can

@@ -25,6 +25,24 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
     return true;
 }
 
+// Whether the needle's last character is a lead byte standing alone. Such a needle
+// found before a trail byte would end inside a double-byte character of the text.
+bool EndsInLoneLeadByte(std::string_view needle) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < needle.size(); i += CharLength(needle, i)) last = i;
+    return !needle.empty() && CharLength(needle, last) == 1 &&
+           IsDBCSLeadByte(static_cast<unsigned char>(needle[last]));
+}
+
+// A match at the character boundary `pos` that also ends at one.
+bool WholeMatchAt(std::string_view haystack, std::size_t pos, std::string_view needle,
+                  LetterCase letterCase, bool needleEndsInLead) {
+    if (!MatchesAt(haystack, pos, needle, letterCase)) return false;
+    const std::size_t end = pos + needle.size();
+    return !needleEndsInLead || end >= haystack.size() ||
+           !IsDBCSTrailByte(static_cast<unsigned char>(haystack[end]));
+}
+
 }  // namespace
 
 bool IsDBCSLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
@@ -54,8 +72,9 @@ std::size_t FindAnsi(std::string_view haystack, std::string_view needle, std::si
                      LetterCase letterCase) {
     if (from > haystack.size()) return std::string_view::npos;
     if (needle.empty()) return from;
+    const bool needleEndsInLead = EndsInLoneLeadByte(needle);
     for (std::size_t pos = from; pos < haystack.size(); pos += CharLength(haystack, pos)) {
-        if (MatchesAt(haystack, pos, needle, letterCase)) return pos;
+        if (WholeMatchAt(haystack, pos, needle, letterCase, needleEndsInLead)) return pos;
     }
     return std::string_view::npos;
 }
@@ -63,8 +82,9 @@ std::size_t FindAnsi(std::string_view haystack, std::string_view needle, std::si
 std::size_t FindLastAnsi(std::string_view haystack, std::string_view needle, LetterCase letterCase) {
     std::size_t last = std::string_view::npos;
     if (needle.empty()) return haystack.size();
+    const bool needleEndsInLead = EndsInLoneLeadByte(needle);
     for (std::size_t pos = 0; pos < haystack.size(); pos += CharLength(haystack, pos)) {
-        if (MatchesAt(haystack, pos, needle, letterCase)) last = pos;
+        if (WholeMatchAt(haystack, pos, needle, letterCase, needleEndsInLead)) last = pos;
     }
     return last;
 }
@@ -115,6 +135,19 @@ int LeadingInteger(std::string_view text) {
         value = std::min(kMax, value * 10 + (c - '0'));
     }
     return static_cast<int>(value);
+}
+
+int Atoi(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
+        ++pos;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+    // LeadingInteger saturates at 2^31 - 1; one more is the negative bound.
+    long long magnitude = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        magnitude = std::min(2147483648LL, magnitude * 10 + (text[pos] - '0'));
+    return static_cast<int>(negative ? -magnitude : std::min(magnitude, 2147483647LL));
 }
 
 }  // namespace text

@@ -53,4 +53,8 @@ bool EqualsIgnoreCaseAnsi(std::string_view a, std::string_view b);
 // Digits beyond the int32 range saturate.
 int LeadingInteger(std::string_view text);
 
+// A text read as C's atoi reads it: white space skipped, an optional "+" or "-", then
+// the leading decimal digits; 0 when there are none. Saturates at the int32 range.
+int Atoi(std::string_view text);
+
 }  // namespace text

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/text/ansi_text.h"
+
 namespace text {
 namespace {
 
@@ -115,8 +117,13 @@ std::u16string MultiByteToWideChar(CodePage codePage, std::string_view bytes) {
     while (inLeft > 0) {
         if (converter.Convert(in, inLeft, utf16le) == Converter::Result::Done) break;
         AppendUtf16(utf16le, replacement);
-        ++in;
-        --inLeft;
+        // A code page 936 character the table lacks (a lead byte with its trail byte)
+        // is one "?": stepping over its lead byte alone would pair its trail byte with
+        // the next byte and could swallow a "|" or a letter into a character.
+        const std::size_t skipped =
+            codePage == CP_UTF8 ? 1 : CharLength(std::string_view(in, inLeft), 0);
+        in += skipped;
+        inLeft -= skipped;
     }
     return FromUtf16LeBytes(utf16le);
 }

@@ -43,6 +43,21 @@ TEST_F(SettingsTest, NumbersThatAreNotNumbersReadAsZero) {
     EXPECT_EQ(ReadSettingNumber("searchid"), 0);
 }
 
+TEST_F(SettingsTest, PositionAndVolumeReadTheirSignAsAtoiDoes) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int number;
+    } cases[] = {
+        {"episodeid", "-5", -5}, {"episodeid", "+7", 7}, {"voice", "-5", -5},
+        {"voice", "+7x", 7},     {"searchid", "-3", 0},  {"searchid", "+2", 0},
+    };
+    for (const Case& c : cases) {
+        WriteSetting(c.key, c.value);
+        EXPECT_EQ(ReadSettingNumber(c.key), c.number) << c.key << "=" << c.value;
+    }
+}
+
 TEST_F(SettingsTest, WriteCreatesTheFileAndReadsBack) {
     WriteSetting("album", "三体");
     WriteSetting("voice", "283");

@@ -43,6 +43,9 @@ TEST(CodePage, ResultIsReadUpToTheFirstZero) {
 TEST(CodePage, UndecodableBytesAreReplaced) {
     EXPECT_EQ(text::AnsiToWide("a\xFF"), u"a?");
     EXPECT_EQ(text::AnsiToWide("\xD6"), u"?");  // lead byte cut off at the end
+    // A double-byte character the table lacks is one "?", and the byte after it is
+    // not taken into another character.
+    EXPECT_EQ(text::AnsiToWide("\xFC\xFC|\xFE\xFE\x41"), u"?|?A");
     EXPECT_EQ(text::Utf8ToWide("a\xC3"), u"a\uFFFD");
     EXPECT_TRUE(text::MultiByteToWideChar(1234, "abc").empty());
 }
@@ -63,6 +66,12 @@ TEST(AnsiText, SearchesOnlyAtCharacterBoundaries) {
     EXPECT_EQ(text::FindAnsi("x\x81\x41" "A", "a", 0, text::LetterCase::Ignore), 3u);
     EXPECT_TRUE(text::EqualsIgnoreCaseAnsi("CONFIG", "config"));
     EXPECT_FALSE(text::EqualsIgnoreCaseAnsi("\x81\x41", "\x81\x61"));
+    // A needle ending in a lone lead byte is not found as the first half of a
+    // character.
+    EXPECT_EQ(text::FindAnsi("\xE5\x97x\xE5", "\xE5"), 3u);
+    EXPECT_EQ(text::FindLastAnsi("\xE5\x97", "\xE5"), std::string::npos);
+    EXPECT_EQ(text::SplitAnsi("\xE5\x97\xE5/", "\xE5"),
+              (std::vector<std::string>{"\xE5\x97", "/"}));
 }
 
 // A lead byte pairs only with a trail byte (0x40..0xFE but 0x7F); before anything
@@ -119,6 +128,24 @@ TEST(AnsiText, LeadingIntegerReadsLeadingDigits) {
     } cases[] = {{"250", 250}, {"", 0}, {"abc", 0}, {"12abc", 12}, {" 7", 0}, {"-3", 0},
                  {"99999999999", 2147483647}};
     for (const Case& c : cases) EXPECT_EQ(text::LeadingInteger(c.text), c.value) << c.text;
+}
+
+TEST(AnsiText, AtoiReadsSignAndDigits) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {{"250", 250},
+                 {"-5", -5},
+                 {"+7", 7},
+                 {" \t\r\n-3x", -3},
+                 {"--1", 0},
+                 {"- 1", 0},
+                 {"+", 0},
+                 {"", 0},
+                 {"x1", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
+    for (const Case& c : cases) EXPECT_EQ(text::Atoi(c.text), c.value) << c.text;
 }
 
 }  // namespace

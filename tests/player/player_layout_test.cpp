@@ -86,8 +86,8 @@ TEST_F(PlayerLayoutTest, KnobFollowsTheSavedVolume) {
     const struct {
         const char* voice;  // nullptr: not in the settings
         int knobX, volume;
-    } cases[] = {{"600", 283, 600}, {"0", 157, 0}, {"1000", 368, 1000}, {nullptr, 283, 600},
-                 {"abc", 157, 0},   {"250", 209, 250}};
+    } cases[] = {{"600", 283, 600}, {"0", 157, 0},     {"1000", 368, 1000}, {nullptr, 283, 600},
+                 {"abc", 157, 0},   {"250", 209, 250}, {"+7", 158, 7},      {"-5", 157, 0}};
     for (const auto& c : cases) {
         std::filesystem::remove(SettingsPath());
         if (c.voice) Setting("voice", c.voice);

@@ -1,0 +1,92 @@
+// The site's pages as the catalogue client reads them: the body decoded from UTF-8,
+// then the result page's books and load-more link, the book page's markers and the
+// playlist page's sources and names, matched with the catalogue's own patterns and
+// options. The client hands the fields straight to its windows, so this target runs
+// the same calls in the same order on the page text rather than the client's functions.
+// Properties: a decoded chapter name comes back unchanged from the chapter list's
+// cache form; a book row whose fields hold no separator comes back from the search
+// cache's form.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/page_patterns.h"
+#include "catalogue/search_cache.h"
+#include "catalogue/site_requests.h"
+#include "fuzz_target.h"
+#include "platform/text/ansi_text.h"
+#include "state/cache_records.h"
+#include "state/chapter_list.h"
+#include "web/regex_matcher.h"
+#include "web/text_codecs.h"
+#include "web/text_helpers.h"
+
+namespace {
+
+constexpr std::size_t kMaxPage = 64 * 1024;
+
+bool HoldsSeparator(std::string_view field) {
+    return text::FindAnsi(field, kRecordSeparator) != std::string_view::npos ||
+           text::FindAnsi(field, kFieldSeparator) != std::string_view::npos;
+}
+
+void ResultPage(const std::string& page) {
+    web::RegexMatcher matcher;
+    matcher.Execute(kBookPattern, page, PagePatternOptions());
+    std::vector<CacheRecord> rows;
+    for (int match = 1; match <= matcher.MatchCount(); ++match) {
+        CacheRecord cells;
+        for (int group = 1; group <= matcher.GroupCount(); ++group)
+            cells.push_back(matcher.GroupText(match, group));
+        if (cells.size() == kSearchFieldCount &&
+            std::none_of(cells.begin(), cells.end(),
+                         [](const std::string& f) { return HoldsSeparator(f); }))
+            rows.push_back(cells);
+    }
+    FUZZ_CHECK(ParseSearchRecords(JoinCacheRecords(rows)) == rows,
+               "book rows come back from the search cache's form");
+    matcher.Execute(kNextPagePattern, page, PagePatternOptions());
+    if (matcher.MatchCount() == 1) matcher.GroupText(1, 1);
+}
+
+void BookPage(const std::string& page) {
+    text::FindAnsi(page, kFinishedWord);
+    text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight));
+    const std::string between = web::TextBetween(page, kCoverLeft, kCoverRight);
+    web::Trim(web::ReplaceEach(between, {{"\t", ""}, {"\n", ""}, {"\r", ""}, {kCoverRemoved, ""}},
+                               text::LetterCase::Ignore));
+}
+
+void PlaylistPage(const std::string& page) {
+    web::RegexMatcher sources;
+    web::RegexMatcher names;
+    sources.Execute(kSourcePattern, page, PagePatternOptions());
+    names.Execute(kNamePattern, page, PagePatternOptions());
+    const int count = sources.MatchCount();
+    if (count == 0 || count != names.MatchCount() || sources.GroupCount() != names.GroupCount())
+        return;
+    ChapterList list;
+    for (int match = 1; match <= count; ++match) {
+        for (int group = 1; group <= sources.GroupCount(); ++group)
+            list.Append({web::DecodeChapterName(names.GroupText(match, group)),
+                         "http://" + sources.GroupText(match, group)});
+    }
+    // The record count depends on the addresses too; a name never moves.
+    const ChapterList back = ChapterList::FromCacheText(list.CacheText());
+    FUZZ_CHECK(back.Count() >= list.Count(), "no chapter is lost in the cache form");
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        if (HoldsSeparator(list.At(i)->address)) break;
+        FUZZ_CHECK(*back.At(i) == *list.At(i), "a chapter comes back from the cache form");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string page = web::Utf8ToAnsi(fuzz::AsText(data, size).substr(0, kMaxPage));
+    ResultPage(page);
+    BookPage(page);
+    PlaylistPage(page);
+    return 0;
+}
