@@ -5,9 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QTreeWidget>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
@@ -15,26 +13,21 @@
 #include "catalogue/search_window.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
-#include "platform/win/message_loop.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface.h"
 
 namespace {
 
 // The window system and a search window in a run directory of their own, made once.
 struct Setting {
     Setting() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        support::EnsureUserInterface();
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
         LoadSearchWindow(nullptr);
     }
-    int argc = 1;
-    char name[16] = "catalogue_bench";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<win::UserInterface> userInterface;
     TempDir dir;
 };
 

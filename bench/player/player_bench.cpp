@@ -1,7 +1,7 @@
 // The player window: how long from loading it to its first presented frame, and what
 // the process spends per second while a chapter plays with both titles scrolling.
 //
-//   QT_QPA_PLATFORM=offscreen player_bench
+//   player_bench            (offscreen unless QT_QPA_PLATFORM names another platform)
 //
 // The chapter is the committed test clip served on loopback; without an audio device
 // the sound goes to the clock-synchronised fake sink.
@@ -16,7 +16,6 @@
 #include "chapter_server.h"
 #include "platform/fs/files.h"
 #include "platform/win/layered_window.h"
-#include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "platform/win/window_widget.h"
 #include "player/playback.h"
@@ -27,16 +26,9 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface.h"
 
 namespace {
-
-win::UserInterface& Ui() {
-    static int argc = 1;
-    static char name[] = "player_bench";
-    static char* argv[] = {name, nullptr};
-    static win::UserInterface userInterface(argc, argv);
-    return userInterface;
-}
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -51,7 +43,7 @@ int PresentedFrames(win::HWND window) {
 
 // From the creation handler's start to the first frame on the window.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
-    Ui();
+    support::EnsureUserInterface();
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
     for (auto _ : state) {
@@ -73,7 +65,7 @@ BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond
 // Process CPU seconds per wall-clock second while a chapter plays, both titles scroll
 // and the status timer ticks; the read-out and the frames are all drawn.
 void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
-    Ui();
+    support::EnsureUserInterface();
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
     ChapterServer server;
@@ -81,7 +73,7 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
     WriteSetting("episode", "第一百二十三集 一个很长很长的章节标题");
     for (auto _ : state) {
         ResetPlayerState();
-        chapterList = {{"第一集", server.Address("/1.mp3")}};
+        chapterList = {{"第一集", server.Url("/1.mp3")}};
         auto window = std::make_unique<win::WindowWidget>();
         OnPlayerWindowCreated(window->Handle());
         window->show();

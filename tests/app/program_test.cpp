@@ -6,33 +6,23 @@
 #include <memory>
 
 #include "platform/fs/files.h"
-#include "platform/win/message_loop.h"
 #include "player/player_window.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "temp_dir.h"
+#include "user_interface_test.h"
 
 namespace {
 
-class ProgramTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
-    }
-    static void TearDownTestSuite() { userInterface.reset(); }
+class ProgramTest : public support::UserInterfaceTest {
+  protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         ResetExitRoutineForTesting();
     }
 
-    static std::unique_ptr<win::UserInterface> userInterface;
     TempDir dir;
 };
-
-std::unique_ptr<win::UserInterface> ProgramTest::userInterface;
 
 TEST_F(ProgramTest, EndProgramRunsTheExitRoutineOnce) {
     bool windowShown = false;

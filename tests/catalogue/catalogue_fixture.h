@@ -19,26 +19,23 @@
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
-#include "platform/win/message_loop.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface_test.h"
+#include "wait.h"
 
-class CatalogueTest : public ::testing::Test {
+using support::WaitFor;
+
+class CatalogueTest : public support::UserInterfaceTest {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "catalogue_tests";
-        static char* argv[] = {name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        UserInterfaceTest::SetUpTestSuite();
         site = std::make_unique<demo_site::DemoSite>(demo_site::DemoSite::DefaultDataDirectory(),
                                                      demo_site::RequestLog::kQuiet);
         ASSERT_TRUE(site->Start(0)) << site->Error();
     }
-    static void TearDownTestSuite() {
-        site.reset();
-        userInterface.reset();
-    }
+    static void TearDownTestSuite() { site.reset(); }
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
@@ -78,10 +75,6 @@ class CatalogueTest : public ::testing::Test {
         return fs::ReadWholeFile(CachePath(path)).value_or("<missing>");
     }
 
-    static std::unique_ptr<win::UserInterface> userInterface;
-    static std::unique_ptr<demo_site::DemoSite> site;
+    static inline std::unique_ptr<demo_site::DemoSite> site;
     TempDir dir;
 };
-
-inline std::unique_ptr<win::UserInterface> CatalogueTest::userInterface;
-inline std::unique_ptr<demo_site::DemoSite> CatalogueTest::site;

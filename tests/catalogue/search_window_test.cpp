@@ -153,7 +153,7 @@ TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.keywordBox->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.keywordBox->hasFocus(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.keywordBox->hasFocus(); }));
     EXPECT_TRUE(window.searchButton->isDefault());
     QTest::keyClicks(window.keywordBox, "holmes");
     QTest::keyClick(window.keywordBox, Qt::Key_Return);
@@ -163,7 +163,7 @@ TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
     EXPECT_EQ(RowCount(window.bookList), 1);
 
     window.bookList->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.keywordBox->hasFocus(); }));
+    ASSERT_TRUE(WaitFor([&] { return !window.keywordBox->hasFocus(); }));
     EXPECT_FALSE(window.searchButton->isDefault());
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(RequestsTo("/search/book/").size(), 1u);

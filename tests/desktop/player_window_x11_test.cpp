@@ -30,6 +30,8 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface_test.h"
+#include "wait.h"
 #include "x_probe.h"
 
 namespace {
@@ -44,15 +46,7 @@ constexpr std::uint32_t kMinSizeFlag = 1u << 4;
 constexpr std::uint32_t kMaxSizeFlag = 1u << 5;
 constexpr std::size_t kMinWidth = 5, kMinHeight = 6, kMaxWidth = 7, kMaxHeight = 8;
 
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        win::DispatchMessagesFor(10);
-    }
-    return true;
-}
+using support::WaitFor;
 
 // The value of `key` in the desktop entry's main group.
 std::string DesktopEntryValue(const std::string& key) {
@@ -65,18 +59,11 @@ std::string DesktopEntryValue(const std::string& key) {
 }
 
 class PlayerOnXServer : public ::testing::Test {
-  public:
-    static void CloseUserInterface() { userInterface.reset(); }
-
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "desktop_x11_tests";
-        static char* argv[] = {name, nullptr};
-        if (!userInterface) {
-            userInterface = std::make_unique<win::UserInterface>(
-                argc, argv, win::ApplicationIdentity{.desktopName = DesktopEntryValue("Icon")});
-        }
+        support::EnsureUserInterface(
+            support::Display::kXServerWhenAvailable,
+            win::ApplicationIdentity{.desktopName = DesktopEntryValue("Icon")});
     }
 
     void SetUp() override {
@@ -144,7 +131,6 @@ class PlayerOnXServer : public ::testing::Test {
     TempDir dir;
     XProbe probe;
     std::unique_ptr<win::WindowWidget> window;
-    static inline std::unique_ptr<win::UserInterface> userInterface;
 };
 
 // The skin's corners are transparent; without a compositor the window is cut to its
@@ -317,15 +303,5 @@ TEST_F(PlayerOnXServer, NamesItselfAsTheDesktopEntrySays) {
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), 16u), sizes.end());
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), 48u), sizes.end());
 }
-
-// Closes the window system after the last test, while Qt's own process-wide objects
-// still exist.
-class UserInterfaceEnvironment : public ::testing::Environment {
-  public:
-    void TearDown() override { PlayerOnXServer::CloseUserInterface(); }
-};
-
-const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new UserInterfaceEnvironment);
 
 }  // namespace

@@ -37,22 +37,12 @@
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface_test.h"
+#include "wait.h"
 
 namespace {
 
-using std::chrono::seconds;
-
-// Dispatches messages until `condition` holds; false when it still does not after
-// `limit`. Generous: streams play in real time on a loaded machine.
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds limit = seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        win::DispatchMessagesFor(10);
-    }
-    return true;
-}
+using support::WaitFor;
 
 std::string Utf8(std::u8string_view text) {
     return std::string(text.begin(), text.end());
@@ -60,21 +50,15 @@ std::string Utf8(std::u8string_view text) {
 
 const std::string k三体 = "%E4%B8%89%E4%BD%93";
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public support::UserInterfaceTest {
   protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "e2e_tests";
-        static char* argv[] = {name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        UserInterfaceTest::SetUpTestSuite();
         site = std::make_unique<demo_site::DemoSite>(demo_site::DemoSite::DefaultDataDirectory(),
                                                      demo_site::RequestLog::kQuiet);
         ASSERT_TRUE(site->Start(0)) << site->Error();
     }
-    static void TearDownTestSuite() {
-        site.reset();
-        userInterface.reset();
-    }
+    static void TearDownTestSuite() { site.reset(); }
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
@@ -160,7 +144,6 @@ class EndToEndTest : public ::testing::Test {
         return text;
     }
 
-    static inline std::unique_ptr<win::UserInterface> userInterface;
     static inline std::unique_ptr<demo_site::DemoSite> site;
     TempDir dir;
 };
@@ -255,7 +238,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(ReadSetting("episodeid"), "3");
         EXPECT_TRUE(WaitFor([] { return !RequestsTo("/audio/10001/4.mp3").empty(); }));
         // Chapter 4 is a three-second clip: when it ends the fifth follows by itself.
-        EXPECT_TRUE(WaitFor([] { return ReadSetting("episodeid") == "4"; }, seconds(60)));
+        EXPECT_TRUE(WaitFor([] { return ReadSetting("episodeid") == "4"; }));
         EXPECT_EQ(ReadSetting("url"), audio + "5.mp3");
 
         // After loading, the close button works.

@@ -151,7 +151,7 @@ TEST_F(WinTest, ThreadTimersTickOnTheUserInterfaceThreadUntilKilled) {
     EXPECT_TRUE(onUiThread);
     EXPECT_TRUE(win::KillTimer(nullptr, id));
     const int after = ticks;
-    ASSERT_TRUE(support::LetThreadTimersTick());
+    ASSERT_TRUE(support::LetTimersTick());
     EXPECT_EQ(ticks, after);
     EXPECT_FALSE(win::KillTimer(nullptr, id));
 }

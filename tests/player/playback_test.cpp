@@ -37,11 +37,11 @@ protected:
     void OpenBook(int chapters, int index) {
         chapterList.Clear();
         for (int i = 1; i <= chapters; ++i) {
-            chapterList.Append({"第" + std::to_string(i) + "集",
-                                server.Address("/" + std::to_string(i) + ".mp3")});
+            chapterList.Append(
+                {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
         }
         Setting("album", "测试之书");
-        Setting("url", server.Address("/1.mp3"));
+        Setting("url", server.Url("/1.mp3"));
         Open();
         chapterIndex = index;
     }
@@ -89,13 +89,13 @@ TEST_F(PlaybackTest, PlayShowsTheTimePauseKeepsThePlaceAndPlayResumes) {
 TEST_F(PlaybackTest, EndOfAChapterStartsTheNextAndRemembersIt) {
     OpenBook(2, 0);
     Click(playButton);
-    ASSERT_TRUE(WaitFor([] { return chapterIndex == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([] { return chapterIndex == 1; }));
     EXPECT_EQ(chapterTitle, "第2集");
     EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第2集");
-    EXPECT_EQ(streamUrl, server.Address("/2.mp3"));
+    EXPECT_EQ(streamUrl, server.Url("/2.mp3"));
     EXPECT_EQ(ReadSetting("episodeid"), "1");
     EXPECT_EQ(ReadSetting("episode"), "第2集");
-    EXPECT_EQ(ReadSetting("url"), server.Address("/2.mp3"));
+    EXPECT_EQ(ReadSetting("url"), server.Url("/2.mp3"));
     EXPECT_EQ(StatusTimerPeriod(), 500);
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
     // The next tick brings the caption up to date; the book title stays.
@@ -103,8 +103,10 @@ TEST_F(PlaybackTest, EndOfAChapterStartsTheNextAndRemembersIt) {
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
 
     // The last chapter ends: the timer ticks on and the final time stays shown.
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "stopped"; }, std::chrono::seconds(30)));
-    win::DispatchMessagesFor(700);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "stopped"; }));
+    // A timer of the status timer's period ticks twice: the status timer has ticked
+    // since, and would have started another chapter.
+    ASSERT_TRUE(support::LetTimersTick(2, 500));
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(StatusTimerPeriod(), 500);
     EXPECT_TRUE(timeText.ends_with("/ 00:04")) << timeText;
@@ -161,7 +163,7 @@ TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
 
 TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
     OpenBook(1, 0);
-    chapterList.Append({"第二\r\n集", server.Address("/2.mp3")});
+    chapterList.Append({"第二\r\n集", server.Url("/2.mp3")});
     NextChapter();
     EXPECT_EQ(chapterTitle, "第二集");
     EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");

@@ -17,10 +17,7 @@ void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
 }
 
 TEST(PlayerClose, CloseFlipsAwayAndEndsTheProgramOnce) {
-    static int argc = 1;
-    static char name[] = "player_close_tests";
-    static char* argv[] = {name, nullptr};
-    win::UserInterface userInterface(argc, argv);
+    support::EnsureUserInterface();
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
 

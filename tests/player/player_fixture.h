@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
 #include "platform/win/input.h"
-#include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "platform/win/window_widget.h"
 #include "player/playback.h"
@@ -23,31 +20,13 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
+#include "user_interface_test.h"
+#include "wait.h"
 
-// Dispatches messages until `condition` holds; false when it still does not after
-// `limit`. Generous: playback and animations run in real time on a loaded machine.
-inline bool WaitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        win::DispatchMessagesFor(10);
-    }
-    return true;
-}
+using support::WaitFor;
 
-class PlayerWindowTest : public ::testing::Test {
-public:
-    static void CloseUserInterface() { userInterface.reset(); }
-
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "player_tests";
-        static char* argv[] = {name, nullptr};
-        if (!userInterface) userInterface = std::make_unique<win::UserInterface>(argc, argv);
-    }
-
+class PlayerWindowTest : public support::UserInterfaceTest {
+  protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         ResetPlayerState();
@@ -75,5 +54,4 @@ protected:
 
     TempDir dir;
     std::unique_ptr<win::WindowWidget> window;
-    static inline std::unique_ptr<win::UserInterface> userInterface;
 };

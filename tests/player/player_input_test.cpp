@@ -36,6 +36,14 @@ int CentreY(ElementId id) { return skin.GetElementY(id) + skin.GetElementHeight(
 // The fade-in is followed by a flip; elements take the mouse only after both.
 bool OpeningOver() { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }
 
+// Whether an element's fade runs. Hover handlers start and stop fades while they handle
+// the mouse message, so a fade that none started will not begin later.
+bool Fading(ElementId id) {
+    std::lock_guard guard(skin.elementsLock);
+    const SkinElement* element = skin.ElementAt(skin.IndexOfElement(id));
+    return element && element->fadeInterval != 0;
+}
+
 class PlayerInputTest : public PlayerWindowTest {
 protected:
     void OpenAndWait() {
@@ -65,7 +73,8 @@ TEST_F(PlayerInputTest, HoverFadesAButtonAndLeavingBringsItBack) {
     ASSERT_TRUE(WaitFor([] { return skin.GetElementAlpha(nextButton) == 255; }));
     // The knob has no hover feedback.
     MoveTo(Handle(), CentreX(volumeKnob), CentreY(volumeKnob));
-    win::DispatchMessagesFor(200);
+    ASSERT_TRUE(support::DispatchPostedMessages());
+    EXPECT_FALSE(Fading(volumeKnob));
     EXPECT_EQ(skin.GetElementAlpha(volumeKnob), 255);
 }
 
@@ -77,7 +86,8 @@ TEST_F(PlayerInputTest, PressDarkensAPressableButtonAndReleaseActs) {
     EXPECT_EQ(win::GetCapture(), Handle());
     // The hover fade stopped where it was.
     const int alpha = skin.GetElementAlpha(nextButton);
-    win::DispatchMessagesFor(150);
+    EXPECT_FALSE(Fading(nextButton));
+    ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(skin.GetElementAlpha(nextButton), alpha);
 
     Release(Handle(), CentreX(nextButton), CentreY(nextButton));
@@ -94,7 +104,7 @@ TEST_F(PlayerInputTest, PressDarkensAPressableButtonAndReleaseActs) {
 
 TEST_F(PlayerInputTest, ReleaseOverPlayStartsPlaybackWhereverThePressBegan) {
     ChapterServer server;
-    Setting("url", server.Address("/1.mp3"));
+    Setting("url", server.Url("/1.mp3"));
     OpenAndWait();
     Press(Handle(), emptyX, emptyY);
     EXPECT_EQ(skin.pressedId, 0);

@@ -66,7 +66,7 @@ TEST_F(SkinTest, TenChangesCostOnePresentationAtTheNextTick) {
     for (int i = 1; i <= 10; ++i) engine->SetElementPosition(id, i, 0);
     ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
     // The frame timer has had more turns: nothing was left to present.
-    ASSERT_TRUE(support::LetThreadTimersTick());
+    ASSERT_TRUE(support::LetTimersTick());
     EXPECT_EQ(PresentationCount(), before + 1);
     EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(10, 0), 0xFFFF0000u);
 }
@@ -79,7 +79,7 @@ TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) 
         win::ShowWindow(hwnd, command);
         engine->SetBackgroundColor(command == win::SW_HIDE ? 0xFF00FF00 : 0xFF0000FF);
         engine->needsRedraw = 1;
-        ASSERT_TRUE(support::LetThreadTimersTick());
+        ASSERT_TRUE(support::LetTimersTick());
         EXPECT_EQ(PresentationCount(), before) << command;
         EXPECT_EQ(engine->needsRedraw, 1);
     }

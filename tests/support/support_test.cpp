@@ -53,7 +53,7 @@ TEST_F(WaitTest, TimersStartedBeforeHaveTickedByTheTimeTheFreshOneHas) {
     int ticks = 0;
     const win::UINT_PTR id = win::SetTimer(
         nullptr, 0, 1, [&](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { ++ticks; });
-    ASSERT_TRUE(support::LetThreadTimersTick(3));
+    ASSERT_TRUE(support::LetTimersTick(3));
     EXPECT_GE(ticks, 3);
     win::KillTimer(nullptr, id);
 }

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/win/message_loop.h"
-
 namespace support {
 namespace {
 
@@ -27,13 +25,13 @@ void ChoosePlatform(Display display) {
 
 }  // namespace
 
-win::UserInterface& EnsureUserInterface(Display display) {
+win::UserInterface& EnsureUserInterface(Display display, const win::ApplicationIdentity& identity) {
     std::unique_ptr<win::UserInterface>& userInterface = Instance();
     if (!userInterface) {
         ChoosePlatform(display);
         static int argc = 1;
         static char* argv[] = {program_invocation_name, nullptr};
-        userInterface = std::make_unique<win::UserInterface>(argc, argv);
+        userInterface = std::make_unique<win::UserInterface>(argc, argv, identity);
     }
     return *userInterface;
 }

@@ -43,7 +43,7 @@ bool DispatchPostedMessages() {
     return done;
 }
 
-bool LetThreadTimersTick(int ticks, unsigned milliseconds) {
+bool LetTimersTick(int ticks, unsigned milliseconds) {
     int ticked = 0;
     const win::UINT_PTR id =
         win::SetTimer(nullptr, 0, milliseconds,

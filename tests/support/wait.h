@@ -23,10 +23,11 @@ bool WaitFor(const std::function<bool()>& condition,
 // marker did not arrive before the deadline.
 bool DispatchPostedMessages();
 
-// Starts a thread timer of `milliseconds` and dispatches until it has ticked `ticks`
-// times: every thread timer of that period or shorter that was running before has had
-// its turns by then. False when the ticks did not come before the deadline.
-bool LetThreadTimersTick(int ticks = 3, unsigned milliseconds = 1);
+// Starts a timer of `milliseconds` (win::SetTimer) and dispatches until it has ticked
+// `ticks` times: every such timer, of a window or of the thread, of that period or
+// shorter that was running before has had its turns by then. False when the ticks did
+// not come before the deadline.
+bool LetTimersTick(int ticks = 3, unsigned milliseconds = 1);
 
 // The same for the precise timers (win::SetPreciseTimer).
 bool LetPreciseTimersTick(int ticks = 3, unsigned milliseconds = 1);

@@ -5,9 +5,10 @@
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmorandis-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velmorandis-XXXXXX").string();
         path = mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir() {
