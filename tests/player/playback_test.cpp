@@ -175,7 +175,7 @@ TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
 TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
     const std::string local = PLAYER_TEST_MP3;
     for (const std::string& address :
-         {local, "file://" + local, server.Address("/2.mp3") + "|" + local}) {
+         {local, "file://" + local, server.Url("/2.mp3") + "|" + local}) {
         std::filesystem::remove(SettingsPath());
         OpenBook(1, 0);
         chapterList.Append({"本地", address});
