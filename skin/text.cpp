@@ -89,6 +89,25 @@ struct TextTools {
 
 gfx::GpRectF ToGp(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
+// Stores text, colour and font on the element; true when any of them changed, so the
+// caller lays the text out only then.
+bool AssignText(SkinElement& element, std::string text, ArgbColor color, const FontSpec& font) {
+    bool changed = false;
+    if (text != element.text) {
+        element.text = std::move(text);
+        changed = true;
+    }
+    if (color != element.textColor) {
+        element.textColor = color;
+        changed = true;
+    }
+    if (!(font == element.font)) {
+        element.font = font;
+        changed = true;
+    }
+    return changed;
+}
+
 }  // namespace
 
 void SkinEngine::SetElementText(ElementId id, const std::string& text, std::optional<FontSpec> font,
@@ -97,23 +116,9 @@ void SkinEngine::SetElementText(ElementId id, const std::string& text, std::opti
     const std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return;
-    const FontSpec newFont = font.value_or(MakeFontSpec());
-    bool changed = false;
-    std::string wide = ToWideText(text);
-    if (wide != element->text) {
-        element->text = std::move(wide);
-        changed = true;
-    }
-    const ArgbColor newColor = color.value_or(opaqueBlack);
-    if (newColor != element->textColor) {
-        element->textColor = newColor;
-        changed = true;
-    }
-    if (!(newFont == element->font)) {
-        element->font = newFont;
-        changed = true;
-    }
-    if (changed) LayoutElementText(position);
+    if (AssignText(*element, ToWideText(text), color.value_or(opaqueBlack),
+                   font.value_or(MakeFontSpec())))
+        LayoutElementText(position);
 }
 
 std::int32_t SkinEngine::SetElementTextBox(ElementId id, std::int32_t boxWidth,
@@ -219,23 +224,9 @@ void SkinEngine::SetElementTextWide(ElementId id, const std::string& bytes,
     std::int32_t position = -1;
     SkinElement* element = FindElement(*this, id, &position);
     if (!element) return;
-    const FontSpec newFont = font.value_or(MakeFontSpec());
-    const ArgbColor newColor = color.value_or(opaqueBlack);
-    const std::string newText = WideOrEmpty(bytes);
-    bool changed = false;
-    if (newText != element->text) {
-        element->text = newText;
-        changed = true;
-    }
-    if (newColor != element->textColor) {
-        element->textColor = newColor;
-        changed = true;
-    }
-    if (!(newFont == element->font)) {
-        element->font = newFont;
-        changed = true;
-    }
-    if (changed) LayoutElementText(position);
+    if (AssignText(*element, WideOrEmpty(bytes), color.value_or(opaqueBlack),
+                   font.value_or(MakeFontSpec())))
+        LayoutElementText(position);
 }
 
 void SkinEngine::SetElementTextOnly(ElementId id, std::optional<std::string> text) {

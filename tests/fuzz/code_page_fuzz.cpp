@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "fuzz_target.h"
+#include "text_boundaries.h"
 #include "platform/text/ansi_text.h"
 #include "platform/text/code_page.h"
 
 namespace {
 
-std::vector<std::size_t> Boundaries(std::string_view text) {
-    std::vector<std::size_t> at;
-    for (std::size_t pos = 0; pos < text.size(); pos += text::CharLength(text, pos))
-        at.push_back(pos);
-    at.push_back(text.size());
-    return at;
-}
+using fuzz::Boundaries;
 
 bool IsBoundary(const std::vector<std::size_t>& boundaries, std::size_t pos) {
     return std::binary_search(boundaries.begin(), boundaries.end(), pos);

@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "fuzz_target.h"
+#include "text_boundaries.h"
 #include "platform/text/ansi_text.h"
 #include "web/text_codecs.h"
 #include "web/text_helpers.h"
 
 namespace {
 
-std::vector<std::size_t> Boundaries(std::string_view text) {
-    std::vector<std::size_t> at;
-    for (std::size_t pos = 0; pos < text.size(); pos += text::CharLength(text, pos))
-        at.push_back(pos);
-    at.push_back(text.size());
-    return at;
-}
+using fuzz::Boundaries;
 
 bool IsBoundary(std::string_view text, std::size_t pos) {
     const std::vector<std::size_t> at = Boundaries(text);
