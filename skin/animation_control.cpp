@@ -2,8 +2,9 @@
 // accelerations and the GIF frame. Everything here runs on the user-interface thread.
 //
 // Stopping a thread is always: clear its running field under the lock, release the
-// lock, wait for the thread to end, close its handle. The thread notices the cleared
-// field within one wait slice and never waits for this thread, so the join is short.
+// lock, wake the waiting threads, wait for the thread to end, close its handle. The
+// thread's wait ends at the wake-up and it never waits for this thread, so the join is
+// short.
 
 #include <mutex>
 
@@ -48,6 +49,8 @@ bool StopAnimation(SkinEngine& engine, std::int32_t position, std::int32_t kind)
         thread = element->*slot.thread;
         element->*slot.thread = nullptr;
     }
+    // A thread waiting out its interval ends its wait now.
+    engine.animationWake.notify_all();
     if (thread) {
         win::WaitForSingleObject(thread, win::INFINITE);
         win::CloseHandle(thread);

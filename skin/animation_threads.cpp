@@ -7,6 +7,8 @@
 // anything: events are posted, and a delete at the end is handed to the
 // user-interface thread as deleteElementMessage.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -16,7 +18,8 @@
 namespace {
 
 constexpr double pi = 3.1415926535;
-// The longest slice of a wait, so that a stop is noticed within about this long.
+// The slice of a wait that asks a stop test put in place of the engine's own, and the
+// unit in which a spin's duration is counted and the floor of an accelerated interval.
 constexpr std::int32_t sliceMilliseconds = 10;
 // The frame delay of a GIF frame whose own delay is 0.
 constexpr std::int32_t defaultGifFrameDelay = 100;
@@ -67,6 +70,11 @@ void SkinEngine::PostEvent(win::WPARAM code, ElementId id) {
 std::int32_t SkinEngine::IsAnimationStopped(ElementId id, std::int32_t position,
                                             std::int32_t kind) {
     std::lock_guard guard(elementsLock);
+    return IsAnimationStoppedLocked(id, position, kind);
+}
+
+std::int32_t SkinEngine::IsAnimationStoppedLocked(ElementId id, std::int32_t position,
+                                                  std::int32_t kind) {
     RefreshElementIndex(id, position);
     const SkinElement* element = ElementAt(position);
     // An element that is gone has nothing left to animate.
@@ -83,6 +91,17 @@ std::int32_t SkinEngine::IsAnimationStopped(ElementId id, std::int32_t position,
 std::int32_t SkinEngine::SleepUnlessStopped(std::int32_t milliseconds, ElementId id,
                                             std::int32_t position, std::int32_t kind) {
     // Never called with the lock held: the stop test takes it.
+    if (entryAnimationStopped.target<OwnStopTest>()) {
+        // The engine's own stop test: one sleep for the whole time, which the stop
+        // operations cut short through animationWake. No wake-ups in between.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+        std::unique_lock lock(elementsLock);
+        return animationWake.wait_until(lock, deadline,
+                                        [&] { return IsAnimationStoppedLocked(id, position, kind) != 0; })
+                   ? 1
+                   : 0;
+    }
     auto sliceStopped = [&](std::int32_t slice) {
         win::Sleep(static_cast<win::DWORD>(slice > 0 ? slice : 0));
         return entryAnimationStopped(id, position, kind) != 0;
@@ -220,22 +239,29 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
             AdjustExtraDelay(interval, extra, element->spinIntervalChange);
         }
         lock.unlock();
-        // The wait is made of single slices so that a duration is counted as it passes.
+        // A duration is counted in whole slices as they pass: the wait goes up to the
+        // slice in which the duration runs out, if that comes before the tick.
         const std::int32_t wait = interval + extra;
-        for (std::int32_t i = 0; i < wait / sliceMilliseconds; ++i) {
-            if (SleepUnlessStopped(sliceMilliseconds, id, position, spinAnimation)) return 0;
-            if (duration != 0) {
-                spent += sliceMilliseconds;
-                if (spent >= duration) {
-                    lock.lock();
-                    RefreshElementIndex(id, position);
-                    element = ElementAt(position);
-                    if (!element) return 0;
-                    element->spinInterval = 0;
-                    PostEventLocked(*this, spinEndedEvent, id);
+        const std::int32_t slices = wait / sliceMilliseconds;
+        if (duration != 0) {
+            const std::int32_t slicesLeft =
+                std::max(1, (duration - spent + sliceMilliseconds - 1) / sliceMilliseconds);
+            if (slicesLeft <= slices) {
+                if (SleepUnlessStopped(slicesLeft * sliceMilliseconds, id, position, spinAnimation)) {
                     return 0;
                 }
+                lock.lock();
+                RefreshElementIndex(id, position);
+                element = ElementAt(position);
+                if (!element) return 0;
+                element->spinInterval = 0;
+                PostEventLocked(*this, spinEndedEvent, id);
+                return 0;
             }
+            spent += slices * sliceMilliseconds;
+        }
+        if (slices > 0 && SleepUnlessStopped(slices * sliceMilliseconds, id, position, spinAnimation)) {
+            return 0;
         }
         if (wait % sliceMilliseconds != 0 &&
             SleepUnlessStopped(wait % sliceMilliseconds, id, position, spinAnimation)) {

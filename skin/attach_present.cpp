@@ -9,9 +9,6 @@ WorkAreaRecord workArea;
 
 namespace {
 
-// The engine asks for a 1 ms frame timer; the platform raises it to its minimum.
-constexpr win::UINT frameTimerMilliseconds = 1;
-
 gfx::BITMAPINFO FrameBitmapInfo(std::int32_t width, std::int32_t height) {
     gfx::BITMAPINFO info;
     info.bmiHeader.biSize = sizeof(gfx::BITMAPINFOHEADER);
@@ -56,11 +53,12 @@ void SkinEngine::AttachWindow(win::HWND hwnd, OptionalInt left, OptionalInt top,
     win::MoveWindow(hwnd, windowLeft, windowTop, windowWidth, windowHeight, 0);
     resizeBorder = 5;
     showInTaskbar = 1;
-    // 12-15. Drawing state and the frame timer.
+    // 12-15. Drawing state, and frames from now on: the first one is asked for at once.
     gfx::GdipCreateImageAttributes(&imageAttributes);
     surface = CreateDrawSurface(windowWidth, windowHeight);
-    needsRedraw = 1;
-    frameTimerId = win::SetTimer(nullptr, 0, frameTimerMilliseconds, entryFrameTimer);
+    frameTimerId = frameRequestMessage;
+    needsRedraw.SetTarget(hwnd);
+    RedrawWholeFrame();
 }
 
 DrawSurface SkinEngine::CreateDrawSurface(std::int32_t width, std::int32_t height) {
@@ -136,27 +134,51 @@ gfx::BLENDFUNCTION SkinEngine::MakeBlend(std::int32_t alpha) {
 }
 
 void SkinEngine::OnFrameTimer() {
-    // Hidden or minimised windows keep the frame pending for when they show again;
-    // while a transition runs, its own timer presents.
+    // Reached by a posted frame request. From here on a change asks for a new frame.
+    needsRedraw.Taken();
+    // Hidden or minimised windows keep the frame pending for when they show again
+    // (the window procedure asks again then); while a transition runs, its own timer
+    // presents.
     if (!needsRedraw || !window || !win::IsWindowVisible(window) || win::IsIconic(window) ||
         transitionTimerId != 0) {
         return;
     }
     // Cleared before composing, so that a change an animation thread makes meanwhile
-    // is presented at the next tick rather than lost.
+    // asks for the next frame rather than being lost.
     needsRedraw = 0;
     PresentFrame();
 }
 
 void SkinEngine::PresentFrame() {
     if (!window) return;
+    const FrameBox whole{0, 0, windowWidth, windowHeight};
+    const PresentedState now{windowLeft, windowTop, windowWidth, windowHeight, windowAlpha};
+    // While a transition runs, the surface already holds the transition's frame and is
+    // presented whole as it is. Otherwise only what changed is composed, and only that
+    // is presented; a frame in which nothing changed is not presented at all, unless
+    // the window moved, was resized or changed its alpha.
+    FrameBox damage = whole;
+    if (transitionTimerId == 0) {
+        damage = ComposeChanges();
+        if (!(now == presentedState)) damage = whole;
+        if (damage.Empty()) return;
+    }
+    presentedState = now;
     gfx::HDC screen = win::GetDC(window);
     const win::POINT destination{windowLeft, windowTop};
     const win::SIZE size{windowWidth, windowHeight};
     const win::POINT source{0, 0};
     const gfx::BLENDFUNCTION blend = MakeBlend(windowAlpha);
-    if (transitionTimerId == 0) ComposeFrame();
-    win::UpdateLayeredWindow(window, screen, &destination, &size, surface.dc, &source, 0, &blend,
-                             win::ULW_ALPHA);
+    const win::RECT dirty{damage.x, damage.y, damage.x + damage.width, damage.y + damage.height};
+    win::UPDATELAYEREDWINDOWINFO info;
+    info.hdcDst = screen;
+    info.pptDst = &destination;
+    info.psize = &size;
+    info.hdcSrc = surface.dc;
+    info.pptSrc = &source;
+    info.pblend = &blend;
+    info.dwFlags = win::ULW_ALPHA;
+    info.prcDirty = damage == whole ? nullptr : &dirty;
+    win::UpdateLayeredWindowIndirect(window, &info);
     win::ReleaseDC(window, screen);
 }

@@ -1,5 +1,6 @@
 // Composing a frame: background, then every visible element from its cached rendering.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,27 +30,52 @@ gfx::GpRectF ClippedBounds(gfx::GpGraphics* graphics, const gfx::GpRectF& box, c
 }  // namespace
 
 void SkinEngine::ComposeFrame() {
-    gfx::GpGraphics* frame = surface.graphics;
-    // 1-3. Clear, background colour, background picture.
-    gfx::GdipGraphicsClear(frame, clearColor);
-    if (backgroundColor != 0) {
-        gfx::BrushHolder brush;
-        gfx::GdipCreateSolidFill(backgroundColor, brush.Receive());
-        gfx::GdipFillRectangle(frame, brush.Get(), 0, 0, static_cast<float>(windowWidth),
-                               static_cast<float>(windowHeight));
-    }
-    if (backgroundImage) {
-        if (backgroundAlpha == 255 && backgroundColor == 0) {
-            gfx::BitBlt(surface.dc, 0, 0, windowWidth, windowHeight, backgroundSurface.dc, 0, 0,
-                        gfx::SRCCOPY);
-        } else {
-            gfx::AlphaBlend(surface.dc, 0, 0, windowWidth, windowHeight, backgroundSurface.dc, 0, 0,
-                            windowWidth, windowHeight, MakeBlend(backgroundAlpha));
-        }
-    }
-    // 4-6. The elements, in list order, through one memory DC.
-    const gfx::DcHolder carrier(gfx::CreateCompatibleDC(nullptr));
     std::lock_guard guard(elementsLock);
+    PrepareElements();
+    DrawArea({0, 0, windowWidth, windowHeight});
+}
+
+FrameBox SkinEngine::ComposeChanges() {
+    std::lock_guard guard(elementsLock);
+    const std::vector<ElementBlend> before = std::move(blends);
+    PrepareElements();
+    const FrameBox whole{0, 0, windowWidth, windowHeight};
+    // What changed on the frame: every element whose blend changed (rebuilt, moved,
+    // resized, clipped otherwise, another alpha), where it was and where it is; every
+    // element that stopped being drawn, where it was. A change of drawing order, of the
+    // background or of the window's size redraws everything.
+    FrameBox damage;
+    const FrameState state = CurrentFrameState();
+    if (wholeFrameDamaged.exchange(false) || !(state == composedState)) {
+        damage = whole;
+    } else {
+        std::vector<ElementId> oldOrder, newOrder;
+        for (const ElementBlend& blend : blends) {
+            auto old = std::find_if(before.begin(), before.end(),
+                                    [&](const ElementBlend& b) { return b.id == blend.id; });
+            if (old == before.end()) {
+                damage = damage.Union(blend.box);
+                continue;
+            }
+            newOrder.push_back(blend.id);
+            if (blend.rebuilt || !blend.SameAs(*old)) damage = damage.Union(blend.box).Union(old->box);
+        }
+        for (const ElementBlend& old : before) {
+            const bool kept = std::any_of(blends.begin(), blends.end(),
+                                          [&](const ElementBlend& b) { return b.id == old.id; });
+            if (kept) oldOrder.push_back(old.id);
+            else damage = damage.Union(old.box);
+        }
+        if (oldOrder != newOrder) damage = whole;
+    }
+    composedState = state;
+    damage = damage.Intersect(whole);
+    if (!damage.Empty()) DrawArea(damage);
+    return damage;
+}
+
+void SkinEngine::PrepareElements() {
+    blends.clear();
     for (std::int32_t position = 1; position <= static_cast<std::int32_t>(elements.size()); ++position) {
         SkinElement& element = *ElementAt(position);
         // 1-4. What is not drawn.
@@ -168,33 +194,7 @@ void SkinEngine::ComposeFrame() {
         if (element.dirty && element.cacheBitmap) {
             gfx::GdipCreateHBITMAPFromBitmap(element.cacheBitmap, &element.cacheHbitmap, 0);
         }
-
-        // 12-14. Blend it in, keeping the centre of the unturned box.
-        gfx::HBITMAP previous = gfx::SelectObject(carrier.Get(), element.cacheHbitmap);
-        element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
-        element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
-        if (element.cacheHbitmap) {
-            const gfx::BLENDFUNCTION blend = MakeBlend(element.alpha);
-            if (NonZero(element.clip.width) && NonZero(element.clip.height)) {
-                const gfx::GpRectF box{static_cast<float>(element.drawnLeft), static_cast<float>(element.drawnTop),
-                                       static_cast<float>(element.drawnWidth),
-                                       static_cast<float>(element.drawnHeight)};
-                const gfx::GpRectF part = ClippedBounds(frame, box, element.clip);
-                if (NonZero(part.Width) && NonZero(part.Height)) {
-                    const int ix = static_cast<int>(part.X), iy = static_cast<int>(part.Y);
-                    const int iw = static_cast<int>(part.Width), ih = static_cast<int>(part.Height);
-                    gfx::AlphaBlend(surface.dc, ix, iy, iw, ih, carrier.Get(),
-                                    static_cast<int>(std::fabs(part.X - element.drawnLeft)),
-                                    static_cast<int>(std::fabs(part.Y - element.drawnTop)), iw, ih,
-                                    blend);
-                }
-            } else {
-                gfx::AlphaBlend(surface.dc, element.drawnLeft, element.drawnTop, element.drawnWidth,
-                                element.drawnHeight, carrier.Get(), 0, 0, element.drawnWidth,
-                                element.drawnHeight, blend);
-            }
-        }
-        // 15-16. Neutral attributes for the next element.
+        // 15. Neutral attributes for the next element: they only served the rebuild.
         if (keyed) {
             gfx::GdipSetImageAttributesColorKeys(imageAttributes, gfx::ColorAdjustTypeDefault, 0, 0, 0);
         }
@@ -202,9 +202,78 @@ void SkinEngine::ComposeFrame() {
             gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
                                                    nullptr, gfx::ColorMatrixFlagsDefault);
         }
-        if (previous) gfx::SelectObject(carrier.Get(), previous);
+
+        // 13-14. Where it goes, keeping the centre of the unturned box, cut by its clip.
+        element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
+        element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
+        ElementBlend blend;
+        blend.id = element.id;
+        blend.bitmap = element.cacheHbitmap;
+        blend.alpha = element.alpha;
+        blend.rebuilt = element.dirty != 0;
         element.dirty = 0;
+        if (!element.cacheHbitmap) {
+            blends.push_back(blend);
+            continue;
+        }
+        if (NonZero(element.clip.width) && NonZero(element.clip.height)) {
+            const gfx::GpRectF box{static_cast<float>(element.drawnLeft), static_cast<float>(element.drawnTop),
+                                   static_cast<float>(element.drawnWidth),
+                                   static_cast<float>(element.drawnHeight)};
+            const gfx::GpRectF part = ClippedBounds(surface.graphics, box, element.clip);
+            if (NonZero(part.Width) && NonZero(part.Height)) {
+                blend.box = {static_cast<int>(part.X), static_cast<int>(part.Y), static_cast<int>(part.Width),
+                             static_cast<int>(part.Height)};
+                blend.sourceX = static_cast<int>(std::fabs(part.X - element.drawnLeft));
+                blend.sourceY = static_cast<int>(std::fabs(part.Y - element.drawnTop));
+            }
+        } else {
+            blend.box = {element.drawnLeft, element.drawnTop, element.drawnWidth, element.drawnHeight};
+        }
+        blends.push_back(blend);
     }
+}
+
+void SkinEngine::DrawArea(const FrameBox& area) {
+    gfx::GpGraphics* frame = surface.graphics;
+    // Only the area changes; everything outside it keeps the last frame's pixels.
+    const bool whole = area.x == 0 && area.y == 0 && area.width == windowWidth && area.height == windowHeight;
+    if (!whole) gfx::GdipSetClipRectI(frame, area.x, area.y, area.width, area.height, gfx::CombineModeReplace);
+    // 1-3. Clear, background colour, background picture.
+    gfx::GdipGraphicsClear(frame, clearColor);
+    if (backgroundColor != 0) {
+        gfx::BrushHolder brush;
+        gfx::GdipCreateSolidFill(backgroundColor, brush.Receive());
+        gfx::GdipFillRectangle(frame, brush.Get(), 0, 0, static_cast<float>(windowWidth),
+                               static_cast<float>(windowHeight));
+    }
+    if (!whole) gfx::GdipResetClip(frame);
+    if (backgroundImage) {
+        if (backgroundAlpha == 255 && backgroundColor == 0) {
+            gfx::BitBlt(surface.dc, area.x, area.y, area.width, area.height, backgroundSurface.dc, area.x,
+                        area.y, gfx::SRCCOPY);
+        } else {
+            gfx::AlphaBlend(surface.dc, area.x, area.y, area.width, area.height, backgroundSurface.dc,
+                            area.x, area.y, area.width, area.height, MakeBlend(backgroundAlpha));
+        }
+    }
+    // 4-6, 12, 14, 16. The elements, in list order, through one memory DC; each only
+    // where it meets the area (its blend is one to one, so a part is the same pixels).
+    const gfx::DcHolder carrier(gfx::CreateCompatibleDC(nullptr));
+    for (const ElementBlend& blend : blends) {
+        if (!blend.bitmap) continue;
+        const FrameBox part = blend.box.Intersect(area);
+        if (part.Empty()) continue;
+        gfx::HBITMAP previous = gfx::SelectObject(carrier.Get(), blend.bitmap);
+        gfx::AlphaBlend(surface.dc, part.x, part.y, part.width, part.height, carrier.Get(),
+                        blend.sourceX + part.x - blend.box.x, blend.sourceY + part.y - blend.box.y,
+                        part.width, part.height, MakeBlend(blend.alpha));
+        if (previous) gfx::SelectObject(carrier.Get(), previous);
+    }
+}
+
+SkinEngine::FrameState SkinEngine::CurrentFrameState() const {
+    return {windowWidth, windowHeight, backgroundColor, backgroundImage, backgroundAlpha, surface.bitmap};
 }
 
 void SkinEngine::ReleaseElementCache(std::int32_t position) {

@@ -88,6 +88,8 @@ void SkinEngine::StopElementAnimations(std::int32_t position) {
             handle = element->*thread;
             element->*thread = nullptr;
         }
+        // A thread waiting out its interval ends its wait now.
+        animationWake.notify_all();
         if (!handle) return;
         win::WaitForSingleObject(handle, win::INFINITE);
         win::CloseHandle(handle);

@@ -172,7 +172,7 @@ void SkinEngine::SetBackgroundImage(const std::string& bytes, OptionalInt alpha,
         }
         if (alpha) backgroundAlpha = *alpha;
     }
-    needsRedraw = 1;
+    RedrawWholeFrame();
 }
 
 void SkinEngine::SetBackgroundSlices(std::int32_t offsetY, std::int32_t offsetX,
@@ -193,7 +193,7 @@ void SkinEngine::SetBackgroundSlices(std::int32_t offsetY, std::int32_t offsetX,
     gfx::GdipGraphicsClear(backgroundSurface.graphics, transparentClear);
     DrawNineSlice(backgroundImage, backgroundSurface.graphics, static_cast<float>(windowWidth),
                   static_cast<float>(windowHeight), backgroundSlices, nullptr);
-    needsRedraw = 1;
+    RedrawWholeFrame();
 }
 
 // ---- Rendering flags, picture bytes and background alpha ----
@@ -257,7 +257,7 @@ void SkinEngine::SetBackgroundAlpha(std::int32_t alpha) {
     if (!window) return;
     // Stored without comparison; only a picture is drawn with it.
     backgroundAlpha = alpha;
-    if (backgroundImage) needsRedraw = 1;
+    if (backgroundImage) RedrawWholeFrame();
 }
 
 std::int32_t SkinEngine::GetBackgroundAlpha() { return window ? backgroundAlpha : -1; }

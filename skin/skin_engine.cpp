@@ -56,9 +56,7 @@ void SkinEngine::BindEntryPoints() {
     entryFadeThread = [this](std::intptr_t id) { return RunFadeThread(static_cast<ElementId>(id)); };
     entrySpinThread = [this](std::intptr_t id) { return RunSpinThread(static_cast<ElementId>(id)); };
     entryMoveThread = [this](std::intptr_t id) { return RunMoveThread(static_cast<ElementId>(id)); };
-    entryAnimationStopped = [this](ElementId id, std::int32_t position, std::int32_t kind) {
-        return IsAnimationStopped(id, position, kind);
-    };
+    entryAnimationStopped = OwnStopTest{this};
     entryTransitionTimer = [this](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR,
                                   win::DWORD_PTR) { OnTransitionTimer(); };
 }
@@ -91,8 +89,8 @@ std::unique_ptr<SkinEngine> SkinEngine::Clone() const {
     copy->window = window;
     copy->windowLeft = windowLeft;
     copy->windowTop = windowTop;
-    copy->windowWidth = windowWidth;
-    copy->windowHeight = windowHeight;
+    copy->windowWidth = windowWidth.load();
+    copy->windowHeight = windowHeight.load();
     copy->transition = transition;
     copy->transitionTimerId = transitionTimerId;
     copy->transitionInterval = transitionInterval;

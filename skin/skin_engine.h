@@ -52,10 +52,12 @@
 //    the holders of platform/gfx/object_holder.h. MemoryStream is shared: a copied
 //    record shares its stream.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -78,6 +80,8 @@ constexpr win::UINT workAreaChangedMessage = 877;  // recompute the work area
 // Posted by an animation thread whose animation ended with its delete-at-end flag, so
 // that the element is deleted on the user-interface thread; lParam is the ElementId.
 constexpr win::UINT deleteElementMessage = win::WM_APP + 1;
+// Asks the user-interface thread for one frame; posted by FrameRequest.
+constexpr win::UINT frameRequestMessage = win::WM_APP + 2;
 
 // Event codes of skinEventMessage.
 constexpr win::WPARAM gifEndedEvent = 1;
@@ -233,6 +237,72 @@ struct SkinElement {
     win::HANDLE fadeThread = nullptr;
     win::HANDLE moveThread = nullptr;
     win::HANDLE spinThread = nullptr;
+};
+
+// The engine's `needsRedraw` flag: the frame must be composed and presented again.
+// Frames are drawn on demand: marking the frame dirty (from any thread) posts one
+// frameRequestMessage to the window unless one is already on its way; every change
+// made before the user-interface thread takes it rides along. Nothing ticks while
+// nothing changes.
+class FrameRequest {
+public:
+    // 1 marks the frame dirty and asks for it; 0 marks it clean.
+    FrameRequest& operator=(std::int32_t value) {
+        if (value != 0) {
+            dirty.store(1);
+            Post();
+        } else {
+            dirty.store(0);
+        }
+        return *this;
+    }
+    operator std::int32_t() const { return dirty.load(); }
+    std::int32_t load() const { return dirty.load(); }
+    // Where requests go; nullptr (not attached) posts nothing. User-interface thread.
+    void SetTarget(win::HWND window) {
+        target.store(window);
+        posted.store(false);
+    }
+    // The posted request has arrived: the next change asks again. Called before the
+    // flag is read and cleared, so that a change made while the frame is composed
+    // asks for the next frame.
+    void Taken() { posted.store(false); }
+    // Asks again for a frame that is still pending (the window was shown again).
+    void Renew() {
+        if (dirty.load() != 0) Post();
+    }
+
+private:
+    void Post() {
+        if (posted.exchange(true)) return;
+        const win::HWND to = target.load();
+        if (!to || !win::PostMessage(to, frameRequestMessage, 0, 0)) posted.store(false);
+    }
+    std::atomic<std::int32_t> dirty{0};
+    std::atomic<bool> posted{false};  // a request is on its way
+    std::atomic<win::HWND> target{nullptr};
+};
+
+// A rectangle of the frame in window pixels; empty when either side is below 1.
+struct FrameBox {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    bool Empty() const { return width < 1 || height < 1; }
+    bool operator==(const FrameBox&) const = default;
+    FrameBox Union(const FrameBox& other) const {
+        if (other.Empty()) return *this;
+        if (Empty()) return other;
+        const std::int32_t left = std::min(x, other.x), top = std::min(y, other.y);
+        const std::int32_t right = std::max(x + width, other.x + other.width);
+        const std::int32_t bottom = std::max(y + height, other.y + other.height);
+        return {left, top, right - left, bottom - top};
+    }
+    FrameBox Intersect(const FrameBox& other) const {
+        const std::int32_t left = std::max(x, other.x), top = std::max(y, other.y);
+        const std::int32_t right = std::min(x + width, other.x + other.width);
+        const std::int32_t bottom = std::min(y + height, other.y + other.height);
+        if (right <= left || bottom <= top) return {};
+        return {left, top, right - left, bottom - top};
+    }
 };
 
 // Sets the drawn size from the natural size: scaled when a scale is set, the fixed
@@ -540,7 +610,17 @@ public:
     // BlendOp AC_SRC_OVER, flags 0, the given constant alpha, AC_SRC_ALPHA.
     static gfx::BLENDFUNCTION MakeBlend(std::int32_t alpha);
 
-    // Composition (compose.cpp); the cache routines with the lock held.
+    // Composition (compose.cpp). ComposeChanges redraws only what changed since the
+    // last composition (the old and new places of each changed element, from the
+    // background up) and returns that area, empty when nothing changed; the whole frame
+    // after RedrawWholeFrame, a resize, a background change or a new drawing order.
+    FrameBox ComposeChanges();
+    // needsRedraw for a change that concerns the whole frame (background, window alpha).
+    void RedrawWholeFrame() {
+        wholeFrameDamaged = true;
+        needsRedraw = 1;
+    }
+    // The cache routines with the lock held.
     void ReleaseElementCache(std::int32_t position);
     void CreateElementCache(std::int32_t position);
     static void DrawNineSlice(gfx::GpImage* image, gfx::GpGraphics* graphics, float width,
@@ -562,17 +642,35 @@ public:
     // Animation threads (animation_threads.cpp): posts skinEventMessage with `code` and
     // `id` when the handler of that code is set; safe from any thread.
     void PostEvent(win::WPARAM code, ElementId id);
+    // The engine's own stop test as bound into entryAnimationStopped. While it is the
+    // one bound, a wait sleeps its whole time on `animationWake` and a stop operation
+    // ends it at once; a stop test put in its place can only be asked, so the wait then
+    // asks it after every slice.
+    struct OwnStopTest {
+        SkinEngine* engine;
+        std::int32_t operator()(ElementId id, std::int32_t position, std::int32_t kind) const {
+            return engine->IsAnimationStopped(id, position, kind);
+        }
+    };
+    // IsAnimationStopped with the lock held.
+    std::int32_t IsAnimationStoppedLocked(ElementId id, std::int32_t position, std::int32_t kind);
 
     // Element records (skin_engine.cpp), lock held: the record at a position counted
     // from 1, or nullptr outside the list.
     SkinElement* ElementAt(std::int32_t position) const;
 
     // ---- Fields, in order ----
+    // Owners: unless a field says otherwise, user-interface thread only. `elementsLock`
+    // guards the element list, the records and the handlers; `needsRedraw`,
+    // `windowWidth`/`windowHeight` and `wholeFrameDamaged` are atomics that other threads
+    // touch; the composition state below the operations is the user-interface thread's.
 
     // The attached top-level window; 0 while not attached. User-interface thread.
     win::HWND window = nullptr;
     std::int32_t windowLeft = 0, windowTop = 0;      // screen position, kept on WM_MOVE
-    std::int32_t windowWidth = 0, windowHeight = 0;  // window and frame size, kept on WM_SIZE
+    // Window and frame size, kept on WM_SIZE. Written by the user-interface thread and
+    // read by move threads for their bound test, hence atomic.
+    std::atomic<std::int32_t> windowWidth{0}, windowHeight{0};
     TransitionState transition;
     // Precise timer of the running transition; 0 = none. User-interface thread.
     std::uint32_t transitionTimerId = 0;
@@ -596,20 +694,29 @@ public:
     MaximizeMargins maximizeMargins;
     std::int32_t showInTaskbar = 0;
     std::int32_t overResizeBorder = 0;   // the cursor is in a resize zone
-    // The next frame-timer tick must compose and present. Set from any thread.
-    std::atomic<std::int32_t> needsRedraw{0};
+    // The next frame must be composed and presented. Set from any thread; asks for
+    // the frame itself (FrameRequest).
+    FrameRequest needsRedraw;
     std::int32_t blurBehind = 0;
     std::int32_t defaultTextHint = 0;          // given to new elements
     std::int32_t defaultHitWhenUnfocused = 0;  // given to new elements
     std::int32_t lastElementId = 0;            // the last id handed out; 0 before the first
 
     // Guards `elements`, every element record and the handler fields (rules above).
+    // Lock order: elementsLock, then the platform's window registry (taken by
+    // PostMessage and IsWindow), then its message hand-over. Nothing of the engine is
+    // taken while either platform lock is held.
     mutable std::mutex elementsLock;
+    // Wakes animation threads waiting on elementsLock when a stop operation cleared a
+    // running field, so that a wait ends at once instead of at its next slice.
+    std::condition_variable animationWake;
     // The element records in drawing and hit-testing order; positions count from 1.
     std::vector<std::unique_ptr<SkinElement>> elements;
 
     win::WNDPROC previousWindowProc;  // the procedure AttachWindow replaced
-    win::UINT_PTR frameTimerId = 0;   // the frame timer
+    // Non-zero while frames are delivered (attached): the message that asks for one.
+    // Frames come on demand (FrameRequest), so there is no periodic timer behind it.
+    win::UINT_PTR frameTimerId = 0;
 
     // Entry points bound to this engine, made at creation.
     win::WNDPROC entryWindowProc;
@@ -659,7 +766,54 @@ public:
     ElementId hoverId = 0;    // the element under the cursor; 0 = none
     ElementId pressedId = 0;  // the element a button went down on; 0 after release
 
+    // Fonts and the measuring surface that text operations reuse (text.cpp).
+    struct TextCache;
+
+    // One element as the last composition blended it: from which bitmap, where on the
+    // frame (after its clip; empty when nothing showed) and how strongly.
+    struct ElementBlend {
+        ElementId id = 0;
+        gfx::HBITMAP bitmap = nullptr;
+        FrameBox box;
+        std::int32_t sourceX = 0, sourceY = 0;
+        std::int32_t alpha = 0;
+        bool rebuilt = false;  // its cache was rebuilt for this composition
+        bool SameAs(const ElementBlend& other) const {
+            return bitmap == other.bitmap && box == other.box && sourceX == other.sourceX &&
+                   sourceY == other.sourceY && alpha == other.alpha;
+        }
+    };
+    // Where and how the last frame was presented.
+    struct PresentedState {
+        std::int32_t left = 0, top = 0, width = 0, height = 0, alpha = -1;
+        bool operator==(const PresentedState&) const = default;
+    };
+    // What besides the elements a composition depends on.
+    struct FrameState {
+        std::int32_t width = 0, height = 0;
+        ArgbColor backgroundColor = 0;
+        gfx::GpImage* backgroundImage = nullptr;
+        std::int32_t backgroundAlpha = 0;
+        gfx::HBITMAP surfaceBitmap = nullptr;
+        bool operator==(const FrameState&) const = default;
+    };
+
 private:
+    // Composition steps, lock held: bring every element's cache and place up to date
+    // (steps 1-11, 13, 15 of each) into `blends`; draw the area from the background up.
+    void PrepareElements();
+    void DrawArea(const FrameBox& area);
+    FrameState CurrentFrameState() const;
     void BindEntryPoints();
+    TextCache& Texts();
+    // Composition state; user-interface thread (and transition ticks, which run there).
+    std::vector<ElementBlend> blends;  // the elements as last composed, in drawing order
+    FrameState composedState;          // what the last composition depended on
+    PresentedState presentedState;     // where the last frame went
+    // The next composition must redraw everything.
+    std::atomic<bool> wholeFrameDamaged{true};
+    // Frees the cached fonts and surface; DetachWindow, while the platform still runs.
+    void ReleaseTextCache();
+    std::shared_ptr<TextCache> textCache;
     bool destroyed = false;
 };

@@ -3,7 +3,9 @@
 // that composition draws, and the text's alignment, rendering hints and getters.
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/gfx/object_holder.h"
 #include "platform/gfx/text_drawing.h"
@@ -69,22 +71,18 @@ bool HasPictureBytes(const SkinElement& element) {
 
 // The font, family and format a text is measured and drawn with, made per use and
 // deleted with the object (format, family, font: the reverse of the fields' order).
-struct TextTools {
-    gfx::FontHolder font;
+// The font of a FontSpec, the way text is measured and drawn with it.
+struct FontTools {
     gfx::FontFamilyHolder family;
+    gfx::FontHolder font;
+};
+
+struct TextTools {
+    const FontTools& fontTools;
     gfx::StringFormatHolder format;
 
-    explicit TextTools(const SkinElement& element) {
-        const std::u16string face = Utf16Of(SkinEngine::ToWideText(element.font.faceName));
-        gfx::GdipCreateFontFamilyFromName(face.c_str(), nullptr, family.Receive());
-        gfx::GdipCreateFont(family.Get(), static_cast<gfx::REAL>(element.font.size),
-                            FontStyleOf(element.font), gfx::UnitPixel, font.Receive());
-        gfx::GdipCreateStringFormat(textFormatFlags, 0, format.Receive());
-        if (element.textAlign != 0) {
-            gfx::GdipSetStringFormatAlign(format.Get(),
-                                          static_cast<gfx::StringAlignment>(element.textAlign));
-        }
-    }
+    TextTools(SkinEngine::TextCache& cache, const SkinElement& element);
+    gfx::GpFont* Font() const { return fontTools.font.Get(); }
 };
 
 gfx::GpRectF ToGp(const RectF& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
@@ -109,6 +107,74 @@ bool AssignText(SkinElement& element, std::string text, ArgbColor color, const F
 }
 
 }  // namespace
+
+// What laying out and drawing text reuses: fonts by face, size and style (finding a
+// family walks the installed faces), and the scratch surface text is measured on.
+// User-interface thread, with elementsLock held like every text operation.
+struct SkinEngine::TextCache {
+    // A handful of faces and sizes are in use at a time; past this many the cache
+    // starts again rather than growing.
+    static constexpr std::size_t maxFonts = 32;
+    struct Key {
+        std::string face;
+        std::int32_t size;
+        int style;
+        bool operator<(const Key& other) const {
+            return std::tie(face, size, style) < std::tie(other.face, other.size, other.style);
+        }
+    };
+    std::map<Key, FontTools> fonts;
+    gfx::ImageHolder scratch;
+    gfx::GraphicsHolder scratchGraphics;
+    std::int32_t scratchWidth = 0, scratchHeight = 0;
+
+    const FontTools& FontFor(const FontSpec& spec) {
+        Key key{spec.faceName, spec.size, FontStyleOf(spec)};
+        auto found = fonts.find(key);
+        if (found != fonts.end()) return found->second;
+        if (fonts.size() >= maxFonts) fonts.clear();
+        FontTools& made = fonts[key];
+        const std::u16string face = Utf16Of(SkinEngine::ToWideText(spec.faceName));
+        gfx::GdipCreateFontFamilyFromName(face.c_str(), nullptr, made.family.Receive());
+        gfx::GdipCreateFont(made.family.Get(), static_cast<gfx::REAL>(spec.size), key.style,
+                            gfx::UnitPixel, made.font.Receive());
+        return made;
+    }
+
+    // A graphics on a window-sized scratch bitmap, made again only when the size changed.
+    gfx::GpGraphics* MeasureGraphics(std::int32_t width, std::int32_t height) {
+        if (!scratchGraphics.Get() || width != scratchWidth || height != scratchHeight) {
+            scratchGraphics.Reset();
+            scratch.Reset();
+            gfx::GdipCreateBitmapFromScan0(width, height, 0, gfx::PixelFormat32bppPARGB, nullptr,
+                                           scratch.Receive());
+            gfx::GdipGetImageGraphicsContext(scratch.Get(), scratchGraphics.Receive());
+            scratchWidth = width;
+            scratchHeight = height;
+        }
+        return scratchGraphics.Get();
+    }
+};
+
+namespace {
+
+TextTools::TextTools(SkinEngine::TextCache& cache, const SkinElement& element)
+    : fontTools(cache.FontFor(element.font)) {
+    gfx::GdipCreateStringFormat(textFormatFlags, 0, format.Receive());
+    if (element.textAlign != 0) {
+        gfx::GdipSetStringFormatAlign(format.Get(), static_cast<gfx::StringAlignment>(element.textAlign));
+    }
+}
+
+
+}  // namespace
+
+SkinEngine::TextCache& SkinEngine::Texts() {
+    if (!textCache) textCache = std::make_shared<TextCache>();
+    return *textCache;
+}
+
+void SkinEngine::ReleaseTextCache() { textCache.reset(); }
 
 void SkinEngine::SetElementText(ElementId id, const std::string& text, std::optional<FontSpec> font,
                                 std::optional<ArgbColor> color) {
@@ -156,21 +222,17 @@ void SkinEngine::LayoutElementText(std::int32_t position) {
     }
 
     {
-        TextTools tools(*element);
+        TextTools tools(Texts(), *element);
         // Measuring needs a graphics; one on a window-sized scratch bitmap, without any
         // text rendering hint.
-        gfx::ImageHolder scratch;
-        gfx::GraphicsHolder graphics;
-        gfx::GdipCreateBitmapFromScan0(windowWidth, windowHeight, 0, gfx::PixelFormat32bppPARGB,
-                                       nullptr, scratch.Receive());
-        gfx::GdipGetImageGraphicsContext(scratch.Get(), graphics.Receive());
+        gfx::GpGraphics* graphics = Texts().MeasureGraphics(windowWidth, windowHeight);
         const std::u16string text = Utf16Of(element->text);
         const gfx::GpRectF layout = ToGp(element->layoutRect);
         gfx::GpRectF bounds;
         int fitted = 0, lines = 0;
         // A failed measurement (an unknown face) keeps the previous box and counts.
-        if (gfx::GdipMeasureString(graphics.Get(), text.c_str(), static_cast<int>(text.size()),
-                                   tools.font.Get(), &layout, tools.format.Get(), &bounds,
+        if (gfx::GdipMeasureString(graphics, text.c_str(), static_cast<int>(text.size()),
+                                   tools.Font(), &layout, tools.format.Get(), &bounds,
                                    &fitted, &lines) == gfx::Status::Ok) {
             element->textBounds = {bounds.X, bounds.Y, bounds.Width, bounds.Height};
             element->codepointsFitted = fitted;
@@ -198,7 +260,7 @@ void SkinEngine::RenderElementText(std::int32_t position) {
 
     gfx::BrushHolder brush;
     gfx::GdipCreateSolidFill(element->textColor, brush.Receive());
-    TextTools tools(*element);
+    TextTools tools(Texts(), *element);
     // A text measured to nothing gives no bitmap; the element then shows nothing.
     gfx::GpBitmap* bitmap = nullptr;
     if (gfx::GdipCreateBitmapFromScan0(element->width, element->height, 0,
@@ -212,7 +274,7 @@ void SkinEngine::RenderElementText(std::int32_t position) {
         const std::u16string text = Utf16Of(element->text);
         const gfx::GpRectF box = ToGp(element->textBounds);
         gfx::GdipDrawString(graphics.Get(), text.c_str(), static_cast<int>(text.size()),
-                            tools.font.Get(), &box, tools.format.Get(), brush.Get());
+                            tools.Font(), &box, tools.format.Get(), brush.Get());
     }
 }
 

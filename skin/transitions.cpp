@@ -121,6 +121,8 @@ void SkinEngine::EndTransition() {
     ReleaseDrawSurface(transitionSurface);
     transitionTimerId = 0;
     needsRedraw = 0;
+    // The surface holds the transition's last frame: the next frame is composed whole.
+    wholeFrameDamaged = true;
     bool notify = false;
     {
         std::lock_guard guard(elementsLock);

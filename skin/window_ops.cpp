@@ -169,7 +169,9 @@ void SkinEngine::ApplyWindowBounds(OptionalInt x, OptionalInt y, OptionalInt wid
         }
     }
     FireEvent(&SkinEngine::onWindowResized);
-    // One presented frame moves and sizes the window together with its new content.
+    // One presented frame moves and sizes the window together with its new content,
+    // all of it composed afresh on the new surface.
+    wholeFrameDamaged = true;
     PresentFrame();
     if (blurBehind) ApplyBlur(window, 1);
     win::SetWindowPos(window, nullptr, 0, 0, 0, 0,
@@ -363,6 +365,7 @@ void SkinEngine::DetachWindow() {
     if (backgroundStream) backgroundStream->Release();
     ReleaseDrawSurface(backgroundSurface);
     DeleteAllElements();
+    ReleaseTextCache();
     if (blurBehind) ApplyBlur(window, 0);
     SetWindowCursor();
     // The window gets its own procedure and ordinary painting back.
@@ -379,7 +382,7 @@ void SkinEngine::DetachWindow() {
         win::KillPreciseTimer(transitionTimerId);
         ReleaseDrawSurface(transitionSurface);
     }
-    win::KillTimer(nullptr, frameTimerId);
+    needsRedraw.SetTarget(nullptr);
     frameTimerId = 0;
     win::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER |
@@ -426,7 +429,7 @@ void SkinEngine::DetachWindow() {
 void SkinEngine::SetBackgroundColor(std::optional<ArgbColor> color) {
     if (!window || backgroundColor == color.value_or(0)) return;
     backgroundColor = color.value_or(0);
-    needsRedraw = 1;
+    RedrawWholeFrame();
 }
 
 ArgbColor SkinEngine::GetBackgroundColor() {
@@ -532,7 +535,7 @@ std::int32_t SkinEngine::GetResizable() { return window ? resizable : 0; }
 void SkinEngine::SetWindowAlpha(std::int32_t alpha) {
     if (!window || windowAlpha == alpha) return;
     windowAlpha = alpha;
-    needsRedraw = 1;
+    RedrawWholeFrame();
 }
 
 std::int32_t SkinEngine::GetWindowAlpha() { return window ? windowAlpha : -1; }

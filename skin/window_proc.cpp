@@ -108,6 +108,12 @@ ElementId SkinEngine::HitTest() {
 win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
                                     win::LPARAM lParam) {
     using namespace win;
+    // A frame request is the engine's own, standing in for a frame-timer tick: no hit
+    // test, no hover, and the window's procedure never sees it.
+    if (message == frameRequestMessage) {
+        if (entryFrameTimer) entryFrameTimer(hwnd, WM_TIMER, frameTimerId, 0);
+        return 0;
+    }
     // 1-3. What is under the cursor, unless a resize border has it.
     ElementId hit = HitTest();
     if (resizable || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)) TrackResizeBorder(hwnd, message);
@@ -240,12 +246,18 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
             if (answer.ptMaxSize.x >= 1 && answer.ptMaxSize.y >= 1) *info = answer;
             break;
         }
+        case WM_SHOWWINDOW:
+            // A frame held back while the window was hidden is asked for again.
+            if (wParam != 0) needsRedraw.Renew();
+            break;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED) {
                 if (hoverId != 0) FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
                 hoverId = 0;
                 FireEvent(&SkinEngine::onElementEnter, hit, pressedId);
             } else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
+                // Shown again after minimising: a held-back frame is asked for again.
+                needsRedraw.Renew();
                 RECT rect;
                 GetWindowRect(hwnd, &rect);
                 const std::int32_t width = rect.right - rect.left;

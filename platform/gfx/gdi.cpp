@@ -22,6 +22,23 @@ inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
 
 inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
+// One source-over step with per-pixel alpha: d = s * k + d * (1 - sa * k).
+inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, std::uint32_t constant) {
+    std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
+    if (constant != 255) {
+        sa = MultiplyByte(sa, constant);
+        sr = MultiplyByte(sr, constant);
+        sg = MultiplyByte(sg, constant);
+        sb = MultiplyByte(sb, constant);
+    }
+    const std::uint32_t keep = 255 - sa;
+    const std::uint32_t a = std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
+    const std::uint32_t r = std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
+    const std::uint32_t g = std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
+    const std::uint32_t b = std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
@@ -126,6 +143,26 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
     const int left = std::max(0, x);
     const int right = std::min(to->width(), x + width);
     const bool stretched = width != sourceWidth || height != sourceHeight;
+    if (!stretched && perPixel) {
+        // The common case, one to one with per-pixel alpha: a transparent source pixel
+        // leaves the destination as it is, and an opaque one at full constant alpha
+        // replaces it; only the pixels between are weighed. Same results as below.
+        for (int row = top; row < bottom; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
+            const auto* in =
+                reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceY + row - y)) + sourceX - x;
+            for (int column = left; column < right; ++column) {
+                const std::uint32_t s = in[column];
+                if (s == 0) continue;
+                if (constant == 255 && (s >> 24) == 255) {
+                    out[column] = s;
+                    continue;
+                }
+                out[column] = BlendPixel(s, out[column], constant);
+            }
+        }
+        return 1;
+    }
     for (int row = top; row < bottom; ++row) {
         const int sourceRow =
             sourceY + (stretched ? static_cast<int>(static_cast<long long>(row - y) * sourceHeight / height)

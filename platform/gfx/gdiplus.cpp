@@ -35,6 +35,8 @@ std::uint32_t Premultiply(ARGB color) {
 }
 
 void PreparePainter(QPainter& painter, const GpGraphics& graphics) {
+    // The clip is in device pixels, so it is set before the world transform.
+    if (graphics.clipped) painter.setClipRect(graphics.clip);
     painter.setTransform(graphics.world);
     const bool nearest = graphics.interpolation == InterpolationModeNearestNeighbor ||
                          graphics.interpolation == InterpolationModeLowQuality;
@@ -170,7 +172,33 @@ Status GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
     if (!graphics) return Status::InvalidParameter;
     QImage* target = graphics->Target();
     if (!target) return Status::Ok;
-    target->fill(Premultiply(color));
+    if (!graphics->clipped) {
+        target->fill(Premultiply(color));
+        return Status::Ok;
+    }
+    const QRect area = graphics->clip & target->rect();
+    const std::uint32_t value = Premultiply(color);
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* line = reinterpret_cast<std::uint32_t*>(target->scanLine(row));
+        std::fill(line + area.left(), line + area.left() + area.width(), value);
+    }
+    return Status::Ok;
+}
+
+Status GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, CombineMode mode) {
+    if (!graphics || (mode != CombineModeReplace && mode != CombineModeIntersect)) {
+        return Status::InvalidParameter;
+    }
+    const QRect rect(x, y, std::max(0, width), std::max(0, height));
+    graphics->clip = mode == CombineModeIntersect && graphics->clipped ? graphics->clip & rect : rect;
+    graphics->clipped = true;
+    return Status::Ok;
+}
+
+Status GdipResetClip(GpGraphics* graphics) {
+    if (!graphics) return Status::InvalidParameter;
+    graphics->clipped = false;
+    graphics->clip = QRect();
     return Status::Ok;
 }
 

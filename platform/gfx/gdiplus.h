@@ -155,6 +155,10 @@ Status GdipSetPixelOffsetMode(GpGraphics* graphics, PixelOffsetMode mode);
 Status GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode);
 Status GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix);
 Status GdipResetWorldTransform(GpGraphics* graphics);
+// The clip of a graphics, in device pixels: clearing, filling and drawing change
+// nothing outside it. Only CombineModeReplace and CombineModeIntersect.
+Status GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, CombineMode mode);
+Status GdipResetClip(GpGraphics* graphics);
 
 // Brushes and filling.
 Status GdipCreateSolidFill(ARGB color, GpSolidFill** brush);

@@ -53,6 +53,9 @@ struct GpGraphics {
     PixelOffsetMode pixelOffset = PixelOffsetModeDefault;
     SmoothingMode smoothing = SmoothingModeDefault;
     int textRenderingHint = 0;
+    // Set by GdipSetClipRectI: drawing stays inside `clip`.
+    bool clipped = false;
+    QRect clip;
 
     // Where drawing goes now; nullptr when there is nothing to draw into.
     QImage* Target();

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 #include <QWindow>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/gfx_objects.h"
 #include "platform/win/compositor.h"
@@ -12,11 +15,6 @@ namespace {
 
 // The one screen DC: a handle to pass to UpdateLayeredWindow, never drawn into.
 gfx::DeviceContext screenContext;
-
-inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 // A pixel at least half opaque belongs to the window's shape (presented alpha 128 of 255).
 constexpr std::uint32_t kShapeAlphaThreshold = 128;
@@ -68,6 +66,44 @@ bool AlphaReachesScreen(const QWidget* widget) {
     return !native || native->format().hasAlpha();
 }
 
+// Copies `count` premultiplied pixels, each channel times constant / 255 (rounded as
+// x * y / 255 to nearest), made opaque first when asked.
+void CopyWithConstantAlpha(const std::uint32_t* in, std::uint32_t* out, int count,
+                           std::uint32_t constant, bool opaque) {
+    const std::uint32_t force = opaque ? 0xFF000000u : 0;
+    if (constant == 255) {
+        for (int i = 0; i < count; ++i) out[i] = in[i] | force;
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each byte widened to 16 bits: t = x * k + 128, then
+    // (t + (t >> 8)) >> 8, exactly the scalar rounding below.
+    const __m128i k = _mm_set1_epi16(static_cast<short>(constant));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i forced = _mm_set1_epi32(static_cast<int>(force));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), forced);
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), k), half);
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), k), half);
+        low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t pixel = in[i] | force;
+        std::uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t t = ((pixel >> shift) & 0xFF) * constant + 128;
+            result |= ((t + (t >> 8)) >> 8) << shift;
+        }
+        out[i] = result;
+    }
+}
+
 }  // namespace
 
 namespace detail {
@@ -99,50 +135,67 @@ gfx::HDC GetDC(HWND hwnd) { return IsWindow(hwnd) || !hwnd ? &screenContext : nu
 
 int ReleaseDC(HWND, gfx::HDC dc) { return dc == &screenContext ? 1 : 0; }
 
-BOOL UpdateLayeredWindow(HWND hwnd, gfx::HDC, const POINT* destination, const SIZE* size,
-                         gfx::HDC source, const POINT* sourcePoint, std::uint32_t,
+BOOL UpdateLayeredWindow(HWND hwnd, gfx::HDC screen, const POINT* destination, const SIZE* size,
+                         gfx::HDC source, const POINT* sourcePoint, std::uint32_t colorKey,
                          const gfx::BLENDFUNCTION* blend, DWORD flags) {
+    UPDATELAYEREDWINDOWINFO info;
+    info.hdcDst = screen;
+    info.pptDst = destination;
+    info.psize = size;
+    info.hdcSrc = source;
+    info.pptSrc = sourcePoint;
+    info.crKey = colorKey;
+    info.pblend = blend;
+    info.dwFlags = flags;
+    return UpdateLayeredWindowIndirect(hwnd, &info);
+}
+
+BOOL UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) {
     detail::WindowState* state = detail::Find(hwnd);
-    if (!state || (state->exStyle & WS_EX_LAYERED) == 0) return 0;
-    QRect rect = detail::OuterRect(*state);
-    if (destination) rect.moveTo(destination->x, destination->y);
-    if (size) rect.setSize(QSize(size->cx, size->cy));
+    if (!info || !state || (state->exStyle & WS_EX_LAYERED) == 0) return 0;
+    const QRect before = detail::OuterRect(*state);
+    QRect rect = before;
+    if (info->pptDst) rect.moveTo(info->pptDst->x, info->pptDst->y);
+    if (info->psize) rect.setSize(QSize(info->psize->cx, info->psize->cy));
     if (rect.width() < 1 || rect.height() < 1) return 0;
 
-    if (source) {
+    QRect changed(QPoint(0, 0), rect.size());
+    if (gfx::HDC source = info->hdcSrc) {
         if (!source->selected) return 0;
         const QImage& pixels = source->selected->pixels;
-        const int fromX = sourcePoint ? sourcePoint->x : 0;
-        const int fromY = sourcePoint ? sourcePoint->y : 0;
+        const int fromX = info->pptSrc ? info->pptSrc->x : 0;
+        const int fromY = info->pptSrc ? info->pptSrc->y : 0;
         if (fromX < 0 || fromY < 0 || fromX + rect.width() > pixels.width() ||
             fromY + rect.height() > pixels.height()) {
             return 0;
         }
         const std::uint32_t constant =
-            (flags & ULW_ALPHA) && blend ? blend->SourceConstantAlpha : 255;
-        const bool opaque = (flags & ULW_OPAQUE) != 0;
-        QImage content(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int row = 0; row < rect.height(); ++row) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(fromY + row)) + fromX;
-            auto* out = reinterpret_cast<std::uint32_t*>(content.scanLine(row));
-            for (int column = 0; column < rect.width(); ++column) {
-                std::uint32_t pixel = in[column];
-                if (opaque) pixel |= 0xFF000000u;
-                if (constant != 255) {
-                    pixel = (MultiplyByte(pixel >> 24, constant) << 24) |
-                            (MultiplyByte((pixel >> 16) & 0xFF, constant) << 16) |
-                            (MultiplyByte((pixel >> 8) & 0xFF, constant) << 8) |
-                            MultiplyByte(pixel & 0xFF, constant);
-                }
-                out[column] = pixel;
-            }
+            (info->dwFlags & ULW_ALPHA) && info->pblend ? info->pblend->SourceConstantAlpha : 255;
+        const bool opaque = (info->dwFlags & ULW_OPAQUE) != 0;
+        // The shown image is reused while the size holds; a dirty rectangle then
+        // limits the copy, as long as the window stays where it was.
+        if (state->layered.size() != rect.size()) {
+            state->layered = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        } else if (info->prcDirty && rect == before) {
+            const RECT& dirty = *info->prcDirty;
+            changed &= QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1));
         }
-        state->layered = std::move(content);
+        for (int row = changed.top(); row <= changed.bottom(); ++row) {
+            const auto* in =
+                reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(fromY + row)) + fromX;
+            auto* out = reinterpret_cast<std::uint32_t*>(state->layered.scanLine(row));
+            CopyWithConstantAlpha(in + changed.left(), out + changed.left(), changed.width(), constant,
+                                  opaque);
+        }
         ++state->layeredUpdates;
         detail::UpdateShape(*state);
     }
-    if (rect != detail::OuterRect(*state)) detail::SetOuterRect(*state, rect);
-    state->widget->update();
+    if (rect != before) {
+        detail::SetOuterRect(*state, rect);
+        state->widget->update();
+    } else if (!changed.isEmpty()) {
+        state->widget->update(changed);
+    }
     return 1;
 }
 

@@ -27,6 +27,25 @@ BOOL UpdateLayeredWindow(HWND hwnd, gfx::HDC screen, const POINT* destination, c
                          gfx::HDC source, const POINT* sourcePoint, std::uint32_t colorKey,
                          const gfx::BLENDFUNCTION* blend, DWORD flags);
 
+// UpdateLayeredWindow with everything in one record, and `prcDirty`: when given, only
+// that rectangle of the source (window pixels) has changed since the last update, and
+// only it is copied, provided the window keeps its place and size; the rest of what the
+// window shows stays. The one entry point of presentation; UpdateLayeredWindow is this
+// without a dirty rectangle.
+struct UPDATELAYEREDWINDOWINFO {
+    DWORD cbSize = sizeof(UPDATELAYEREDWINDOWINFO);
+    gfx::HDC hdcDst = nullptr;
+    const POINT* pptDst = nullptr;
+    const SIZE* psize = nullptr;
+    gfx::HDC hdcSrc = nullptr;
+    const POINT* pptSrc = nullptr;
+    std::uint32_t crKey = 0;
+    const gfx::BLENDFUNCTION* pblend = nullptr;
+    DWORD dwFlags = 0;
+    const RECT* prcDirty = nullptr;
+};
+BOOL UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info);
+
 // What a layered window shows now: its premultiplied 0xAARRGGBB pixels, row by row,
 // and how many times UpdateLayeredWindow has changed it.
 struct LayeredContent {

@@ -1,5 +1,7 @@
 #include "platform/win/threads.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +35,9 @@ HANDLE CreateThread(std::function<DWORD(std::intptr_t)> body, std::intptr_t para
     auto state = std::make_shared<ThreadState>();
     try {
         std::thread thread([state, body = std::move(body), parameter] {
+            // Named, so that tools and benches can tell the program's own threads
+            // from those of the libraries.
+            pthread_setname_np(pthread_self(), "win-thread");
             body(parameter);
             std::lock_guard guard(state->lock);
             state->done = true;

@@ -1,5 +1,7 @@
 #include "skin_fixture.h"
 
+#include <thread>
+
 namespace {
 
 TEST_F(SkinTest, AttachWithoutOptionsKeepsTheWindowRectangleFullAlphaAndNoColour) {
@@ -69,6 +71,35 @@ TEST_F(SkinTest, TenChangesCostOnePresentationAtTheNextTick) {
     ASSERT_TRUE(support::LetTimersTick());
     EXPECT_EQ(PresentationCount(), before + 1);
     EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(10, 0), 0xFFFF0000u);
+}
+
+// Frames come on demand: with nothing changing the engine is never asked for one, and
+// a change made on another thread asks for its frame by itself.
+TEST_F(SkinTest, FramesAreAskedForOnlyByChangesFromAnyThread) {
+    Attach();
+    const ElementId id = engine->CreateElement(0, 0, 1, "e");
+    GiveSolidPicture(id, 4, 4, 0xFFFF0000);
+    Present();
+    int frames = 0;
+    const win::TIMERPROC original = engine->entryFrameTimer;
+    engine->entryFrameTimer = [&](win::HWND h, win::UINT m, win::UINT_PTR i, win::DWORD t) {
+        ++frames;
+        original(h, m, i, t);
+    };
+    win::DispatchMessagesFor(100);
+    EXPECT_EQ(frames, 0);
+    const int before = PresentationCount();
+    std::thread([&] {
+        {
+            std::lock_guard guard(engine->elementsLock);
+            engine->ElementAt(engine->IndexOfElement(id))->x = 20;
+        }
+        engine->needsRedraw = 1;
+    }).join();
+    ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(20, 0), 0xFFFF0000u);
+    engine->entryFrameTimer = original;
 }
 
 TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) {

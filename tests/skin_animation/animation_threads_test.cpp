@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "animation_support.h"
@@ -53,6 +55,47 @@ TEST(SleepUnlessStopped, WaitsInSlicesAndReturnsAtTheFirstStop) {
                 << c.milliseconds << " slice " << i;
             previous = calls[i];
         }
+    }
+}
+
+// With the engine's own stop test a wait is one sleep that a stop cuts short: a fade
+// with a ten-minute interval stops at once, without waiting out a slice or the interval.
+// The same fade's first step still comes before its first wait.
+TEST(SleepUnlessStopped, TheEnginesOwnStopTestEndsALongWaitAtOnce) {
+    AttachedEngine fixture;
+    SkinEngine& engine = fixture.engine;
+    const ElementId id = fixture.AddElement(10, 10);
+    engine.FadeElement(id, 0, 255, 600000, 40);
+    ASSERT_TRUE(WaitFor([&] { return engine.GetElementAlpha(id) == 40; }));
+    auto stopped = std::async(std::launch::async, [&] { engine.StopFade(id); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    stopped.wait();
+    EXPECT_EQ(fixture.Read(id).fadeInterval, 0);
+    EXPECT_EQ(engine.GetElementAlpha(id), 40);
+}
+
+// The engine's own wait paces ticks like the asking one: a fade reaches its end with
+// the same steps and posts its event.
+TEST(FadeThread, TheEnginesOwnWaitKeepsTheSteps) {
+    AttachedEngine fixture;
+    SkinEngine& engine = fixture.engine;
+    const ElementId id = fixture.AddElement(10, 10);
+    std::vector<std::int32_t> seen;
+    int ended = 0;
+    engine.SetOnFadeEnded([&] { ++ended; });
+    engine.FadeElement(id, 255, 0, 10, 30);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::int32_t alpha = engine.GetElementAlpha(id);
+        if (seen.empty() || seen.back() != alpha) seen.push_back(alpha);
+        return ended == 1;
+    }));
+    EXPECT_EQ(engine.GetElementAlpha(id), 0);
+    // Every value seen is one of the fade's steps, in order.
+    const std::vector<std::int32_t> steps{255, 225, 195, 165, 135, 105, 75, 45, 15, 0};
+    auto at = steps.begin();
+    for (std::int32_t value : seen) {
+        at = std::find(at, steps.end(), value);
+        ASSERT_NE(at, steps.end()) << value;
     }
 }
 
