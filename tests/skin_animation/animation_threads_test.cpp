@@ -63,7 +63,7 @@ TEST(SleepUnlessStopped, WaitsInSlicesAndReturnsAtTheFirstStop) {
 // The same fade's first step still comes before its first wait.
 TEST(SleepUnlessStopped, TheEnginesOwnStopTestEndsALongWaitAtOnce) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     engine.FadeElement(id, 0, 255, 600000, 40);
     ASSERT_TRUE(WaitFor([&] { return engine.GetElementAlpha(id) == 40; }));
@@ -78,7 +78,7 @@ TEST(SleepUnlessStopped, TheEnginesOwnStopTestEndsALongWaitAtOnce) {
 // the same steps and posts its event.
 TEST(FadeThread, TheEnginesOwnWaitKeepsTheSteps) {
     AttachedEngine fixture;
-    SkinEngine& engine = fixture.engine;
+    SkinEngine& engine = *fixture.engine;
     const ElementId id = fixture.AddElement(10, 10);
     std::vector<std::int32_t> seen;
     int ended = 0;
