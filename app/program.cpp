@@ -5,6 +5,7 @@
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/window_widget.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
@@ -34,6 +35,8 @@ int RunProgram() {
 }
 
 void OnProgramExit() {
+    // The place inside the chapter, before the player goes.
+    SaveBookPlace();
     DestroySkin();
     FreePlayerTexts();
     DestroyProcessObjects();

@@ -12,7 +12,9 @@
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
+#include "player/playback.h"
 #include "player/player_layout.h"
+#include "state/book_places.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
@@ -56,8 +58,9 @@ void OpenSelectedBook() {
     WriteSetting("serialize", finished ? "0" : "1");
     const int statedCount =
         text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight));
-    // The title.
+    // The title. The book open until now keeps its place, to come back to.
     const std::string title = CellText(window->bookList, row, kBookTitleColumn);
+    if (albumId != ReadSetting("albumid")) SaveBookPlace();
     WriteSetting("album", title);
     WriteSetting("albumid", albumId);
     ShowBook({.publication =
@@ -91,12 +94,19 @@ void OpenSelectedBook() {
             window->AddChapter(chapter);
         }
         chapterList = cached;
-        // The first chapter becomes the current one, stopped.
-        const ChapterEntry first = cached.Empty() ? ChapterEntry() : *cached.At(0);
+        // The chapter the listener stopped at in this book, or the first, becomes the
+        // current one, stopped.
+        const std::optional<BookPlace> place = ReadBookPlace(albumId);
+        const std::int32_t index =
+            place && place->chapterIndex > 0 && place->chapterIndex < cached.Count()
+                ? place->chapterIndex
+                : 0;
+        const ChapterEntry first = cached.Empty() ? ChapterEntry() : *cached.At(index);
         ShowBook({.firstChapter = first});
+        RestoreBookPlace(index, place && place->chapterIndex == index ? place->positionMs : 0);
         WriteSetting("episode", first.name);
-        WriteSetting("episodeid", "0");
-        if (SearchWindowStillOpen(window)) window->SetStatePicture(0, kStateStop);
+        WriteSetting("episodeid", std::to_string(index));
+        if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
         WriteSetting("url", first.address);
     }
     // Chapters the list lacks come from the site.

@@ -112,6 +112,28 @@ int MciPlayer::Play(const std::string& fileName) {
     return lastResult;
 }
 
+int MciPlayer::PlayAt(const std::string& fileName, std::int64_t fromMs) {
+    if (!IsMp3()) return lastResult;
+    if (fileName.find('"') != std::string::npos) {
+        lastResult = mci::MCIERR_FILE_NOT_FOUND;
+        return lastResult;
+    }
+    if (Record("Open \"" + fileName + "\" Alias MM") != 0) return lastResult;
+    return Record("play MM from " + std::to_string(fromMs < 0 ? 0 : fromMs));
+}
+
+std::string MciPlayer::GetErrorText() {
+    return IsMp3() ? Query("status MM error") : std::string();
+}
+
+std::int64_t MciPlayer::GetPositionMs() {
+    return IsMp3() ? text::LeadingInteger(Query("status MM position")) : 0;
+}
+
+std::int64_t MciPlayer::GetLengthMs() {
+    return IsMp3() ? text::LeadingInteger(Query("status MM length")) : 0;
+}
+
 int MciPlayer::Stop(int close) {
     if (IsCd()) {
         Record("stop cd wait");

@@ -40,6 +40,18 @@ public:
     std::string GetTrackLengthText();
     int GetCurrentTrack();
 
+    // Additions of this system, MP3 kind only (the others send nothing and answer
+    // empty or with `lastResult` unchanged):
+    // Opens `fileName` and plays it from `fromMs` milliseconds, once the stream is
+    // ready; the open does not wait for the network.
+    int PlayAt(const std::string& fileName, std::int64_t fromMs);
+    // Why the stream stopped short of its end: empty while it is fine or has ended,
+    // "unplayable: ..." when it can never play, "lost: ..." when a retry may help.
+    std::string GetErrorText();
+    // Position and length in milliseconds (0 when unknown).
+    std::int64_t GetPositionMs();
+    std::int64_t GetLengthMs();
+
     // The result of the last command whose result is recorded: 0 or an MCI error number.
     std::int32_t lastResult = 0;
     // "mp3"/"MP3" selects the MP3 stream, "cd"/"CD" the CD-audio drive; anything else

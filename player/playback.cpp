@@ -1,18 +1,122 @@
 #include "player/playback.h"
 
+#include <string_view>
+
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "skin/skin_engine.h"
+#include "state/book_places.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The window timer that is the status timer.
 constexpr win::UINT_PTR statusTimerId = 1;
 std::int32_t statusTimerPeriodMs = 0;
+
+RecoveryTimings timings;
+
+// What became of the stream the listener wants to hear.
+enum class Health {
+    Idle,          // nothing started since the window was made, or stopped at an end
+    Starting,      // opened (or reopened), not yet heard moving
+    Playing,       // its position moves
+    Reconnecting,  // lost; waiting for the next try
+    Failed,        // given up, or it can never play; the place is kept
+};
+
+struct Watch {
+    Health health = Health::Idle;
+    // Where the next (re)open plays from: the last position heard moving.
+    std::int64_t resumeMs = 0;
+    // The position of the last tick that found the stream playing; -1 after a start.
+    std::int64_t lastPlayingMs = -1;
+    Clock::time_point lastMove;
+    // Tries since the failure; the first failure's time bounds them.
+    int attempt = 0;
+    Clock::time_point firstFailure;
+    Clock::time_point nextTry;
+    Clock::time_point lastSaved;
+    // A place restored at start-up that the first play starts from.
+    bool resumePending = false;
+    std::int64_t savedLengthMs = 0;
+    // The address of the stream the player has open (or last opened).
+    std::string openUrl;
+};
+Watch watch;
+
+void ShowReadOut(std::string_view text) {
+    timeText = std::string(text);
+    ShowTimeText();
+}
+
+void BeginWatch(std::int64_t fromMs) {
+    watch.openUrl = streamUrl;
+    watch.health = Health::Starting;
+    watch.resumeMs = fromMs;
+    watch.lastPlayingMs = -1;
+    watch.lastMove = Clock::now();
+    watch.attempt = 0;
+    watch.resumePending = false;
+}
+
+// Opens the current chapter again at its last place.
+void Reopen() {
+    ++watch.attempt;
+    player.Stop(1);
+    player.SetDeviceType("mp3");
+    player.PlayAt(streamUrl, watch.resumeMs);
+    player.SetVolume(std::to_string(volumeLevel));
+    watch.health = Health::Starting;
+    watch.lastPlayingMs = -1;
+    watch.lastMove = Clock::now();
+}
+
+std::chrono::milliseconds BackOff(int attempt) {
+    if (attempt < static_cast<int>(timings.backOff.size())) return timings.backOff[attempt];
+    return timings.every;
+}
+
+// A few words for the read-out; the whole reason goes to the caption.
+std::string ShortReason(const std::string& reason) {
+    if (reason.find("stalled") != std::string::npos) return "无响应";
+    if (reason.find("closed early") != std::string::npos) return "连接中断";
+    if (reason.find("onnect") != std::string::npos) return "无法连接";
+    return "播放失败";
+}
+
+// Stops with the place kept and says why.
+void StopWithReason(std::string_view readOut, const std::string& reason) {
+    watch.health = Health::Failed;
+    player.Stop(1);
+    SetStatusTimer(0);
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    ShowReadOut(readOut);
+    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle + " - " + reason);
+}
+
+void OnStreamFailure(const std::string& reason) {
+    const Clock::time_point now = Clock::now();
+    const bool neverPlayed = watch.health == Health::Starting && watch.attempt == 0;
+    if (reason.starts_with("unplayable") && neverPlayed) {
+        StopWithReason(kUnplayableText, reason);
+        return;
+    }
+    if (watch.attempt == 0) watch.firstFailure = now;
+    if (now - watch.firstFailure >= timings.giveUpAfter) {
+        StopWithReason(ShortReason(reason), reason);
+        return;
+    }
+    player.Stop(1);
+    watch.health = Health::Reconnecting;
+    watch.nextTry = now + BackOff(watch.attempt);
+    ShowReadOut(kReconnectingText);
+}
 
 // Removes the last three characters (the hundredths and their colon).
 std::string WithoutHundredths(const std::string& text) {
@@ -37,6 +141,8 @@ void RememberChapter(std::int32_t index, const std::string& title, const std::st
     WriteSetting("episodeid", std::to_string(index));
     if (start == ChapterStart::NextInSequence) WriteSetting("episode", title);
     WriteSetting("url", address);
+    WriteSetting("position", "0");
+    WriteSetting("length", "0");
 }
 
 }  // namespace
@@ -48,6 +154,7 @@ std::string TimeReadOut(const std::string& position, const std::string& length) 
 void NextChapter() {
     SetStatusTimer(0);
     player.Stop(1);
+    watch.health = Health::Idle;
     // A stale index from the settings may lie anywhere; only a valid neighbour plays.
     if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
         chapterIndex = chapterIndex + 1;
@@ -58,6 +165,7 @@ void NextChapter() {
 void PreviousChapter() {
     SetStatusTimer(0);
     player.Stop(1);
+    watch.health = Health::Idle;
     if (chapterIndex > 0 && chapterIndex - 1 < chapterList.Count()) {
         chapterIndex = chapterIndex - 1;
         StartChapter();
@@ -80,7 +188,10 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterSta
     }
     // Only a stream address is opened: a cache file may name a local file.
     const bool playable = IsStreamAddress(chapter.address);
-    if (playable) player.Play(chapter.address);
+    if (playable) {
+        player.Play(chapter.address);
+        BeginWatch(0);
+    }
     if (!chosen) player.SetVolume(std::to_string(volumeLevel));
     ShowPlayPauseButton(playable ? PlayPauseButton::Pause : PlayPauseButton::Play);
     SetStatusTimer(playable ? statusTimerPeriod : 0);
@@ -96,10 +207,158 @@ void StartChapter() {
 }
 
 void OnStatusTick() {
-    timeText = TimeReadOut(player.GetPositionText(), player.GetLengthText());
-    ShowTimeText();
+    const Clock::time_point now = Clock::now();
+    if (watch.health == Health::Reconnecting) {
+        ShowReadOut(kReconnectingText);
+        UpdatePlayerCaption();
+        if (now >= watch.nextTry) Reopen();
+        return;
+    }
+    const std::string mode = player.GetMode();
+    const std::string error = player.GetErrorText();
+    if (watch.attempt > 0 && watch.health == Health::Starting) {
+        ShowReadOut(kReconnectingText);
+    } else {
+        timeText = TimeReadOut(player.GetPositionText(), player.GetLengthText());
+        ShowTimeText();
+    }
     UpdatePlayerCaption();
-    if (player.GetMode() == "stopped" && chapterIndex + 1 < chapterList.Count()) NextChapter();
+    if (watch.health == Health::Idle || watch.health == Health::Failed) {
+        // As before: a stream that stops by itself moves on.
+        if (mode == "stopped" && error.empty() && chapterIndex + 1 < chapterList.Count())
+            NextChapter();
+        return;
+    }
+    if (!error.empty()) {
+        OnStreamFailure(error);
+        return;
+    }
+    if (mode.empty() && watch.attempt == 0) {
+        // The open itself failed: the address can never be a stream.
+        OnStreamFailure("unplayable: cannot open the address");
+        return;
+    }
+    if (mode == "stopped") {
+        // An end: only this moves on. The last chapter ends and the timer ticks on.
+        watch.health = Health::Idle;
+        WriteSetting("position", "0");
+        if (chapterIndex + 1 < chapterList.Count()) NextChapter();
+        return;
+    }
+    if (mode == "playing") {
+        const std::int64_t position = player.GetPositionMs();
+        if (watch.lastPlayingMs >= 0 && position > watch.lastPlayingMs) {
+            watch.health = Health::Playing;
+            watch.attempt = 0;
+            watch.resumeMs = position;
+            watch.lastMove = now;
+            if (now - watch.lastSaved >= timings.saveEvery) SavePosition();
+        }
+        watch.lastPlayingMs = position;
+    }
+    if (now - watch.lastMove >= timings.stall) OnStreamFailure("lost: stalled, no data");
+}
+
+void PlayPressed() {
+    ShowPlayPauseButton(PlayPauseButton::Pause);
+    // Only a stream address is opened: a cache file may name a local file.
+    if (!IsStreamAddress(streamUrl)) {
+        SetStatusTimer(statusTimerPeriod);
+        return;
+    }
+    if (watch.health == Health::Failed || watch.health == Health::Reconnecting) {
+        // After a failure: once more, at once, from the place kept.
+        watch.attempt = 0;
+        Reopen();
+        watch.attempt = 0;
+    } else if (watch.resumePending) {
+        const std::int64_t saved = watch.resumeMs;
+        if (watch.savedLengthMs > 0 && saved + kFinishedWithinMs >= watch.savedLengthMs &&
+            chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
+            // Heard to its end last time: the next chapter.
+            NextChapter();
+            return;
+        }
+        const std::int64_t from = saved > kResumeLeadMs ? saved - kResumeLeadMs : 0;
+        player.Stop(1);
+        player.SetDeviceType("mp3");
+        player.PlayAt(streamUrl, from);
+        player.SetVolume(std::to_string(volumeLevel));
+        BeginWatch(from);
+    } else if (watch.health == Health::Idle || watch.openUrl != streamUrl) {
+        // Opens streamUrl from its beginning; a stream of another chapter (a book was
+        // opened meanwhile) is closed first, not resumed.
+        if (watch.openUrl != streamUrl) player.Stop(1);
+        player.Play(streamUrl);
+        BeginWatch(0);
+    } else {
+        // Resumes the paused stream where it stood.
+        player.Play(streamUrl);
+        watch.lastPlayingMs = -1;
+        watch.lastMove = Clock::now();
+    }
+    SetStatusTimer(statusTimerPeriod);
+}
+
+void PausePressed() {
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    player.Stop(0);
+    SetStatusTimer(0);
+    SaveBookPlace();
+}
+
+void SavePosition() {
+    watch.lastSaved = Clock::now();
+    if (watch.health != Health::Playing && watch.health != Health::Starting) return;
+    const std::int64_t position = player.GetPositionMs();
+    if (position <= 0) return;
+    WriteSetting("position", std::to_string(position));
+    WriteSetting("length", std::to_string(player.GetLengthMs()));
+}
+
+void SetRecoveryTimings(const RecoveryTimings& changed) {
+    timings = changed;
+}
+
+void RestoreSavedPlace() {
+    const std::int64_t position = ReadSettingNumber("position");
+    const std::int64_t length = ReadSettingNumber("length");
+    watch = Watch();
+    if (position <= 0) return;
+    watch.resumePending = true;
+    watch.resumeMs = position;
+    watch.savedLengthMs = length;
+    timeText = TimeReadOut(CentisecondText(position), CentisecondText(length));
+    ShowTimeText();
+}
+
+void ResetPlaybackWatch() {
+    watch = Watch();
+}
+
+void SaveBookPlace() {
+    SavePosition();
+    const std::string albumId = ReadSetting("albumid");
+    if (albumId.empty()) return;
+    WriteBookPlace(albumId, {.chapterIndex = chapterIndex,
+                             .positionMs = ReadSettingNumber("position"),
+                             .chapterTitle = chapterTitle,
+                             .address = streamUrl});
+}
+
+void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
+    watch.resumePending = false;
+    const ChapterEntry* chapter = chapterList.At(index);
+    if (!chapter) return;
+    ShowBook({.firstChapter = *chapter});
+    chapterIndex = index;
+    WriteSetting("position", std::to_string(positionMs));
+    WriteSetting("length", "0");
+    watch.resumePending = positionMs > 0;
+    watch.resumeMs = positionMs;
+    watch.savedLengthMs = 0;
+    timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
+    ShowTimeText();
 }
 void SetStatusTimer(std::int32_t periodMs) {
     const win::HWND window = skin.GetWindowHandle();

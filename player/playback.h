@@ -3,8 +3,10 @@
 // The playback sequence over the current book's chapters and the status timer that
 // shows the time, keeps the caption current and moves on when a chapter ends.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/chapter_list.h"
 
@@ -45,8 +47,62 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart s
 // outside the list plays nothing.
 void StartChapter();
 
-// Every tick of the status timer while a stream plays.
+// Every tick of the status timer while a stream plays: the read-out, the caption, the
+// place kept in the settings, and what the stream's state calls for. Only an end moves
+// on to the next chapter; a stream that fails or stalls mid-chapter is reopened at its
+// last position after a back-off, and one that can never play stays where it is.
 void OnStatusTick();
+
+// What the read-out shows while a lost stream is tried again, and for a chapter that
+// cannot be played at all.
+inline constexpr std::string_view kReconnectingText = "重新连接…";
+inline constexpr std::string_view kUnplayableText = "无法播放本集";
+
+// The play button: resumes a paused stream; after a failure tries again at once; on
+// the first play after start-up opens the chapter a little before the saved position;
+// otherwise opens the chapter from its beginning.
+void PlayPressed();
+// The pause button: pauses and keeps the place.
+void PausePressed();
+
+// Writes the current position to the settings now (pause, exit, change of book).
+void SavePosition();
+
+// The time limits of recovery. Tests shorten them.
+struct RecoveryTimings {
+    // A stream whose position does not move for this long while it should play has
+    // stalled.
+    std::chrono::milliseconds stall{10000};
+    // Waits before the first tries again, then `every` until `giveUpAfter` has passed
+    // since the failure.
+    std::vector<std::chrono::milliseconds> backOff{
+        std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+        std::chrono::milliseconds(4000), std::chrono::milliseconds(8000)};
+    std::chrono::milliseconds every{15000};
+    std::chrono::milliseconds giveUpAfter{120000};
+    // The position is written at most this often while playing.
+    std::chrono::milliseconds saveEvery{5000};
+};
+void SetRecoveryTimings(const RecoveryTimings& timings);
+
+// A stream is heard from this far before the saved place when the listener comes back.
+inline constexpr std::int64_t kResumeLeadMs = 3000;
+// A saved place this close to the chapter's end counts as the chapter finished.
+inline constexpr std::int64_t kFinishedWithinMs = 5000;
+
+// The place saved at start-up ("position", "length"); the next play starts there.
+void RestoreSavedPlace();
+
+// Keeps the current book's place (chapter and position) under "albumid" in the file of
+// book places; called before another book is opened, at pause and at exit.
+void SaveBookPlace();
+
+// Makes `index` of chapterList the current chapter of a book just opened, shown
+// stopped, with the next play starting at `positionMs` (a little before it).
+void RestoreBookPlace(std::int32_t index, std::int64_t positionMs);
+
+// Forgets the stream's watch, for a fresh window.
+void ResetPlaybackWatch();
 
 // The status timer's period; 0 stops it. It is a timer of the player window, ticking
 // through the message loop, and ends with the window.

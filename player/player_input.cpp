@@ -88,17 +88,8 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     if (hovered == 0) return 0;
     if (hovered == nextButton) NextChapter();
     if (hovered == previousButton) PreviousChapter();
-    if (hovered == playButton) {
-        ShowPlayPauseButton(PlayPauseButton::Pause);
-        // Resumes a paused stream; otherwise opens streamUrl from its beginning.
-        if (IsStreamAddress(streamUrl)) player.Play(streamUrl);
-        SetStatusTimer(statusTimerPeriod);
-    }
-    if (hovered == pauseButton) {
-        ShowPlayPauseButton(PlayPauseButton::Play);
-        player.Stop(0);
-        SetStatusTimer(0);
-    }
+    if (hovered == playButton) PlayPressed();
+    if (hovered == pauseButton) PausePressed();
     if (hovered == searchButton && loadSearchWindow) loadSearchWindow();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/gfx/picture_decoding.h"
 #include "platform/win/screen.h"
 #include "player/artwork.h"
+#include "player/playback.h"
 #include "player/player_input.h"
 #include "player/player_state.h"
 #include "player/window_position.h"
@@ -245,6 +246,8 @@ void OnPlayerWindowCreated(win::HWND window) {
     streamUrl = ReadSetting("url", "");
     ReadChapterListCache();
     chapterIndex = ReadSettingNumber("episodeid");
+    // Where the listener was inside the chapter: shown now, played from on play.
+    RestoreSavedPlace();
 
     // 17-18. The opening transition, then the input handlers.
     skin.FadeInWindow(OnOpeningDone);

@@ -165,6 +165,8 @@ int ReadStatusKeyword(WordReader& reader, Command& command, bool& seen) {
         item = StatusItem::Volume;
     } else if (reader.Take("ready")) {
         item = StatusItem::Ready;
+    } else if (reader.Take("error")) {
+        item = StatusItem::Error;
     } else if (reader.Take("media")) {
         if (!reader.Take("present")) return MCIERR_UNRECOGNIZED_KEYWORD;
         item = StatusItem::MediaPresent;

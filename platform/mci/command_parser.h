@@ -14,7 +14,17 @@ namespace mci {
 
 enum class Verb { Open, Close, Play, Pause, Resume, Stop, Seek, Status, Set, SetAudio };
 
-enum class StatusItem { Position, Length, Mode, Volume, MediaPresent, NumberOfTracks, Ready };
+// Error is this system's own item: why a stream stopped when it did not reach its end.
+enum class StatusItem {
+    Position,
+    Length,
+    Mode,
+    Volume,
+    MediaPresent,
+    NumberOfTracks,
+    Ready,
+    Error
+};
 
 enum class SeekTarget { Start, End, Position };
 

@@ -22,6 +22,9 @@ namespace {
 constexpr std::string_view kCdAudio = "cdaudio";
 constexpr int kNoCdDrive = MCIERR_CANNOT_LOAD_DRIVER;
 
+// How long opening a local file may take to be ready.
+constexpr std::chrono::milliseconds kFileOpenWait{10000};
+
 struct OpenDevice {
     std::string alias;
     std::unique_ptr<StreamDevice> stream;
@@ -33,8 +36,9 @@ struct DeviceTable {
     std::mutex lock;  // guards the fields below; held for a whole command
     std::vector<OpenDevice> devices;
     AudioOutput output = AudioOutput::Automatic;
-    // Long enough for a slow server; a silent one is given up by the network source.
-    std::chrono::milliseconds openWait = std::chrono::seconds(10);
+    // For network streams, none: "open" returns at once and the stream reads "not
+    // ready" until it is, so a slow or silent server never holds up the caller.
+    std::chrono::milliseconds openWait{0};
 };
 
 DeviceTable& Table() {
@@ -72,8 +76,14 @@ int Open(DeviceTable& table, const Command& command) {
     std::string uri;
     if (int error = StreamUriForElement(command.device, uri)) return error;
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
+    // A file is ready as soon as it is read; only a network stream can keep the caller
+    // waiting, and it does not.
+    const bool network = !uri.starts_with("file:");
     std::unique_ptr<StreamDevice> stream;
-    if (int error = StreamDevice::Open(uri, table.output, table.openWait, stream)) return error;
+    if (int error = StreamDevice::Open(uri, table.output, network ? table.openWait : kFileOpenWait,
+                                       stream)) {
+        return error;
+    }
     table.devices.push_back({alias, std::move(stream)});
     return 0;
 }

@@ -23,7 +23,8 @@ namespace mci {
 // fails or has no reply; a reply that does not fit leaves the buffer empty and gives
 // MCIERR_PARAM_OVERFLOW. Returns 0 or an MCI error number. Commands without "wait"
 // return once the device has taken them; "play ... wait" returns at the end of the
-// stream.
+// stream. "status <alias> error" (this system's own) answers why a stream stopped
+// without reaching its end: empty, "unplayable: <reason>" or "lost: <reason>".
 int mciSendString(std::string_view command, char* returnString, unsigned returnLength);
 
 // Where the stream device's sound goes.
@@ -39,8 +40,9 @@ enum class AudioOutput {
 // Chooses the output for streams opened from now on (tests use the fake sink).
 void SetAudioOutput(AudioOutput output);
 
-// How long "open" waits for a stream to be ready to play; past it the stream opens in
-// the mode "not ready" and starts when its data comes. 10 s unless changed (tests).
+// How long "open" waits for a network stream to be ready to play; past it the stream
+// opens in the mode "not ready" and starts when its data comes. No wait unless changed
+// (tests). A local file is always waited for.
 void SetOpenWait(std::chrono::milliseconds wait);
 
 }  // namespace mci

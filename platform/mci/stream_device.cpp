@@ -16,7 +16,14 @@ namespace mci {
 namespace {
 
 // How long a failed open waits for the failing element's reason.
-constexpr GstClockTime kErrorWait = 2 * GST_SECOND;
+constexpr GstClockTime kErrorWait = 500 * GST_MSECOND;
+
+// An end of stream this far or more before the stream's length is a connection that
+// closed early, not the end.
+constexpr std::int64_t kEndToleranceMs = 1000;
+
+// Reasons are short, printable ASCII: they reach a 128-byte reply.
+constexpr std::size_t kReasonLength = 90;
 
 // How often "play ... wait" looks at the bus.
 constexpr GstClockTime kWaitPoll = 50 * GST_MSECOND;
@@ -54,6 +61,36 @@ int ErrorFromMessage(GstMessage* message) {
     ErrorRef error(parsed);
     if (error && error->domain == GST_RESOURCE_ERROR) return MCIERR_FILE_NOT_FOUND;
     return MCIERR_INVALID_FILE;
+}
+
+std::string Printable(const char* text) {
+    std::string out;
+    for (const char* c = text; c && *c && out.size() < kReasonLength; ++c)
+        out += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
+    return out;
+}
+
+// Whether the error means the stream can never play (trying again cannot help), and
+// its words.
+std::string ReasonFromMessage(GstMessage* message) {
+    GError* parsed = nullptr;
+    gst_message_parse_error(message, &parsed, nullptr);
+    ErrorRef error(parsed);
+    if (!error) return "lost: unknown error";
+    if (error->domain == GST_RESOURCE_ERROR && (error->code == GST_RESOURCE_ERROR_NOT_FOUND ||
+                                                error->code == GST_RESOURCE_ERROR_NOT_AUTHORIZED)) {
+        return "unplayable: " + Printable(error->message);
+    }
+    const bool notAudio =
+        (error->domain == GST_STREAM_ERROR &&
+         (error->code == GST_STREAM_ERROR_TYPE_NOT_FOUND ||
+          error->code == GST_STREAM_ERROR_WRONG_TYPE ||
+          error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND ||
+          error->code == GST_STREAM_ERROR_DECODE || error->code == GST_STREAM_ERROR_DEMUX ||
+          error->code == GST_STREAM_ERROR_FORMAT)) ||
+        (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN);
+    if (notAudio) return "unplayable: not audio (" + Printable(error->message) + ")";
+    return "lost: " + Printable(error->message);
 }
 
 }  // namespace
@@ -134,6 +171,8 @@ int StreamDevice::Restart() {
     gst_bus_set_flushing(bus.get(), TRUE);
     gst_bus_set_flushing(bus.get(), FALSE);
     prerolled = ended = broken = false;
+    failure.clear();
+    pendingFromMs.reset();
     lastPositionMs = 0;
     lengthMs.reset();
     target = Target::Stopped;
@@ -144,12 +183,49 @@ int StreamDevice::Restart() {
     return 0;
 }
 
+void StreamDevice::Fail(std::string reason) {
+    if (!broken) failure = std::move(reason);
+    broken = true;
+}
+
+void StreamDevice::OnReady() {
+    prerolled = true;
+    if (!pendingFromMs) return;
+    std::int64_t from = *pendingFromMs;
+    pendingFromMs.reset();
+    std::optional<std::int64_t> length = LengthMs();
+    if (from > 0 && (!length || from < *length)) SeekTo(from);
+    if (target == Target::Playing) gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+}
+
+// The stream says it has ended; when that is well before its length, the connection
+// closed early.
+void StreamDevice::OnEnd() {
+    gint64 position = 0;
+    if (gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0)
+        lastPositionMs = position / GST_MSECOND;
+    std::optional<std::int64_t> length = LengthMs();
+    if (length && lastPositionMs + kEndToleranceMs < *length) {
+        Fail("lost: the stream closed early");
+    } else {
+        ended = true;
+    }
+}
+
 void StreamDevice::HandleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
-        case GST_MESSAGE_EOS: ended = true; break;
-        case GST_MESSAGE_ERROR: broken = true; break;
-        case GST_MESSAGE_ASYNC_DONE: prerolled = true; break;
-        case GST_MESSAGE_DURATION_CHANGED: lengthMs.reset(); break;
+        case GST_MESSAGE_EOS:
+            OnEnd();
+            break;
+        case GST_MESSAGE_ERROR:
+            Fail(ReasonFromMessage(message));
+            break;
+        case GST_MESSAGE_ASYNC_DONE:
+            OnReady();
+            break;
+        case GST_MESSAGE_DURATION_CHANGED:
+            lengthMs.reset();
+            break;
         case GST_MESSAGE_TAG: {
             GstTagList* parsed = nullptr;
             gst_message_parse_tag(message, &parsed);
@@ -225,8 +301,14 @@ int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
     if (broken) {
         if (int error = Restart()) return error;
     }
+    if (fromMs && !prerolled) {
+        // Played from there once ready; the stream stays paused until then.
+        if (*fromMs < 0) return MCIERR_OUTOFRANGE;
+        pendingFromMs = *fromMs;
+        target = Target::Playing;
+        return 0;
+    }
     if (fromMs) {
-        if (!prerolled) return MCIERR_DEVICE_NOT_READY;
         std::optional<std::int64_t> length = LengthMs();
         if (*fromMs < 0 || (length && *fromMs > *length)) return MCIERR_OUTOFRANGE;
         if (!SeekTo(*fromMs)) return MCIERR_HARDWARE;
@@ -307,6 +389,9 @@ int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std
         case StatusItem::MediaPresent: reply = "true"; break;
         case StatusItem::NumberOfTracks: reply = "1"; break;
         case StatusItem::Ready: reply = prerolled && !broken ? "true" : "false"; break;
+        case StatusItem::Error:
+            reply = failure;
+            break;
     }
     return 0;
 }

@@ -28,9 +28,10 @@ int StreamUriForElement(std::string_view element, std::string& uri);
 class StreamDevice {
 public:
     // Builds the pipeline for `uri` and waits up to `wait` until the stream is ready to
-    // play, so that its length is known right after. A stream that is still not ready
-    // after the wait opens all the same, in the mode "not ready", and starts when its
-    // data comes. Returns 0 or the MCI error number of a stream that cannot be played.
+    // play. A stream that is still not ready after the wait opens all the same, in the
+    // mode "not ready", and starts when its data comes; with no wait, opening never
+    // holds up the caller on the network. Returns 0 or the MCI error number of a stream
+    // that cannot be played at all.
     static int Open(const std::string& uri, AudioOutput output, std::chrono::milliseconds wait,
                     std::unique_ptr<StreamDevice>& device);
 
@@ -54,6 +55,9 @@ private:
 
     StreamDevice(ElementRef playbin, std::chrono::milliseconds openWait);
     int Preroll();
+    void Fail(std::string reason);
+    void OnReady();
+    void OnEnd();
     int Restart();
     void HandleMessage(GstMessage* message);
     void TakeBusMessages();
@@ -74,6 +78,11 @@ private:
     std::optional<std::int64_t> lengthMs;  // as the stream's parser gives it
     std::int64_t bitRate = 0;              // bits per second, from the stream's tags
     std::int64_t volume = 1000;
+    // "play from" given before the stream was ready: applied when it is.
+    std::optional<std::int64_t> pendingFromMs;
+    // Why the stream broke off: "unplayable: ..." when it can never play (not found,
+    // not audio), "lost: ..." when trying again may help (network, early end).
+    std::string failure;
 };
 
 }  // namespace mci

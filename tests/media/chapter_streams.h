@@ -21,3 +21,17 @@ class ChapterStreams : public support::LoopbackServer {
 
 // The committed fixture's bytes.
 const std::string& FixtureBytes();
+
+// A port that takes connections and never answers them.
+class SilentServer {
+  public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    std::string Url(const std::string& path) const;
+
+  private:
+    int socket = -1;
+    int port = 0;
+};

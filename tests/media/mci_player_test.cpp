@@ -206,7 +206,7 @@ protected:
     }
     void TearDown() override {
         mci::mciSendString("close all", nullptr, 0);
-        mci::SetOpenWait(std::chrono::seconds(10));
+        mci::SetOpenWait(std::chrono::milliseconds(0));
     }
 
     // Starts a chapter the way the playback sequence does.
@@ -243,7 +243,7 @@ TEST_F(MciPlayerStream, PreparePerformsItsCommandsHarmlessly) {
 
     // Nor does it disturb the stream opened next.
     ASSERT_EQ(player.Play(server.Url("/chapter.mp3")), 0);
-    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_TRUE(WaitFor([&] { return player.GetMode() == "playing"; }));
     // Any other time format sends only the open.
     recorder.sent.clear();
     player.Prepare("秒");
@@ -254,9 +254,9 @@ TEST_F(MciPlayerStream, PlaysToTheEnd) {
     ASSERT_EQ(StartChapter(server.Url("/chapter.mp3")), 0);
     ASSERT_NE(LastOpen(), nullptr);
     EXPECT_EQ(LastOpen()->text, "Open \"" + server.Url("/chapter.mp3") + "\" Alias MM");
-    EXPECT_EQ(player.GetMode(), "playing");
     EXPECT_EQ(player.GetVolumeText(), "700");
-    // The fixture's 4.075 s, read right after the open.
+    // The fixture's 4.075 s, once the stream is ready.
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing"; }));
     EXPECT_EQ(player.GetLengthText(), "00:04:07");
     ASSERT_TRUE(WaitFor([&] { return Position() > 300; }));
     EXPECT_EQ(player.GetMode(), "playing");
@@ -292,27 +292,59 @@ TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
     EXPECT_EQ(player.GetMode(), "");
     EXPECT_EQ(player.GetPositionText(), "00:00:00");
     ASSERT_EQ(player.Play(address), 0);
-    EXPECT_EQ(player.GetMode(), "playing");
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing"; }));
     EXPECT_LT(Position(), 1000);
 }
 
-// Streams that fail: the player neither crashes nor hangs, and either the open fails
-// or the stream ends up "stopped".
-TEST_F(MciPlayerStream, BrokenStreams) {
-    // A 404, a body that is not MP3, nothing listening.
-    for (const std::string& address : {server.Url("/missing.mp3"), server.Url("/page.mp3"),
-                                       std::string("http://127.0.0.1:1/x.mp3")}) {
-        recorder.sent.clear();
-        EXPECT_NE(StartChapter(address), 0) << address;
-        ASSERT_NE(LastOpen(), nullptr);
-        EXPECT_NE(LastOpen()->result, 0) << address;
-        EXPECT_EQ(player.GetMode(), "") << address;
-        EXPECT_EQ(player.GetPositionText(), "00:00:00");
+// Streams that fail: the open returns at once, the stream ends up "stopped" and says
+// whether it can never play or was lost.
+TEST_F(MciPlayerStream, BrokenStreamsSayWhy) {
+    const struct {
+        std::string address;
+        const char* reason;
+    } cases[] = {
+        {server.Url("/missing.mp3"), "unplayable: "},
+        {server.Url("/page.mp3"), "unplayable: not audio"},
+        {"http://127.0.0.1:1/x.mp3", "lost: "},  // nothing listening
+        // Half of the stream, then the server goes: not an end.
+        {server.Url("/dies.mp3"), "lost: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StartChapter(c.address), 0) << c.address;
+        EXPECT_EQ(player.GetErrorText(), "") << c.address;
+        ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; })) << c.address;
+        EXPECT_TRUE(player.GetErrorText().starts_with(c.reason))
+            << c.address << ": " << player.GetErrorText();
+        EXPECT_LT(Position(), 4075) << c.address;
     }
-    // Half of the stream, then the server goes.
-    ASSERT_EQ(StartChapter(server.Url("/dies.mp3")), 0);
-    EXPECT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; }));
-    EXPECT_LT(Position(), 4075);
+    // A stream played to its end has no error.
+    ASSERT_EQ(StartChapter(server.Url("/chapter.mp3")), 0);
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; }));
+    EXPECT_EQ(player.GetErrorText(), "");
+}
+
+// A server that takes the connection and never answers: the open returns at once, the
+// stream stays "not ready", and the caller is never held up.
+TEST_F(MciPlayerStream, SilentServerNeverHoldsUpTheCaller) {
+    SilentServer silent;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartChapter(silent.Url("/x.mp3")), 0);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(player.GetMode(), "not ready");
+        player.GetPositionText();
+        player.GetLengthText();
+    }
+    player.Stop(1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+// Playing from a place given before the stream is ready starts there once it is.
+TEST_F(MciPlayerStream, PlayAtStartsFromThePlaceGiven) {
+    EXPECT_EQ(player.PlayAt(server.Url("/chapter.mp3"), 2500), 0);
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && Position() > 0; }));
+    EXPECT_GE(player.GetPositionMs(), 2000);
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; }));
+    EXPECT_EQ(player.GetErrorText(), "");
 }
 
 // A server slower than the open's wait: the stream opens "not ready" at once and plays
@@ -334,7 +366,7 @@ TEST_F(MciPlayerStream, AddressIsOneQuotedName) {
     ASSERT_NE(LastOpen(), nullptr);
     EXPECT_EQ(LastOpen()->text, "Open \"" + address + "\" Alias MM");
     EXPECT_EQ(LastOpen()->result, 0);
-    EXPECT_EQ(player.GetMode(), "playing");
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing"; }));
     EXPECT_EQ(server.RequestedPaths(), std::vector<std::string>{"/a b wait alias X.mp3"});
     char reply[32];
     EXPECT_EQ(mci::mciSendString("status X mode", reply, sizeof reply),

@@ -1,11 +1,20 @@
 #pragma once
 
 // Serves the committed MP3 fixture (about four seconds) on a loopback port chosen at
-// run time, under any path ending in ".mp3".
+// run time, under any path ending in ".mp3", and some streams that misbehave:
+//   /long<n>.mp3   the fixture four times (about 16 s), at about its own bit rate
+//   /drops.mp3     the fixture twice (about 8 s), at about its own bit rate; the first
+//                  answer breaks off at 40 % and for `unavailableFor` after that
+//                  every request gets a 503
+// Ranges are honoured; every request is on record with its Range header.
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "loopback_server.h"
 
@@ -16,11 +25,62 @@ class ChapterServer : public support::LoopbackServer {
         std::ostringstream bytes;
         bytes << file.rdbuf();
         chapter = bytes.str();
+        shortChapter = chapter + chapter;
+        longChapter = shortChapter + shortChapter;
+        http.Get(R"(/long\d*\.mp3)", [this](const httplib::Request&, httplib::Response& response) {
+            ServePaced(response, longChapter, longChapter.size());
+        });
+        http.Get("/drops.mp3", [this](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock guard(lock);
+            if (!dropped) {
+                dropped = true;
+                guard.unlock();
+                ServePaced(response, shortChapter, shortChapter.size() * 4 / 10);
+                return;
+            }
+            if (std::chrono::steady_clock::now() < droppedAt + unavailableFor) {
+                response.status = 503;
+                return;
+            }
+            guard.unlock();
+            ServePaced(response, shortChapter, shortChapter.size());
+        });
         http.Get(R"(/.*\.mp3)", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(chapter, "audio/mpeg");
         });
         Start();
     }
+    ~ChapterServer() { Stop(); }
 
     std::string chapter;
+    std::string shortChapter;
+    std::string longChapter;
+    std::chrono::milliseconds unavailableFor{2000};
+
+  private:
+    // `body` from where a range asks, a little faster than it plays, so that playback
+    // has got about as far as the download when a connection breaks; the connection
+    // breaks at `cut` bytes.
+    void ServePaced(httplib::Response& response, const std::string& body, std::size_t cut) {
+        response.set_header("Accept-Ranges", "bytes");
+        response.set_content_provider(
+            body.size(), "audio/mpeg",
+            [this, &body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset >= cut) {
+                    std::lock_guard guard(lock);
+                    droppedAt = std::chrono::steady_clock::now();
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sink.write(body.data() + offset, std::min({length, cut - offset, kChunk}));
+                return true;
+            });
+    }
+
+    // A tenth of a second of the fixture's 32 kbit/s, and a little more.
+    static constexpr std::size_t kChunk = 500;
+
+    std::mutex lock;  // guards the fields below; taken by the server's worker threads
+    bool dropped = false;
+    std::chrono::steady_clock::time_point droppedAt;
 };

@@ -32,6 +32,7 @@ class PlayerWindowTest : public support::UserInterfaceTest {
         ResetPlayerState();
         chapterList.Clear();
         player = MciPlayer();
+        SetRecoveryTimings(RecoveryTimings());
     }
 
     void TearDown() override {

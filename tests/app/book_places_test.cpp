@@ -1,0 +1,101 @@
+#include "state/book_places.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fs/files.h"
+#include "state/settings.h"
+#include "temp_dir.h"
+
+namespace {
+
+BookPlace Place(int index, std::int64_t positionMs) {
+    BookPlace place;
+    place.chapterIndex = index;
+    place.positionMs = positionMs;
+    return place;
+}
+
+class BookPlacesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::OverrideRunDirectory(dir.path); }
+    TempDir dir;
+};
+
+// Ids and titles the site could send: none breaks the file, reaches a path or touches
+// another book's place.
+TEST_F(BookPlacesTest, HostileIdsRoundTripAndStayInTheFile) {
+    const BookPlace neighbour{.chapterIndex = 7,
+                              .positionMs = 1234,
+                              .chapterTitle = "第八集",
+                              .address = "http://a/8.mp3"};
+    WriteBookPlace("plain", neighbour);
+    const std::string ids[] = {
+        "a=b",
+        "[config]",
+        "../../etc/passwd",
+        "x/y\\z",
+        "line\r\nbreak\r\n[x]\nk=v",
+        "tab\there",
+        "%41",
+        std::string("\x81\x30\xFF\x80", 4),  // not GBK
+        std::string("nul\0byte", 8),
+    };
+    for (const std::string& id : ids) {
+        const BookPlace place{.chapterIndex = 3,
+                              .positionMs = 20000,
+                              .chapterTitle = id + "的标题\r\n",
+                              .address = "http://a/" + id};
+        WriteBookPlace(id, place);
+        const std::optional<BookPlace> back = ReadBookPlace(id);
+        ASSERT_TRUE(back) << id;
+        EXPECT_EQ(back->chapterIndex, 3);
+        EXPECT_EQ(back->positionMs, 20000);
+        EXPECT_EQ(back->chapterTitle, place.chapterTitle);
+        EXPECT_EQ(back->address, place.address);
+        const std::optional<BookPlace> other = ReadBookPlace("plain");
+        ASSERT_TRUE(other) << id;
+        EXPECT_EQ(other->chapterIndex, 7);
+        EXPECT_EQ(other->address, "http://a/8.mp3");
+    }
+    // One file, one line per book, nothing else written anywhere.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
+        ++entries;
+        EXPECT_EQ(entry.path().filename(), "progress.txt");
+    }
+    EXPECT_EQ(entries, 1u);
+    const std::string file = fs::ReadWholeFile(CachePath(kBookPlacesFile)).value_or("");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), std::size(ids) + 1);
+    EXPECT_FALSE(ReadBookPlace("never opened"));
+    EXPECT_FALSE(ReadBookPlace(""));
+}
+
+// 600 books: the 500 most recent stay, the oldest go; writing a kept book again makes it
+// the most recent.
+TEST_F(BookPlacesTest, KeepsTheMostRecentBooks) {
+    for (int i = 0; i < 600; ++i) WriteBookPlace("book" + std::to_string(i), Place(i, i * 10));
+    EXPECT_FALSE(ReadBookPlace("book0"));
+    EXPECT_FALSE(ReadBookPlace("book99"));
+    ASSERT_TRUE(ReadBookPlace("book100"));
+    EXPECT_EQ(ReadBookPlace("book599")->positionMs, 5990);
+    WriteBookPlace("book100", Place(1, 0));
+    WriteBookPlace("new", {});
+    EXPECT_TRUE(ReadBookPlace("book100"));
+    EXPECT_FALSE(ReadBookPlace("book101"));
+    const std::string file = fs::ReadWholeFile(CachePath(kBookPlacesFile)).value_or("");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 500);
+}
+
+// A file edited by hand or damaged: bad lines are skipped, the good ones still read.
+TEST_F(BookPlacesTest, DamagedLinesAreSkipped) {
+    fs::WriteWholeFile(CachePath(kBookPlacesFile),
+                       "good\t2\t300\tt\tu\nshort\t1\n" + std::string(9000, 'x') +
+                           "\t1\t1\tt\tu\n\n\tno id\t\t\t\nlast\t4\t5\tt\tu");
+    EXPECT_EQ(ReadBookPlace("good")->positionMs, 300);
+    EXPECT_FALSE(ReadBookPlace("short"));
+    EXPECT_EQ(ReadBookPlace("last")->chapterIndex, 4);
+}
+
+}  // namespace

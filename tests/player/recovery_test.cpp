@@ -1,0 +1,193 @@
+// Keeping the listener's place: the position across a restart, streams that drop, fail
+// or never answer, served on loopback.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "chapter_server.h"
+#include "platform/mci/mci.h"
+#include "player/player_input.h"
+#include "player_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port that takes connections and never answers them.
+class SilentServer {
+  public:
+    SilentServer() {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket); }
+    std::string Address(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+  private:
+    int socket = -1;
+    int port = 0;
+};
+
+class RecoveryTest : public PlayerWindowTest {
+  protected:
+    void SetUp() override {
+        PlayerWindowTest::SetUp();
+        mci::SetAudioOutput(mci::AudioOutput::Fake);
+    }
+    // A book of chapters at these addresses, its settings naming chapter `index`.
+    void OpenBook(const std::vector<std::string>& addresses, int index) {
+        chapterList.Clear();
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            chapterList.Append({"第" + std::to_string(i + 1) + "集", addresses[i]});
+        Setting("episodeid", std::to_string(index));
+        Setting("url", addresses[index]);
+        Open();
+        chapterIndex = index;
+    }
+    static void Click(ElementId button) { OnElementReleased(button, button); }
+
+    ChapterServer server;
+};
+
+// Played to about 6 s of 16, then the program ends; at the next start the read-out shows the
+// place and play resumes a few seconds before it. A place within 5 s of the end starts
+// the next chapter instead.
+TEST_F(RecoveryTest, PlaceInsideTheChapterSurvivesARestart) {
+    const std::vector<std::string> book = {server.Url("/long1.mp3"),
+                                           server.Url("/long2.mp3")};
+    OpenBook(book, 0);
+    Click(playButton);
+    ASSERT_TRUE(WaitFor([] { return player.GetPositionMs() >= 6000; }, 30s));
+    SavePosition();  // what the exit routine does
+    const std::int64_t saved = std::stoll(ReadSetting("position"));
+    EXPECT_GE(saved, 6000);
+    EXPECT_GT(std::stoll(ReadSetting("length")), 16000);
+    TearDown();
+
+    ResetPlayerState();
+    Open();
+    EXPECT_EQ(timeText.substr(0, 5), CentisecondText(saved).substr(0, 5));
+    EXPECT_EQ(timeText.substr(5), " / 00:16");
+    Click(playButton);
+    ASSERT_TRUE(
+        WaitFor([] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; }));
+    const std::int64_t resumed = player.GetPositionMs();
+    EXPECT_GE(resumed, saved - 4000);
+    EXPECT_LE(resumed, saved - 2000);
+    EXPECT_EQ(chapterIndex, 0);
+    // The stream was asked for from near there, not played through from its start.
+    EXPECT_TRUE(WaitFor([&] {
+        const auto requests = server.Requests();
+        return requests.size() >= 2 && requests.back().Header("Range").starts_with("bytes=");
+    }));
+    TearDown();
+
+    // Heard to within 5 s of its end: the next chapter.
+    Setting("position", "12000");
+    Setting("length", "16300");
+    ResetPlayerState();
+    Open();
+    Click(playButton);
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(ReadSetting("episodeid"), "1");
+}
+
+// The connection drops at 40 %, then the site answers 503 for 2 s: the same chapter is
+// asked for again from about where it dropped, only then does the next one follow.
+TEST_F(RecoveryTest, DroppedStreamResumesWhereItDroppedThenAdvances) {
+    SetRecoveryTimings({.stall = 5s,
+                        .backOff = {300ms, 600ms, 1200ms},
+                        .every = 1s,
+                        .giveUpAfter = 30s,
+                        .saveEvery = 5s});
+    OpenBook({server.Url("/drops.mp3"), server.Url("/2.mp3")}, 0);
+    Click(playButton);
+    bool sawReconnecting = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            sawReconnecting |= timeText == kReconnectingText;
+            return chapterIndex == 1;
+        },
+        60s));
+    EXPECT_TRUE(sawReconnecting);
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().back().path == "/2.mp3"; }));
+
+    const auto requests = server.Requests();
+    const std::size_t size = server.shortChapter.size();
+    std::size_t resumedAt = 0;
+    bool resumedBeforeNext = false;
+    for (const auto& request : requests) {
+        if (request.path == "/2.mp3") break;
+        if (request.path == "/drops.mp3" && request.Header("Range").starts_with("bytes=")) {
+            resumedAt = std::stoul(request.Header("Range").substr(6));
+            resumedBeforeNext = true;
+        }
+    }
+    ASSERT_TRUE(resumedBeforeNext);
+    // From where the listener had got to: playback runs a little behind the download.
+    EXPECT_GE(resumedAt, size * 1 / 10);
+    EXPECT_LE(resumedAt, size * 4 / 10);
+    EXPECT_EQ(ReadSetting("episodeid"), "1");
+}
+
+// A site that is down and a server that never answers: three starts of the chapter
+// fail in a row; the player stays on it, says why, keeps it in the settings, and takes
+// every press at once.
+TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
+    SetRecoveryTimings({.stall = 1s,
+                        .backOff = {100ms, 200ms},
+                        .every = 300ms,
+                        .giveUpAfter = 2s,
+                        .saveEvery = 5s});
+    SilentServer silent;
+    const struct {
+        std::string address;
+        const char* readOut;
+    } cases[] = {
+        {"http://127.0.0.1:1/1.mp3", "无法连接"},
+        {silent.Address("/1.mp3"), "无响应"},
+        {server.Url("/missing"), "无法播放本集"},  // not found: never tried again
+    };
+    for (const auto& c : cases) {
+        OpenBook({server.Url("/0.mp3"), c.address, server.Url("/2.mp3")}, 1);
+        StartChapter();
+        for (int start = 0; start < 3; ++start) {
+            ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s))
+                << c.address << " start " << start;
+            EXPECT_EQ(timeText, c.readOut) << c.address;
+            EXPECT_NE(win::GetWindowText(Handle()).find(" - "), std::string::npos);
+            EXPECT_EQ(chapterIndex, 1);
+            EXPECT_EQ(ReadSetting("episodeid"), "1");
+            EXPECT_EQ(ReadSetting("url"), c.address);
+            // Play tries again at once, and pause is taken at once while it does.
+            auto pressed = std::chrono::steady_clock::now();
+            Click(playButton);
+            EXPECT_LT(std::chrono::steady_clock::now() - pressed, 200ms);
+            EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+            if (start == 1) {
+                pressed = std::chrono::steady_clock::now();
+                Click(pauseButton);
+                EXPECT_LT(std::chrono::steady_clock::now() - pressed, 200ms);
+                EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+                Click(playButton);
+            }
+        }
+        ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s));
+        EXPECT_EQ(chapterIndex, 1);
+        for (const auto& request : server.Requests()) EXPECT_NE(request.path, "/2.mp3");
+        TearDown();
+        std::filesystem::remove(SettingsPath());
+    }
+}
+
+}  // namespace
