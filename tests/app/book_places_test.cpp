@@ -59,9 +59,11 @@ TEST_F(BookPlacesTest, HostileIdsRoundTripAndStayInTheFile) {
         EXPECT_EQ(other->chapterIndex, 7);
         EXPECT_EQ(other->address, "http://a/8.mp3");
     }
-    // One file, one line per book, nothing else written anywhere.
+    // One file, one line per book, no other file written anywhere (the cache folders
+    // exist from the start).
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
+        if (entry.is_directory()) continue;
         ++entries;
         EXPECT_EQ(entry.path().filename(), "progress.txt");
     }
