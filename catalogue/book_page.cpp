@@ -60,7 +60,9 @@ void OpenSelectedBook() {
         text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight));
     // The title. The book open until now keeps its place, to come back to.
     const std::string title = CellText(window->bookList, row, kBookTitleColumn);
-    if (albumId != ReadSetting("albumid")) SaveBookPlace();
+    // The same book is the same id, wherever a search has put its row.
+    const bool sameBook = albumId == ReadSetting("albumid");
+    if (!sameBook) SaveBookPlace();
     WriteSetting("album", title);
     WriteSetting("albumid", albumId);
     ShowBook({.publication =
@@ -71,14 +73,12 @@ void OpenSelectedBook() {
     if (ProgramEnding()) return;
     fs::WriteWholeFile(CachePath(kCoverCache), cover);
 
-    // The same book again keeps its mark, list and chapter; only missing chapters
-    // are fetched.
-    const std::string currentRow = ReadSetting("searchid");
-    if (std::to_string(row) != currentRow) {
-        // The check mark moves to this row.
-        window->RemoveCheckMark(text::LeadingInteger(currentRow));
-        WriteSetting("searchid", std::to_string(row));
-        window->SetCheckMark(row);
+    // The check mark is on this book's row.
+    WriteSetting("searchid", std::to_string(row));
+    window->MarkBook(albumId);
+    // The same book again keeps its list and chapter; only missing chapters are
+    // fetched.
+    if (!sameBook) {
         // The cover as the cache file now holds it.
         ShowBook({.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
         // The cached chapters: all of them become chapterList, even when the window

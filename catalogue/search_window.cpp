@@ -20,6 +20,8 @@
 #include "platform/win/compositor.h"
 #include "platform/win/window_widget.h"
 #include "player/artwork.h"
+#include "player/playback.h"
+#include "player/player_state.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "ui_search_window.h"
@@ -108,18 +110,52 @@ void SearchWindow::RemoveCheckMark(int row) {
     RemoveCellPicture(bookList, row, kBookTitleColumn);
 }
 
+void SearchWindow::MarkBook(const std::string& albumId) {
+    for (int row = 0; row < RowCount(bookList); ++row) {
+        if (!albumId.empty() && CellText(bookList, row, kBookIdColumn) == albumId)
+            SetCheckMark(row);
+        else if (CellPicture(bookList, row, kBookTitleColumn) >= 0)
+            RemoveCheckMark(row);
+    }
+}
+
 void SearchWindow::ClearChapters() {
     chapters.Clear();
     chapterListView->clear();
+    markedChapterRow = -1;
 }
 
 void SearchWindow::AddChapter(const ChapterEntry& chapter) {
     chapters.Append(chapter);
     AppendRow(chapterListView, {chapter.name, chapter.address});
+    const int row = chapters.Count() - 1;
+    if (row == markedChapterRow)
+        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture,
+                       StatePictureOf(markedChapterPicture));
 }
 
 void SearchWindow::SetStatePicture(int row, StatePicture picture) {
+    if (markedChapterRow != row)
+        RemoveCellPicture(chapterListView, markedChapterRow, kChapterTitleColumn);
+    markedChapterRow = row;
+    markedChapterPicture = picture;
     SetCellPicture(chapterListView, row, kChapterTitleColumn, picture, StatePictureOf(picture));
+}
+
+void ShowPlaybackInSearchWindow() {
+    SearchWindow* window = searchWindow;
+    if (!window) return;
+    switch (CurrentPlaybackState()) {
+        case PlaybackState::Playing:
+            window->SetStatePicture(chapterIndex, kStatePlay);
+            break;
+        case PlaybackState::Paused:
+            window->SetStatePicture(chapterIndex, kStatePause);
+            break;
+        case PlaybackState::Stopped:
+            window->SetStatePicture(chapterIndex, kStateStop);
+            break;
+    }
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -162,6 +198,12 @@ void LoadSearchWindow(QWidget* owner) {
         searchWindow->activateWindow();
         return;
     }
+    // The lower list's mark follows the player from now on.
+    static const bool following = [] {
+        AddPlaybackListener(ShowPlaybackInSearchWindow);
+        return true;
+    }();
+    (void)following;
     // A changed "site" setting takes effect with the next window.
     ReadSiteBase();
     searchWindow = new SearchWindow(owner);
@@ -179,10 +221,11 @@ void CreateSearchWindow() {
     }
     // 2. The last keyword.
     window->keywordBox->setText(ToQString(ReadSetting("key")));
-    // 3. The last results, and the mark of the book opened from them.
+    // 3. The last results, and the mark of the book open in the player (whatever row
+    // "searchid" names: the results may have changed since).
     if (const std::optional<std::string> cache = fs::ReadWholeFile(CachePath(kSearchCache))) {
         for (const CacheRecord& row : ParseSearchRecords(*cache)) AppendRow(window->bookList, row);
-        window->SetCheckMark(ReadSettingNumber("searchid"));
+        window->MarkBook(ReadSetting("albumid"));
     }
     // 4. The current book's chapters, and the state of the current one.
     if (!chapterList.Empty()) {

@@ -55,7 +55,11 @@ class SearchWindow : public QWidget {
     // Puts the check mark into the title column of a book row, or takes it out.
     void SetCheckMark(int row);
     void RemoveCheckMark(int row);
-    // Gives a chapter row one of the state pictures.
+    // The check mark on every row of the book `albumId`, and on no other row.
+    void MarkBook(const std::string& albumId);
+    // Gives a chapter row one of the state pictures; the lower list marks one chapter,
+    // so the row marked before loses its picture. A row not listed yet gets it when
+    // it is added.
     void SetStatePicture(int row, StatePicture picture);
 
   protected:
@@ -66,6 +70,8 @@ class SearchWindow : public QWidget {
   private:
     std::unique_ptr<Ui::SearchWindow> record;
     ChapterList chapters;
+    int markedChapterRow = -1;
+    StatePicture markedChapterPicture = kStateStop;
 };
 
 // The search window while it exists; null before it is made and once it is closed.
@@ -75,6 +81,10 @@ extern QPointer<SearchWindow> searchWindow;
 // search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when
 // it is already open, brings it to the front.
 void LoadSearchWindow(QWidget* owner);
+
+// Moves the lower list's mark to the player's current chapter and its state; the
+// player calls it whenever they change.
+void ShowPlaybackInSearchWindow();
 
 // The creation handler: translucency, the last keyword, the last results with the
 // current book's check mark, the current book's chapters with the current chapter's

@@ -1,6 +1,7 @@
 #include "player/playback.h"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
@@ -50,6 +51,15 @@ struct Watch {
 };
 Watch watch;
 
+std::vector<std::function<void()>>& PlaybackListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
+void NotifyPlaybackChanged() {
+    for (const auto& listener : PlaybackListeners()) listener();
+}
+
 void ShowReadOut(std::string_view text) {
     timeText = std::string(text);
     ShowTimeText();
@@ -98,6 +108,7 @@ void StopWithReason(std::string_view readOut, const std::string& reason) {
     ShowPlayPauseButton(PlayPauseButton::Play);
     ShowReadOut(readOut);
     win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle + " - " + reason);
+    NotifyPlaybackChanged();
 }
 
 void OnStreamFailure(const std::string& reason) {
@@ -199,6 +210,7 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterSta
         ShowCurrentChapter(index, title, chapter.address);
         win::SetWindowText(skin.GetWindowHandle(), ReadSetting("album") + " / " + title);
     }
+    NotifyPlaybackChanged();
 }
 
 void StartChapter() {
@@ -242,7 +254,10 @@ void OnStatusTick() {
         // An end: only this moves on. The last chapter ends and the timer ticks on.
         watch.health = Health::Idle;
         WriteSetting("position", "0");
-        if (chapterIndex + 1 < chapterList.Count()) NextChapter();
+        if (chapterIndex + 1 < chapterList.Count())
+            NextChapter();
+        else
+            NotifyPlaybackChanged();
         return;
     }
     if (mode == "playing") {
@@ -298,6 +313,7 @@ void PlayPressed() {
         watch.lastMove = Clock::now();
     }
     SetStatusTimer(statusTimerPeriod);
+    NotifyPlaybackChanged();
 }
 
 void PausePressed() {
@@ -305,6 +321,7 @@ void PausePressed() {
     player.Stop(0);
     SetStatusTimer(0);
     SaveBookPlace();
+    NotifyPlaybackChanged();
 }
 
 void SavePosition() {
@@ -359,7 +376,22 @@ void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
     watch.savedLengthMs = 0;
     timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
     ShowTimeText();
+    NotifyPlaybackChanged();
 }
+
+PlaybackState CurrentPlaybackState() {
+    const std::string mode = player.GetMode();
+    if (mode == "paused") return PlaybackState::Paused;
+    // Asked to play: opening, reconnecting or playing. An end leaves it stopped.
+    const bool asked = watch.health == Health::Starting || watch.health == Health::Playing ||
+                       watch.health == Health::Reconnecting;
+    return asked || mode == "playing" ? PlaybackState::Playing : PlaybackState::Stopped;
+}
+
+void AddPlaybackListener(std::function<void()> listener) {
+    PlaybackListeners().push_back(std::move(listener));
+}
+
 void SetStatusTimer(std::int32_t periodMs) {
     const win::HWND window = skin.GetWindowHandle();
     if (periodMs > 0 && window) {
@@ -372,4 +404,6 @@ void SetStatusTimer(std::int32_t periodMs) {
     }
 }
 
-std::int32_t StatusTimerPeriod() { return statusTimerPeriodMs; }
+std::int32_t StatusTimerPeriod() {
+    return statusTimerPeriodMs;
+}

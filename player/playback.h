@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ void SaveBookPlace();
 // Makes `index` of chapterList the current chapter of a book just opened, shown
 // stopped, with the next play starting at `positionMs` (a little before it).
 void RestoreBookPlace(std::int32_t index, std::int64_t positionMs);
+
+// What the listener's chapter is doing, as the windows above the player show it.
+enum class PlaybackState { Stopped, Playing, Paused };
+PlaybackState CurrentPlaybackState();
+// `listener` is called after the current chapter (chapterIndex) or its state changed:
+// a chapter started, play, pause, a stop at an end or after a failure, a book's place
+// restored. User-interface thread; listeners stay for the process.
+void AddPlaybackListener(std::function<void()> listener);
 
 // Forgets the stream's watch, for a fresh window.
 void ResetPlaybackWatch();

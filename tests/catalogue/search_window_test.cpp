@@ -59,20 +59,26 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
 // The last results come back from the cache with the opened book's mark; unreadable
 // records are skipped.
 TEST_F(SearchWindowTest, ResultsFromTheCache) {
+    // The check mark goes on the book open in the player ("albumid"), whatever row
+    // "searchid" names: a later search may have put another book there.
     struct Case {
         std::string cache;
+        const char* albumid;
         const char* searchid;
         std::vector<std::string> ids;
         std::vector<int> marks;
     } cases[] = {
-        {"1|甲|作者|播音*2|乙|作者|播音*3|丙|作者|播音", "1", {"1", "2", "3"}, {-1, 0, -1}},
-        {"1|甲|作者|播音*2|乙|作|者|播音*3|丙|作者|播音", "", {"1", "3"}, {0, -1}},
-        {"1|甲|作|者|播音", "0", {}, {}},
-        {"1|甲|作者|播音", "7", {"1"}, {-1}},
-        {"", "0", {}, {}},
+        {"1|甲|作者|播音*2|乙|作者|播音*3|丙|作者|播音", "2", "1", {"1", "2", "3"}, {-1, 0, -1}},
+        {"1|甲|作者|播音*2|乙|作者|播音*3|丙|作者|播音", "3", "0", {"1", "2", "3"}, {-1, -1, 0}},
+        {"1|甲|作者|播音*2|乙|作|者|播音*3|丙|作者|播音", "1", "", {"1", "3"}, {0, -1}},
+        {"1|甲|作|者|播音", "1", "0", {}, {}},
+        {"1|甲|作者|播音", "9", "0", {"1"}, {-1}},
+        {"1|甲|作者|播音", "", "0", {"1"}, {-1}},
+        {"", "1", "0", {}, {}},
     };
     for (const Case& c : cases) {
         fs::WriteWholeFile(CachePath(kSearchCache), c.cache);
+        WriteSetting("albumid", c.albumid);
         WriteSetting("searchid", c.searchid);
         WriteSetting("key", "三体");
         LoadSearchWindow(nullptr);
@@ -80,7 +86,8 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
         for (int row = 0; row < RowCount(searchWindow->bookList); ++row)
             ids.push_back(CellText(searchWindow->bookList, row, kBookIdColumn));
         EXPECT_EQ(ids, c.ids) << c.cache;
-        EXPECT_EQ(Marks(searchWindow->bookList, kBookTitleColumn), c.marks) << c.cache;
+        EXPECT_EQ(Marks(searchWindow->bookList, kBookTitleColumn), c.marks)
+            << c.cache << " albumid " << c.albumid;
         EXPECT_EQ(FromQString(searchWindow->keywordBox->text()), "三体");
         delete searchWindow.data();
     }

@@ -240,6 +240,14 @@ TEST_F(EndToEndTest, TypicalRun) {
         // Chapter 4 is a three-second clip: when it ends the fifth follows by itself.
         EXPECT_TRUE(WaitFor([] { return ReadSetting("episodeid") == "4"; }));
         EXPECT_EQ(ReadSetting("url"), audio + "5.mp3");
+        // The lower list's mark followed the player: one mark, on the fifth chapter.
+        EXPECT_TRUE(WaitFor([&] {
+            return CellPicture(window.chapterListView, 4, kChapterTitleColumn) == kStatePlay;
+        }));
+        for (int row : {2, 3})
+            EXPECT_EQ(CellPicture(window.chapterListView, row, kChapterTitleColumn), -1) << row;
+        ClickElement(pauseButton);
+        EXPECT_EQ(CellPicture(window.chapterListView, 4, kChapterTitleColumn), kStatePause);
 
         // After loading, the close button works.
         window.closeButton->click();
@@ -323,6 +331,20 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         EXPECT_TRUE(playlist[0].target.starts_with("/ajax/playlist/2/10002/35/next?_="))
             << playlist[0].target;
         EXPECT_EQ(RowCount(window.chapterListView), 36);
+
+        // A later search may put another book on the row "searchid" names: that book is
+        // opened as the other book it is, its own list replacing the open one's.
+        window.bookList->insertTopLevelItem(1, window.bookList->takeTopLevelItem(0));
+        ASSERT_EQ(CellText(window.bookList, 1, kBookIdColumn), "10001");
+        ASSERT_EQ(ReadSetting("searchid"), "1");
+        DoubleClickRow(window.bookList, 1);
+        EXPECT_EQ(ReadSetting("albumid"), "10001");
+        ASSERT_EQ(RowCount(window.chapterListView), 120);
+        for (int row : {0, 35, 119})
+            EXPECT_EQ(CellText(window.chapterListView, row, kStreamColumn),
+                      siteBase + "/audio/10001/" + std::to_string(row + 1) + ".mp3");
+        EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), -1);
     });
 }
 
