@@ -120,9 +120,15 @@ void SkinEngine::EndTransition() {
     win::KillPreciseTimer(transitionTimerId);
     ReleaseDrawSurface(transitionSurface);
     transitionTimerId = 0;
-    needsRedraw = 0;
     // The surface holds the transition's last frame: the next frame is composed whole.
     wholeFrameDamaged = true;
+    // The transition showed its snapshot; a change made meanwhile is still pending and
+    // is shown now, not only at the next change. A window faded out stays faded out.
+    if (transition.mode == fadeOutMode) {
+        needsRedraw = 0;
+    } else {
+        needsRedraw.Renew();
+    }
     bool notify = false;
     {
         std::lock_guard guard(elementsLock);

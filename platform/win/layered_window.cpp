@@ -19,22 +19,23 @@ gfx::DeviceContext screenContext;
 // A pixel at least half opaque belongs to the window's shape (presented alpha 128 of 255).
 constexpr std::uint32_t kShapeAlphaThreshold = 128;
 
-// The pixels at or above the threshold, as runs per row; a row with the same runs as
-// the one above only makes the rectangles above taller.
-QRegion OpaqueRegion(const QImage& pixels) {
+// The pixels of `area` at or above the threshold, as runs per row; a row with the same
+// runs as the one above only makes the rectangles above taller.
+QRegion OpaqueRegion(const QImage& pixels, const QRect& area) {
     std::vector<QRect> rects;
     std::size_t previousRowStart = 0;
     std::size_t previousRowEnd = 0;
-    for (int row = 0; row < pixels.height(); ++row) {
+    const int end = area.left() + area.width();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(row));
         const std::size_t rowStart = rects.size();
-        for (int x = 0; x < pixels.width();) {
+        for (int x = area.left(); x < end;) {
             if ((line[x] >> 24) < kShapeAlphaThreshold) {
                 ++x;
                 continue;
             }
             const int runStart = x;
-            while (x < pixels.width() && (line[x] >> 24) >= kShapeAlphaThreshold) ++x;
+            while (x < end && (line[x] >> 24) >= kShapeAlphaThreshold) ++x;
             rects.emplace_back(runStart, row, x - runStart, 1);
         }
         const std::size_t count = rects.size() - rowStart;
@@ -108,7 +109,7 @@ void CopyWithConstantAlpha(const std::uint32_t* in, std::uint32_t* out, int coun
 
 namespace detail {
 
-void UpdateShape(WindowState& state) {
+void UpdateShape(WindowState& state, const QRect* changed) {
     QWidget* widget = state.widget;
     const bool layered = (state.exStyle & WS_EX_LAYERED) != 0;
     if (!layered || AlphaReachesScreen(widget)) {
@@ -118,7 +119,16 @@ void UpdateShape(WindowState& state) {
         }
         return;
     }
-    QRegion shape = OpaqueRegion(state.layered);
+    const QRect whole(QPoint(0, 0), state.layered.size());
+    QRegion shape;
+    if (state.shape && changed) {
+        // Only the changed pixels are looked at again; the rest keeps its cut. The
+        // stand-in outside the window (below) is dropped by the clip to the window.
+        const QRect area = *changed & whole;
+        shape = (*state.shape & whole).subtracted(area) | OpaqueRegion(state.layered, area);
+    } else {
+        shape = OpaqueRegion(state.layered, whole);
+    }
     // An empty mask would mean "not cut at all": a window with nothing opaque is cut to
     // a pixel outside itself instead.
     if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
@@ -127,13 +137,19 @@ void UpdateShape(WindowState& state) {
     widget->setMask(shape);
 }
 
-void OnCompositorChanged() { ForEachWindow(UpdateShape); }
+void OnCompositorChanged() {
+    ForEachWindow([](WindowState& state) { UpdateShape(state); });
+}
 
 }  // namespace detail
 
-gfx::HDC GetDC(HWND hwnd) { return IsWindow(hwnd) || !hwnd ? &screenContext : nullptr; }
+gfx::HDC GetDC(HWND hwnd) {
+    return IsWindow(hwnd) || !hwnd ? &screenContext : nullptr;
+}
 
-int ReleaseDC(HWND, gfx::HDC dc) { return dc == &screenContext ? 1 : 0; }
+int ReleaseDC(HWND, gfx::HDC dc) {
+    return dc == &screenContext ? 1 : 0;
+}
 
 BOOL UpdateLayeredWindow(HWND hwnd, gfx::HDC screen, const POINT* destination, const SIZE* size,
                          gfx::HDC source, const POINT* sourcePoint, std::uint32_t colorKey,
@@ -178,17 +194,18 @@ BOOL UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info)
             state->layered = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
         } else if (info->prcDirty && rect == before) {
             const RECT& dirty = *info->prcDirty;
-            changed &= QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1));
+            changed &=
+                QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1));
         }
         for (int row = changed.top(); row <= changed.bottom(); ++row) {
             const auto* in =
                 reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(fromY + row)) + fromX;
             auto* out = reinterpret_cast<std::uint32_t*>(state->layered.scanLine(row));
-            CopyWithConstantAlpha(in + changed.left(), out + changed.left(), changed.width(), constant,
-                                  opaque);
+            CopyWithConstantAlpha(in + changed.left(), out + changed.left(), changed.width(),
+                                  constant, opaque);
         }
         ++state->layeredUpdates;
-        detail::UpdateShape(*state);
+        detail::UpdateShape(*state, &changed);
     }
     if (rect != before) {
         detail::SetOuterRect(*state, rect);
@@ -209,8 +226,10 @@ std::optional<LayeredContent> GetLayeredContent(HWND hwnd) {
         content.height = state->layered.height();
         content.pixels.resize(static_cast<std::size_t>(content.width) * content.height);
         for (int row = 0; row < content.height; ++row) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(state->layered.constScanLine(row));
-            std::copy(in, in + content.width, content.pixels.begin() + static_cast<std::ptrdiff_t>(row) * content.width);
+            const auto* in =
+                reinterpret_cast<const std::uint32_t*>(state->layered.constScanLine(row));
+            std::copy(in, in + content.width,
+                      content.pixels.begin() + static_cast<std::ptrdiff_t>(row) * content.width);
         }
     }
     return content;

@@ -27,7 +27,7 @@ struct WindowState {
     LONG exStyle = 0;
     Qt::WindowFlags baseFlags;  // the widget's own flags, before styles changed them
     bool baseTranslucent = false;
-    bool destroyed = false;      // WM_DESTROY sent; the handle is no longer a window
+    bool destroyed = false;  // WM_DESTROY sent; the handle is no longer a window
 
     // Mouse tracking requests (TrackMouseEvent).
     bool trackLeave = false;
@@ -72,8 +72,9 @@ void SetOuterRect(WindowState& state, const QRect& rect);
 bool HasFixedSize(const WindowState& state);
 
 // Cuts a layered window to the opaque part of its presented pixels when nothing
-// composites them, and uncuts it when something does.
-void UpdateShape(WindowState& state);
+// composites them, and uncuts it when something does. With `changed`, only those
+// pixels of the presented image are new, and the rest of the cut stands.
+void UpdateShape(WindowState& state, const QRect* changed = nullptr);
 // A compositor started or stopped: every layered window's shape is decided again.
 void OnCompositorChanged();
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QWidget>
 #include <algorithm>
@@ -153,6 +155,38 @@ TEST_F(PlayerOnXServer, ShapeFollowsTheCompositorStartingAndStopping) {
     EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kBlack; })) << std::hex << At(2, 2);
     probe.StopFakeCompositor();
     EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour; })) << std::hex << At(2, 2);
+}
+
+// A later frame that changes only part of the window cuts only that part again: a
+// square drawn into a clear corner shows on the screen, and the rest of the corner
+// still shows the desktop; the square taken away again, the corner is clear again.
+TEST_F(PlayerOnXServer, ACutFollowsAPartialFrame) {
+    Open();
+    // Past the opening fade, whose frames are whole.
+    ASSERT_TRUE(WaitFor([&] { return skin.transitionTimerId == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour && At(10, 2) == kRootColour; }));
+    QImage square(6, 6, QImage::Format_ARGB32);
+    square.fill(0xFFFF0000);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(square.save(&buffer, "PNG"));
+    const ElementId id = skin.CreateElement(0, 0, 1);
+    ASSERT_EQ(skin.SetElementImage(id, png.toStdString()), 0);
+    ASSERT_EQ(skin.GetElementWidth(id), 6);
+    // Red, times the window's alpha: the presented pixel as it is.
+    const auto presented = [&] {
+        return win::GetLayeredContent(skin.GetWindowHandle())->Pixel(2, 2);
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        return (presented() >> 24) >= 128 && At(2, 2) == (presented() & 0xFFFFFF);
+    })) << std::hex
+        << At(2, 2) << " presented " << presented();
+    EXPECT_EQ(presented() & 0x00FFFF, 0u);
+    EXPECT_EQ(At(10, 2), kRootColour);
+    skin.DeleteElement(id);
+    EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour; }))
+        << std::hex << At(2, 2) << " presented " << presented();
 }
 
 // Minimum and maximum size equal: the window manager offers no resizing or maximising.

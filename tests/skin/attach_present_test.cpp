@@ -1,6 +1,6 @@
-#include "skin_fixture.h"
-
 #include <thread>
+
+#include "skin_fixture.h"
 
 namespace {
 
@@ -117,6 +117,38 @@ TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) 
     win::ShowWindow(hwnd, win::SW_RESTORE);
     ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
     EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(0, 0), 0xFF0000FFu);
+}
+
+// A fade shows the snapshot taken at its start; an element drawn while it runs is
+// shown once it ends, without waiting for another change. A window faded out stays
+// as the fade left it.
+TEST_F(SkinTest, AChangeDuringAFadeInShowsWhenItEnds) {
+    Attach();
+    Present();
+    for (const bool fadeIn : {true, false}) {
+        // A period never reached: only the test's own calls tick.
+        if (fadeIn)
+            engine->FadeInWindow({}, 30, 1000000);
+        else
+            engine->FadeOutWindow({}, 30, 1000000);
+        ASSERT_NE(engine->transitionTimerId, 0u);
+        engine->OnTransitionTimer();
+        const ElementId id = engine->CreateElement(10, 10, 1);
+        GiveSolidPicture(id, 4, 4, 0xFFFF0000);
+        while (engine->transitionTimerId != 0) engine->OnTransitionTimer();
+        const int ended = PresentationCount();
+        if (fadeIn) {
+            EXPECT_TRUE(WaitFor([&] {
+                return win::GetLayeredContent(hwnd)->Pixel(11, 11) == 0xFFFF0000u;
+            })) << std::hex
+                << win::GetLayeredContent(hwnd)->Pixel(11, 11);
+        } else {
+            ASSERT_TRUE(support::LetTimersTick());
+            EXPECT_EQ(PresentationCount(), ended);
+        }
+        engine->DeleteElement(id);
+        Present();
+    }
 }
 
 TEST_F(SkinTest, WorkAreaLeavesOutTheTaskbarOrIsTheWholeScreen) {
