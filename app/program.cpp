@@ -2,6 +2,7 @@
 
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
+#include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/window_widget.h"
@@ -27,8 +28,11 @@ int RunProgram() {
     // The player's search button opens the search window, owned by the player window.
     loadSearchWindow = [] { LoadSearchWindow(win::WidgetFromHandle(skin.GetWindowHandle())); };
     LoadPlayerWindow();
+    // Media keys and the desktop's sound menu, where there is a session bus.
+    PublishPlayerRemote();
     win::RunMessageLoop();
     // Either way out leaves the same order: the window is gone, then the exit routine runs.
+    WithdrawPlayerRemote();
     DestroyPlayerWindow();
     RunExitRoutine();
     return 0;

@@ -1,13 +1,20 @@
-# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
+# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [EXECUTOR command...])
 # One GoogleTest program per subsystem. CTest lists each of its tests as
 # "<name>.<Suite>.<Test>", labelled <name>, run on Qt's offscreen platform so that no
-# display is needed; TIMEOUT (600 s unless given) bounds each test.
+# display is needed; TIMEOUT (600 s unless given) bounds each test. EXECUTOR runs the
+# program, for listing and for each test, through a command (one that gives it a
+# session bus of its own, say).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmorandis_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;EXECUTOR" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_EXECUTOR)
+        # GoogleTest's discovery runs the program through this property, when listing
+        # and in each test's command.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_EXECUTOR}")
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)

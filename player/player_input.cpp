@@ -1,5 +1,6 @@
 #include "player/player_input.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win/input.h"
@@ -33,6 +34,14 @@ bool HasFeedback(ElementId id) {
 std::int32_t EndProgramWhenClosed() {
     EndProgram();
     return 0;
+}
+
+// The stream and the setting "voice" take `level`, whatever moved the knob.
+void TakeVolume(std::int32_t level) {
+    volumeLevel = level;
+    const std::string text = std::to_string(volumeLevel);
+    player.SetVolume(text);
+    WriteSetting("voice", text);
 }
 
 }  // namespace
@@ -80,9 +89,7 @@ std::int32_t OnElementPressed(ElementId pressed) {
 std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     win::ReleaseCapture();
     // Close and minimise act on where the press went down; the others on where it ends.
-    if (pressed != 0 && pressed == closeButton) {
-        skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
-    }
+    if (pressed != 0 && pressed == closeButton) ClosePressed();
     if (pressed != 0 && pressed == minimiseButton) skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
     if (IsPressableButton(hovered)) skin.SetElementBrightness(hovered, 0);
     if (hovered == 0) return 0;
@@ -100,11 +107,18 @@ std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t /*y*/, Element
         return 0;
     }
     skin.SetElementPosition(volumeKnob, knobX, skin.GetElementY(volumeKnob));
-    volumeLevel = VolumeAtKnobX(skin.GetElementX(volumeKnob));
-    const std::string level = std::to_string(volumeLevel);
-    player.SetVolume(level);
-    WriteSetting("voice", level);
+    TakeVolume(VolumeAtKnobX(skin.GetElementX(volumeKnob)));
     return 0;
+}
+
+void ClosePressed() {
+    skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
+}
+
+void SetVolumeLevel(std::int32_t level) {
+    level = std::clamp(level, 0, 1000);
+    skin.SetElementPosition(volumeKnob, VolumeKnobX(level), skin.GetElementY(volumeKnob));
+    TakeVolume(level);
 }
 
 void RegisterPlayerInputHandlers() {

@@ -20,5 +20,13 @@ constexpr std::int32_t volumeKnobLeft = 156;
 constexpr std::int32_t volumeKnobRight = 367;
 std::int32_t VolumeAtKnobX(std::int32_t x);
 
+// The close button's action: the window flips away, then the program ends.
+void ClosePressed();
+
+// Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
+// setting "voice", as dragging the knob there would; the level is kept exactly rather
+// than read back from the knob's pixel.
+void SetVolumeLevel(std::int32_t level);
+
 // Registers the five handlers with the skin engine, in their order.
 void RegisterPlayerInputHandlers();

@@ -1,0 +1,131 @@
+#include "desktop_control/player_remote.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "platform/fs/files.h"
+#include "platform/text/code_page.h"
+#include "player/playback.h"
+#include "player/player_input.h"
+#include "player/player_state.h"
+#include "player/player_window.h"
+#include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/settings.h"
+
+namespace {
+
+// Owned by the user-interface thread.
+bus::MediaPlayerService service;
+
+// The player window's state is only there while the engine holds the window.
+bool PlayerShown() {
+    return skin.GetWindowHandle() != nullptr;
+}
+
+bool PauseButtonShown() {
+    return pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
+}
+
+bus::PlaybackStatus Status() {
+    const std::string mode = player.GetMode();
+    if (mode == "playing") return bus::PlaybackStatus::Playing;
+    if (mode == "paused") return bus::PlaybackStatus::Paused;
+    // Asked to play and still opening: the listener hears it in a moment.
+    if (mode == "not ready" && PauseButtonShown()) return bus::PlaybackStatus::Playing;
+    return bus::PlaybackStatus::Stopped;
+}
+
+// The cached cover, when there is one, with a stamp that changes with its file.
+void AddCover(bus::TrackMetadata& track) {
+    const std::string path = CachePath(kCoverCache);
+    const std::optional<std::uint64_t> size = fs::FileSize(path);
+    if (!size || *size == 0) return;
+    track.artFile = text::AnsiToUtf8Bytes(path);
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(track.artFile, error);
+    const auto ticks = error ? 0 : written.time_since_epoch().count();
+    track.artStamp = static_cast<std::int64_t>(ticks) ^ static_cast<std::int64_t>(*size);
+}
+
+bus::TrackMetadata CurrentTrack() {
+    bus::TrackMetadata track;
+    if (!IsStreamAddress(streamUrl)) return track;
+    track.trackId = ChapterTrackId(ReadSetting("albumid"), chapterIndex);
+    track.title = text::AnsiToUtf8Bytes(chapterTitle);
+    track.album = text::AnsiToUtf8Bytes(albumTitle);
+    AddCover(track);
+    return track;
+}
+
+// Each action only while the player window is there to act on.
+std::function<void()> WhenShown(void (*action)()) {
+    return [action] {
+        if (PlayerShown()) action();
+    };
+}
+
+void PlayPause() {
+    PauseButtonShown() ? PausePressed() : PlayPressed();
+}
+void Play() {
+    if (!PauseButtonShown()) PlayPressed();
+}
+void Pause() {
+    if (PauseButtonShown()) PausePressed();
+}
+
+}  // namespace
+
+std::string ChapterTrackId(const std::string& albumId, int index) {
+    return "/org/velmorandis/book/" + bus::ObjectPathElement(albumId) + "/chapter/" +
+           std::to_string(std::max(0, index));
+}
+
+bus::MediaPlayerState PlayerRemoteState() {
+    bus::MediaPlayerState state;
+    if (!PlayerShown()) return state;
+    state.status = Status();
+    state.track = CurrentTrack();
+    state.volume = std::clamp(volumeLevel / 1000.0, 0.0, 1.0);
+    state.canPlay = IsStreamAddress(streamUrl);
+    state.canPause = state.canPlay;
+    // The same neighbours NextChapter and PreviousChapter would move to.
+    state.canGoNext = chapterIndex + 1 >= 0 && chapterIndex + 1 < chapterList.Count();
+    state.canGoPrevious = chapterIndex > 0 && chapterIndex - 1 < chapterList.Count();
+    // No speed control yet: state.rate stays empty and the desktop is told 1.0. A speed
+    // control fills it and sets controls.setRate.
+    return state;
+}
+
+bool PublishPlayerRemote() {
+    bus::MediaPlayerControls controls;
+    controls.state = PlayerRemoteState;
+    controls.raise = RaisePlayerWindow;
+    controls.quit = WhenShown(ClosePressed);
+    controls.playPause = WhenShown(PlayPause);
+    controls.play = WhenShown(Play);
+    controls.pause = WhenShown(Pause);
+    // Stopping keeps the listener's place, as the pause button does.
+    controls.stop = WhenShown(Pause);
+    controls.next = WhenShown(NextChapter);
+    controls.previous = WhenShown(PreviousChapter);
+    controls.setVolume = [](double volume) {
+        if (PlayerShown()) SetVolumeLevel(static_cast<std::int32_t>(std::lround(volume * 1000)));
+    };
+    return service.Publish(
+        {.name = kRemoteName, .identity = kRemoteIdentity, .desktopEntry = kRemoteDesktopEntry},
+        std::move(controls));
+}
+
+void WithdrawPlayerRemote() {
+    service.Withdraw();
+}
+
+std::string PlayerRemoteBusName() {
+    return service.BusName();
+}

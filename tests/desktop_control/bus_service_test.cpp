@@ -1,0 +1,162 @@
+// The session bus service on its own, with a player made of counters: the protocol's
+// rules for seeking, speed and names, which the real player cannot all show yet.
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <limits>
+
+#include "platform/bus/media_player_service.h"
+#include "remote_client.h"
+#include "user_interface_test.h"
+
+namespace {
+
+using support::WaitFor;
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kLengthUs = 60'000'000;
+const QString kTrack = QStringLiteral("/org/example/track/1");
+
+class BusServiceTest : public support::UserInterfaceTest {
+  protected:
+    void SetUp() override {
+        state.track.trackId = kTrack.toStdString();
+        state.track.lengthUs = kLengthUs;
+        state.canSeek = true;
+        state.canGoNext = true;
+        bus::MediaPlayerControls controls;
+        controls.state = [this] { return state; };
+        controls.positionUs = [this] { return positionUs; };
+        controls.next = [this] { ++nexts; };
+        controls.raise = [this] { ++raises; };
+        controls.setPosition = [this](std::int64_t to) { moves.push_back(positionUs = to); };
+        controls.setRate = [this](double rate) { state.rate->rate = rate; };
+        ASSERT_TRUE(
+            service.Publish({.name = "servicetest", .identity = "Test", .desktopEntry = "test"},
+                            std::move(controls)));
+        client = std::make_unique<RemoteClient>(QString::fromStdString(service.BusName()));
+    }
+    void TearDown() override {
+        client.reset();
+        service.Withdraw();
+    }
+
+    bus::MediaPlayerState state;
+    std::int64_t positionUs = 10'000'000;
+    std::vector<std::int64_t> moves;
+    int nexts = 0;
+    int raises = 0;
+    bus::MediaPlayerService service;
+    std::unique_ptr<RemoteClient> client;
+};
+
+// Seek moves by an offset from the position, never before 0; past the end it is the
+// next track; extreme offsets saturate instead of wrapping. Each move is announced.
+TEST_F(BusServiceTest, SeekMovesWithinTheTrackAndPastItsEndToTheNext) {
+    const struct {
+        std::int64_t offset;
+        std::optional<std::int64_t> movedTo;
+        int nexts;
+    } cases[] = {
+        {5'000'000, 15'000'000, 0},  {-3'000'000, 7'000'000, 0},
+        {-20'000'000, 0, 0},         {kMin, 0, 0},
+        {50'000'000, 60'000'000, 0}, {50'000'001, std::nullopt, 1},
+        {kMax, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        positionUs = 10'000'000;
+        moves.clear();
+        nexts = 0;
+        client->seeks.received.clear();
+        ASSERT_EQ(client->Player("Seek", {qlonglong(c.offset)}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(nexts, c.nexts) << c.offset;
+        if (!c.movedTo) {
+            EXPECT_TRUE(moves.empty()) << c.offset;
+            continue;
+        }
+        ASSERT_EQ(moves, std::vector<std::int64_t>{*c.movedTo}) << c.offset;
+        ASSERT_TRUE(WaitFor([&] { return !client->seeks.received.empty(); })) << c.offset;
+        EXPECT_EQ(client->seeks.received.front().arguments().at(0).toLongLong(), *c.movedTo);
+        EXPECT_EQ(client->Get(kPlayer, "Position").toLongLong(), *c.movedTo);
+    }
+}
+
+// SetPosition names its track: a request for another track, a place outside this one,
+// or a player that cannot seek changes nothing.
+TEST_F(BusServiceTest, SetPositionOnlyForTheCurrentTrackAndInsideIt) {
+    const struct {
+        QString track;
+        std::int64_t to;
+        bool canSeek;
+        bool moves;
+    } cases[] = {
+        {kTrack, 42'000'000, true, true},
+        {kTrack, 0, true, true},
+        {kTrack, kLengthUs, true, true},
+        {kTrack, kLengthUs + 1, true, false},
+        {kTrack, -1, true, false},
+        {"/org/example/track/2", 5, true, false},
+        {"/org/mpris/MediaPlayer2/TrackList/NoTrack", 5, true, false},
+        {kTrack, 5, false, false},
+    };
+    for (const auto& c : cases) {
+        state.canSeek = c.canSeek;
+        moves.clear();
+        client->Player("SetPosition",
+                       {QVariant::fromValue(QDBusObjectPath(c.track)), qlonglong(c.to)});
+        EXPECT_EQ(moves.size(), c.moves ? 1u : 0u) << c.track.toStdString() << " " << c.to;
+    }
+    // Without seeking, Seek is ignored as well.
+    client->Player("Seek", {qlonglong(1'000'000)});
+    EXPECT_TRUE(moves.empty());
+}
+
+// Without a speed control the rate is the fixed 1.0 and writes are ignored; with one,
+// a write goes to it within its range, and 0 (paused) is not a rate.
+TEST_F(BusServiceTest, RateOnlyWithASpeedControl) {
+    client->Set("Rate", 2.0);
+    EXPECT_EQ(client->Get(kPlayer, "Rate").toDouble(), 1.0);
+    state.rate = bus::RateRange{.rate = 1.0, .minimum = 0.5, .maximum = 3.0};
+    EXPECT_EQ(client->WaitForChange("MaximumRate").toDouble(), 3.0);
+    const struct { double asked, rate; } cases[] = {{1.5, 1.5}, {8.0, 3.0}, {0.1, 0.5}, {0.0, 0.5}};
+    for (const auto& c : cases) {
+        client->Set("Rate", c.asked);
+        EXPECT_EQ(client->Get(kPlayer, "Rate").toDouble(), c.rate) << c.asked;
+    }
+}
+
+TEST_F(BusServiceTest, ControlsTheDesktopCannotUseAreNotOffered) {
+    const QVariantMap root = client->GetAll(kRoot);
+    EXPECT_TRUE(root.value("CanRaise").toBool());
+    EXPECT_FALSE(root.value("CanQuit").toBool());
+    client->Call(kRoot, "Raise");
+    client->Call(kRoot, "Quit");  // nothing to call: answered all the same
+    EXPECT_EQ(raises, 1);
+    // Next while the player says there is none is not passed on.
+    state.canGoNext = false;
+    client->Player("Next");
+    EXPECT_EQ(nexts, 0);
+}
+
+// Another process holds the name: this one takes a name of its own, as the protocol
+// suggests for a second instance.
+TEST_F(BusServiceTest, TakesAnInstanceNameWhenTheNameIsHeld) {
+    service.Withdraw();  // one object path per connection
+    QDBusConnection other =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other-holder"));
+    ASSERT_TRUE(other.registerService(QStringLiteral("org.mpris.MediaPlayer2.heldname")));
+    bus::MediaPlayerService second;
+    ASSERT_TRUE(
+        second.Publish({.name = "heldname", .identity = "Second", .desktopEntry = "x"}, {}));
+    EXPECT_EQ(second.BusName(),
+              "org.mpris.MediaPlayer2.heldname.instance" + std::to_string(::getpid()));
+    second.Withdraw();
+    EXPECT_EQ(second.BusName(), "");
+    QDBusConnection::disconnectFromBus(QStringLiteral("other-holder"));
+}
+
+}  // namespace

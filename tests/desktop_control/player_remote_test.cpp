@@ -1,0 +1,289 @@
+// The player on a private session bus (each test under dbus-run-session), driven as
+// media keys, sound menus and playerctl drive it, against chapters served on loopback.
+
+#include "desktop_control/player_remote.h"
+
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <QUrl>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+#include "chapter_server.h"
+#include "player/artwork.h"
+#include "player/player_input.h"
+#include "player_fixture.h"
+#include "remote_client.h"
+
+namespace {
+
+// Sources are compiled to GBK; the bus speaks UTF-8.
+QString Utf8(const char8_t* text) {
+    return QString::fromUtf8(text);
+}
+
+class PlayerRemoteTest : public PlayerWindowTest {
+  protected:
+    void SetUp() override {
+        PlayerWindowTest::SetUp();
+        MakeCaches();
+        ASSERT_TRUE(
+            fs::WriteWholeFile(dir.path + "/caches/cover.jpg", ArtworkBytes("default_cover.png")));
+        Setting("albumid", "book-7");
+        Setting("album", "测试之书");
+        Setting("episode", "第1集");
+        Setting("episodeid", "0");
+        Setting("url", server.Url("/1.mp3"));
+        for (int i = 1; i <= 3; ++i) {
+            chapterList.Append(
+                {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
+        }
+        Open();
+        ASSERT_TRUE(PublishPlayerRemote());
+        client = std::make_unique<RemoteClient>(QString::fromStdString(PlayerRemoteBusName()));
+        ASSERT_TRUE(client->Connected());
+    }
+    void TearDown() override {
+        client.reset();
+        WithdrawPlayerRemote();
+        PlayerWindowTest::TearDown();
+    }
+
+    QString Status() { return client->Get(kPlayer, QStringLiteral("PlaybackStatus")).toString(); }
+
+    ChapterServer server;
+    std::unique_ptr<RemoteClient> client;
+};
+
+TEST_F(PlayerRemoteTest, OwnsItsNameAndSaysWhatItIs) {
+    EXPECT_EQ(PlayerRemoteBusName(), "org.mpris.MediaPlayer2.velmorandis");
+    const QVariantMap root = client->GetAll(kRoot);
+    EXPECT_EQ(root.value("Identity").toString(), "Velmorandis");
+    EXPECT_EQ(root.value("DesktopEntry").toString(), "velmorandis");
+    EXPECT_TRUE(root.value("CanRaise").toBool());
+    EXPECT_TRUE(root.value("CanQuit").toBool());
+    EXPECT_FALSE(root.value("HasTrackList").toBool());
+    const QVariantMap player = client->GetAll(kPlayer);
+    EXPECT_EQ(player.value("PlaybackStatus").toString(), "Stopped");
+    EXPECT_TRUE(player.value("CanControl").toBool());
+    EXPECT_TRUE(player.value("CanPlay").toBool());
+    EXPECT_TRUE(player.value("CanGoNext").toBool());
+    EXPECT_FALSE(player.value("CanGoPrevious").toBool());
+    // No speed control: the fixed rate the protocol asks for.
+    for (const char* rate : {"Rate", "MinimumRate", "MaximumRate"})
+        EXPECT_EQ(player.value(rate).toDouble(), 1.0) << rate;
+    const QDBusMessage introspection =
+        client->Call(QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect");
+    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(introspection.arguments().at(0).toString().contains(
+        "<interface name=\"org.mpris.MediaPlayer2.Player\">"));
+}
+
+// What the listener last heard is where a media key picks up; play, pause and stop
+// act as the skin's buttons do, and stop keeps the place as pause does.
+TEST_F(PlayerRemoteTest, PlayPauseStartsTheSavedChapterAndTheKeysFollowIt) {
+    client->Player("PlayPause");
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(server.RequestedPaths().front(), "/1.mp3");
+
+    const struct {
+        const char* key;
+        const char* mode;
+        const char* status;
+    } keys[] = {
+        {"PlayPause", "paused", "Paused"}, {"Pause", "paused", "Paused"},
+        {"Play", "playing", "Playing"},    {"Play", "playing", "Playing"},
+        {"Stop", "paused", "Paused"},      {"PlayPause", "playing", "Playing"},
+    };
+    for (const auto& k : keys) {
+        const QDBusMessage answer = client->Player(k.key);
+        EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << k.key;
+        ASSERT_TRUE(WaitFor([&] { return player.GetMode() == k.mode; })) << k.key;
+        EXPECT_EQ(Status(), k.status) << k.key;
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), k.mode == std::string("playing")) << k.key;
+        EXPECT_EQ(StatusTimerPeriod(), k.mode == std::string("playing") ? 500 : 0) << k.key;
+    }
+    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(ReadSetting("episodeid"), "0");
+}
+
+TEST_F(PlayerRemoteTest, MetadataNamesTheBookTheChapterAndTheCover) {
+    const QVariantMap metadata = client->Metadata();
+    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
+              ChapterTrackId("book-7", 0));
+    EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第1集"));
+    EXPECT_EQ(metadata.value("xesam:album").toString(), Utf8(u8"测试之书"));
+    EXPECT_EQ(
+        metadata.value("mpris:artUrl").toString(),
+        QUrl::fromLocalFile(QString::fromStdString(dir.path + "/caches/cover.jpg")).toString());
+
+    // Nothing to play: no track, and nothing to play or pause.
+    streamUrl.clear();
+    const QVariantMap none = client->Metadata();
+    EXPECT_EQ(none.value("mpris:trackid").value<QDBusObjectPath>().path(),
+              "/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    EXPECT_FALSE(none.contains("xesam:title"));
+    EXPECT_FALSE(client->Get(kPlayer, "CanPlay").toBool());
+    EXPECT_FALSE(client->Get(kPlayer, "CanPause").toBool());
+}
+
+// A book id comes from the site's pages: whatever it holds, each chapter's id is a
+// valid object path of bounded length that still tells books apart.
+TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
+    const std::string longId(100000, 'x');
+    const std::string ids[] = {"",     "../../etc", "a/b",  "=[]\r\n",
+                               "书名", "_41",       longId, longId + "y"};
+    std::set<std::string> seen;
+    for (const std::string& id : ids) {
+        Setting("albumid", id);
+        const std::string trackId = ChapterTrackId(id, 2);
+        EXPECT_TRUE(seen.insert(trackId).second) << trackId;
+        EXPECT_LE(trackId.size(), 200u);
+        // An invalid path would not reach the client at all.
+        // The settings file keeps an id as it can (line breaks go); the track id follows.
+        EXPECT_EQ(
+            client->Metadata().value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
+            ChapterTrackId(ReadSetting("albumid"), chapterIndex))
+            << trackId;
+    }
+}
+
+// Next and previous act as the buttons do, and the desktop hears of the new chapter;
+// at either end they do nothing at all, where the buttons would stop the stream.
+TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
+    client->Player("PlayPause");
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    client->Player("Next");
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(ReadSetting("episodeid"), "1");
+    const QVariantMap metadata = RemoteClient::Unpack(client->WaitForChange("Metadata"));
+    EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第2集"));
+    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
+              ChapterTrackId("book-7", 1));
+    EXPECT_TRUE(client->WaitForChange("CanGoPrevious").toBool());
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+
+    client->Player("Next");
+    EXPECT_EQ(chapterIndex, 2);
+    EXPECT_FALSE(client->Get(kPlayer, "CanGoNext").toBool());
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    client->Player("Next");
+    EXPECT_EQ(chapterIndex, 2);
+    EXPECT_EQ(player.GetMode(), "playing");
+    client->Player("Previous");
+    client->Player("Previous");
+    EXPECT_EQ(chapterIndex, 0);
+    client->Player("Previous");
+    EXPECT_EQ(chapterIndex, 0);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+}
+
+// The player's own buttons reach the desktop too, within the service's watch.
+TEST_F(PlayerRemoteTest, TheSkinsButtonsAreAnnounced) {
+    OnElementReleased(playButton, playButton);
+    EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Playing");
+    client->changes.received.clear();
+    OnElementReleased(pauseButton, pauseButton);
+    EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Paused");
+}
+
+TEST_F(PlayerRemoteTest, VolumeIsTheKnobsVoice) {
+    EXPECT_EQ(client->Set("Volume", 0.5).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReadSetting("voice"), "500");
+    EXPECT_EQ(volumeLevel, 500);
+    EXPECT_EQ(skin.GetElementX(volumeKnob), VolumeKnobX(500));
+    EXPECT_EQ(client->WaitForChange("Volume").toDouble(), 0.5);
+    EXPECT_EQ(client->Get(kPlayer, "Volume").toDouble(), 0.5);
+
+    // Out of range is clamped; what is not a finite number is refused and changes nothing.
+    const struct {
+        QVariant value;
+        const char* voice;
+        bool refused;
+    } cases[] = {
+        {0.25, "250", false},
+        {1.7, "1000", false},
+        {-0.2, "0", false},
+        {std::numeric_limits<double>::quiet_NaN(), "0", true},
+        {std::numeric_limits<double>::infinity(), "0", true},
+        {QString("loud"), "0", true},
+        {1, "0", true},
+    };
+    for (const auto& c : cases) {
+        const QDBusMessage answer = client->Set("Volume", c.value);
+        EXPECT_EQ(answer.type() == QDBusMessage::ErrorMessage, c.refused)
+            << c.value.toString().toStdString();
+        if (c.refused) {
+            EXPECT_EQ(answer.errorName(), QDBusError::errorString(QDBusError::InvalidArgs));
+        }
+        EXPECT_EQ(ReadSetting("voice"), c.voice) << c.value.toString().toStdString();
+    }
+}
+
+// What the player cannot do is refused with the protocol's errors, and it plays on.
+TEST_F(PlayerRemoteTest, WhatItCannotDoIsRefused) {
+    const struct {
+        QString interface;
+        QString member;
+        QVariantList arguments;
+        QDBusError::ErrorType error;
+    } calls[] = {
+        {kPlayer, "OpenUri", {QString("http://example.org/a.mp3")}, QDBusError::NotSupported},
+        {kPlayer, "Seek", {QString("10")}, QDBusError::InvalidArgs},
+        {kPlayer, "Next", {1}, QDBusError::InvalidArgs},
+        {kPlayer, "Shuffle", {}, QDBusError::UnknownMethod},
+        {kProperties, "Get", {kPlayer, QString("Nonsense")}, QDBusError::UnknownProperty},
+        {kProperties,
+         "Get",
+         {QString("org.example.None"), QString("Volume")},
+         QDBusError::UnknownInterface},
+        {kProperties,
+         "Set",
+         {kPlayer, QString("PlaybackStatus"),
+          QVariant::fromValue(QDBusVariant(QString("Playing")))},
+         QDBusError::PropertyReadOnly},
+        {kProperties,
+         "Set",
+         {kRoot, QString("Identity"), QVariant::fromValue(QDBusVariant(QString("x")))},
+         QDBusError::PropertyReadOnly},
+    };
+    for (const auto& c : calls) {
+        const QDBusMessage answer = client->Call(c.interface, c.member, c.arguments);
+        EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << c.member.toStdString();
+        EXPECT_EQ(answer.errorName().toStdString(), QDBusError::errorString(c.error).toStdString())
+            << c.member.toStdString();
+    }
+    EXPECT_EQ(Status(), "Stopped");
+    client->Player("Play");
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+}
+
+// With no session bus the player publishes nothing, says nothing and works as before.
+// The bus is chosen at its first use in a process: CTest runs each test in its own.
+class NoSessionBusTest : public PlayerWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmorandis-test-bus", 1);
+        PlayerWindowTest::SetUpTestSuite();
+    }
+    // Outlives the stream, which the fixture stops.
+    ChapterServer server;
+};
+
+TEST_F(NoSessionBusTest, ThePlayerWorksAsBefore) {
+    if (QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "a bus was joined earlier";
+    Setting("url", server.Url("/1.mp3"));
+    Open();
+    EXPECT_FALSE(PublishPlayerRemote());
+    EXPECT_EQ(PlayerRemoteBusName(), "");
+    OnElementReleased(playButton, playButton);
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    WithdrawPlayerRemote();
+}
+
+}  // namespace
