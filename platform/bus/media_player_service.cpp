@@ -13,8 +13,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "platform/bus/session_bus_probe.h"
 
 namespace bus {
 namespace {
@@ -416,6 +419,8 @@ MediaPlayerService::~MediaPlayerService() {
 bool MediaPlayerService::Publish(const MediaPlayerIdentity& identity,
                                  MediaPlayerControls controls) {
     Withdraw();
+    // Asked first with a deadline: the bus library would wait for a silent bus forever.
+    if (ProbeBus(SessionBusAddress()) == BusProbe::Silent) return false;
     auto fresh = std::make_unique<Session>();
     if (!fresh->connection.isConnected()) return false;
     fresh->identity = identity;

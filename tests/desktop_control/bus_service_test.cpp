@@ -1,16 +1,22 @@
 // The session bus service on its own, with a player made of counters: the protocol's
 // rules for seeking, speed and names, which the real player cannot all show yet.
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusObjectPath>
+#include <cstring>
+#include <future>
 #include <limits>
 
 #include "platform/bus/media_player_service.h"
+#include "platform/bus/session_bus_probe.h"
 #include "remote_client.h"
+#include "temp_dir.h"
 #include "user_interface_test.h"
 
 namespace {
@@ -157,6 +163,72 @@ TEST_F(BusServiceTest, TakesAnInstanceNameWhenTheNameIsHeld) {
     second.Withdraw();
     EXPECT_EQ(second.BusName(), "");
     QDBusConnection::disconnectFromBus(QStringLiteral("other-holder"));
+}
+
+// A bus that accepts connections and never answers, as a stopped bus daemon does: the
+// kernel completes each connection and nobody reads it.
+class SilentBus {
+  public:
+    SilentBus() : path(dir.path + "/bus") {
+        descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        EXPECT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(descriptor, 16), 0);
+    }
+    ~SilentBus() { ::close(descriptor); }
+    std::string Address() const { return "unix:path=" + path; }
+
+  private:
+    TempDir dir;
+    std::string path;
+    int descriptor = -1;
+};
+
+// Every form of address: the local sockets are asked (a list in turn, escapes undone),
+// other transports are left to the bus library, and a silent or missing bus is told
+// apart from a live one. The live one is the private bus this test runs on.
+TEST(SessionBusProbe, TellsALiveBusFromASilentOne) {
+    const std::string live = bus::SessionBusAddress();
+    ASSERT_FALSE(live.empty());
+    SilentBus silent;
+    std::string escaped = silent.Address();
+    for (std::size_t at = 0; (at = escaped.find('/', at)) != std::string::npos;)
+        escaped.replace(at, 1, "%2f");
+    const struct {
+        std::string address;
+        bus::BusProbe expected;
+    } cases[] = {
+        {live, bus::BusProbe::Answers},
+        {"unix:path=/nonexistent/bus;" + live, bus::BusProbe::Answers},
+        // The bus library would take the first that accepts, and wait on it.
+        {silent.Address() + ";" + live, bus::BusProbe::Silent},
+        {"", bus::BusProbe::Silent},
+        {silent.Address(), bus::BusProbe::Silent},
+        {escaped, bus::BusProbe::Silent},
+        {"unix:path=/nonexistent/bus", bus::BusProbe::Silent},
+        {"unix:path=" + std::string(4000, 'x'), bus::BusProbe::Silent},
+        {"unix:guid=0123", bus::BusProbe::Silent},
+        {"tcp:host=127.0.0.1,port=1", bus::BusProbe::Unknown},
+        // Only the first few of a long list are tried.
+        {";;;;" + live, bus::BusProbe::Silent},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bus::ProbeBus(c.address), c.expected) << c.address;
+}
+
+// A silent session bus: nothing is published, and the call comes back (the bus library
+// alone would wait forever).
+TEST(SilentSessionBus, PublishesNothing) {
+    SilentBus silent;
+    setenv("DBUS_SESSION_BUS_ADDRESS", silent.Address().c_str(), 1);
+    support::EnsureUserInterface();
+    bus::MediaPlayerService service;
+    auto published = std::async(std::launch::async, [&] {
+        return service.Publish({.name = "silent", .identity = "Silent", .desktopEntry = "x"}, {});
+    });
+    ASSERT_EQ(published.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(published.get());
 }
 
 }  // namespace
