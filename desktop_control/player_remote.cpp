@@ -15,6 +15,7 @@
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
+#include "state/program_exit.h"
 #include "state/settings.h"
 
 namespace {
@@ -69,6 +70,16 @@ std::function<void()> WhenShown(void (*action)()) {
     };
 }
 
+// The close button's flip; while another transition holds the window (the opening
+// one), at once: a desktop asking the player to quit is not ignored.
+void Quit() {
+    if (skin.transitionTimerId != 0) {
+        EndProgram();
+        return;
+    }
+    ClosePressed();
+}
+
 void PlayPause() {
     PauseButtonShown() ? PausePressed() : PlayPressed();
 }
@@ -106,7 +117,7 @@ bool PublishPlayerRemote() {
     bus::MediaPlayerControls controls;
     controls.state = PlayerRemoteState;
     controls.raise = RaisePlayerWindow;
-    controls.quit = WhenShown(ClosePressed);
+    controls.quit = WhenShown(Quit);
     controls.playPause = WhenShown(PlayPause);
     controls.play = WhenShown(Play);
     controls.pause = WhenShown(Pause);

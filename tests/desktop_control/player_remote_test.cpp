@@ -3,19 +3,23 @@
 
 #include "desktop_control/player_remote.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusObjectPath>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <set>
 
+#include "app/program.h"
 #include "chapter_server.h"
 #include "player/artwork.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
 #include "remote_client.h"
+#include "state/program_exit.h"
 
 namespace {
 
@@ -284,6 +288,30 @@ TEST_F(NoSessionBusTest, ThePlayerWorksAsBefore) {
     OnElementReleased(playButton, playButton);
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
     WithdrawPlayerRemote();
+}
+
+// The program publishes itself at start, and a desktop's Quit ends it, even during the
+// opening transition, with the name given up. It ends the program: CTest runs it in a
+// process of its own.
+TEST(RemoteQuit, EndsTheProgramAndGivesUpTheName) {
+    support::EnsureUserInterface();
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+    std::unique_ptr<RemoteClient> client;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (client || PlayerRemoteBusName().empty()) return;
+        client = std::make_unique<RemoteClient>(QString::fromStdString(PlayerRemoteBusName()));
+        client->Send(kRoot, "Quit");
+    });
+    driver.start(10);
+    EXPECT_EQ(RunProgram(), 0);
+    driver.stop();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+    EXPECT_EQ(PlayerRemoteBusName(), "");
+    EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QString(kRemoteName).prepend("org.mpris.MediaPlayer2.")));
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ class RemoteClient {
                          std::chrono::milliseconds(kAnswerWithinMs + 1000));
         return pending.isFinished() ? pending.reply() : QDBusMessage();
     }
+    // Sends a call without waiting for its answer.
+    void Send(const QString& interface, const QString& member) {
+        connection.asyncCall(
+            QDBusMessage::createMethodCall(service, kMprisPath, interface, member));
+    }
     QDBusMessage Player(const QString& member, const QVariantList& arguments = {}) {
         return Call(kPlayer, member, arguments);
     }
