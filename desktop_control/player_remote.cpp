@@ -33,11 +33,15 @@ bool PauseButtonShown() {
 }
 
 bus::PlaybackStatus Status() {
-    const std::string mode = player.GetMode();
-    if (mode == "playing") return bus::PlaybackStatus::Playing;
-    if (mode == "paused") return bus::PlaybackStatus::Paused;
-    // Asked to play and still opening: the listener hears it in a moment.
-    if (mode == "not ready" && PauseButtonShown()) return bus::PlaybackStatus::Playing;
+    switch (CurrentPlaybackState()) {
+        case PlaybackState::Paused:
+            return bus::PlaybackStatus::Paused;
+        // Paused before the stream was ready: it waits there, as a paused one does.
+        case PlaybackState::Playing:
+            return PauseButtonShown() ? bus::PlaybackStatus::Playing : bus::PlaybackStatus::Paused;
+        case PlaybackState::Stopped:
+            break;
+    }
     return bus::PlaybackStatus::Stopped;
 }
 
@@ -60,6 +64,8 @@ bus::TrackMetadata CurrentTrack() {
     track.title = text::AnsiToUtf8Bytes(chapterTitle);
     track.album = text::AnsiToUtf8Bytes(albumTitle);
     AddCover(track);
+    if (const std::int64_t lengthMs = ChapterLengthMs(); lengthMs > 0)
+        track.lengthUs = lengthMs * 1000;
     return track;
 }
 
@@ -105,6 +111,7 @@ bus::MediaPlayerState PlayerRemoteState() {
     state.volume = std::clamp(volumeLevel / 1000.0, 0.0, 1.0);
     state.canPlay = IsStreamAddress(streamUrl);
     state.canPause = state.canPlay;
+    state.canSeek = state.canPlay && state.track.lengthUs.has_value();
     // The same neighbours NextChapter and PreviousChapter would move to.
     state.canGoNext = chapterIndex + 1 >= 0 && chapterIndex + 1 < chapterList.Count();
     state.canGoPrevious = chapterIndex > 0 && chapterIndex - 1 < chapterList.Count();
@@ -114,6 +121,12 @@ bus::MediaPlayerState PlayerRemoteState() {
 }
 
 bool PublishPlayerRemote() {
+    // A new chapter or state goes out at once; the service's watch catches the rest.
+    static bool listening = false;
+    if (!listening) {
+        AddPlaybackListener([] { service.Refresh(); });
+        listening = true;
+    }
     bus::MediaPlayerControls controls;
     controls.state = PlayerRemoteState;
     controls.raise = RaisePlayerWindow;
@@ -125,6 +138,10 @@ bool PublishPlayerRemote() {
     controls.stop = WhenShown(Pause);
     controls.next = WhenShown(NextChapter);
     controls.previous = WhenShown(PreviousChapter);
+    controls.positionUs = [] { return PlayerShown() ? ChapterPositionMs() * 1000 : 0; };
+    controls.setPosition = [](std::int64_t positionUs) {
+        if (PlayerShown()) MoveInChapter(positionUs / 1000);
+    };
     controls.setVolume = [](double volume) {
         if (PlayerShown()) SetVolumeLevel(static_cast<std::int32_t>(std::lround(volume * 1000)));
     };

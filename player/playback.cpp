@@ -45,6 +45,10 @@ struct Watch {
     Clock::time_point lastSaved;
     // A place restored at start-up that the first play starts from.
     bool resumePending = false;
+    // Whether that play starts a little before the place (kResumeLeadMs), and a place
+    // near the end counts as finished: so for a listener coming back, not for a move
+    // to an exact place.
+    bool resumeLeadIn = true;
     std::int64_t savedLengthMs = 0;
     // The address of the stream the player has open (or last opened).
     std::string openUrl;
@@ -73,6 +77,7 @@ void BeginWatch(std::int64_t fromMs) {
     watch.lastMove = Clock::now();
     watch.attempt = 0;
     watch.resumePending = false;
+    watch.resumeLeadIn = true;
 }
 
 // Opens the current chapter again at its last place.
@@ -288,13 +293,16 @@ void PlayPressed() {
         watch.attempt = 0;
     } else if (watch.resumePending) {
         const std::int64_t saved = watch.resumeMs;
-        if (watch.savedLengthMs > 0 && saved + kFinishedWithinMs >= watch.savedLengthMs &&
+        if (watch.resumeLeadIn && watch.savedLengthMs > 0 &&
+            saved + kFinishedWithinMs >= watch.savedLengthMs &&
             chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
-            // Heard to its end last time: the next chapter.
+            // Heard to its end last time (not a place the listener moved to): the next
+            // chapter.
             NextChapter();
             return;
         }
-        const std::int64_t from = saved > kResumeLeadMs ? saved - kResumeLeadMs : 0;
+        const std::int64_t lead = watch.resumeLeadIn ? kResumeLeadMs : 0;
+        const std::int64_t from = saved > lead ? saved - lead : 0;
         player.Stop(1);
         player.SetDeviceType("mp3");
         player.PlayAt(streamUrl, from);
@@ -372,6 +380,7 @@ void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
     WriteSetting("position", std::to_string(positionMs));
     WriteSetting("length", "0");
     watch.resumePending = positionMs > 0;
+    watch.resumeLeadIn = true;
     watch.resumeMs = positionMs;
     watch.savedLengthMs = 0;
     timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
@@ -390,6 +399,40 @@ PlaybackState CurrentPlaybackState() {
 
 void AddPlaybackListener(std::function<void()> listener) {
     PlaybackListeners().push_back(std::move(listener));
+}
+
+std::int64_t ChapterPositionMs() {
+    if (watch.resumePending) return watch.resumeMs;
+    return player.GetPositionMs();
+}
+
+std::int64_t ChapterLengthMs() {
+    const std::int64_t length = player.GetLengthMs();
+    return length > 0 ? length : watch.savedLengthMs;
+}
+
+void MoveInChapter(std::int64_t positionMs) {
+    if (!IsStreamAddress(streamUrl)) return;
+    const std::int64_t to = positionMs > 0 ? positionMs : 0;
+    const std::int64_t length = ChapterLengthMs();
+    if (pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1) {
+        // Playing (or about to): on from there, the stream opened at that place.
+        player.Stop(1);
+        player.SetDeviceType("mp3");
+        player.PlayAt(streamUrl, to);
+        player.SetVolume(std::to_string(volumeLevel));
+        BeginWatch(to);
+        SetStatusTimer(statusTimerPeriod);
+    } else {
+        // Paused or stopped: the next play starts exactly there.
+        watch.resumePending = true;
+        watch.resumeLeadIn = false;
+        watch.resumeMs = to;
+        watch.savedLengthMs = length;
+    }
+    WriteSetting("position", std::to_string(to));
+    timeText = TimeReadOut(CentisecondText(to), CentisecondText(length));
+    ShowTimeText();
 }
 
 void SetStatusTimer(std::int32_t periodMs) {

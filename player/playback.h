@@ -110,6 +110,18 @@ PlaybackState CurrentPlaybackState();
 // restored. User-interface thread; listeners stay for the process.
 void AddPlaybackListener(std::function<void()> listener);
 
+// The place in the current chapter in milliseconds: where the stream is, or where the
+// next play starts while a place waits for it (after start-up, a book reopened, a
+// move while paused).
+std::int64_t ChapterPositionMs();
+// The chapter's length in milliseconds: from the stream, else as kept from the last
+// time; 0 while unknown.
+std::int64_t ChapterLengthMs();
+// Moves within the current chapter to `positionMs` (at least 0): a chapter that plays
+// goes on from there; a paused or stopped one starts exactly there at the next play.
+// The read-out and the setting "position" follow at once.
+void MoveInChapter(std::int64_t positionMs);
+
 // Forgets the stream's watch, for a fresh window.
 void ResetPlaybackWatch();
 

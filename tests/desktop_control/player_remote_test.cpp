@@ -187,6 +187,46 @@ TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
 }
 
+// Seek and SetPosition move within the chapter: past the end is the next chapter; a
+// playing chapter plays on from the new place; a paused one starts exactly there at
+// the next play; a place in another track or past the end moves nothing. Each move is
+// announced with its place. (The served chapter lasts about four seconds.)
+TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
+    const auto position = [] { return player.GetPositionMs(); };
+    const auto trackOf = [](int index) {
+        return QVariant::fromValue(
+            QDBusObjectPath(QString::fromStdString(ChapterTrackId("book-7", index))));
+    };
+    client->Player("PlayPause");
+    ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
+    EXPECT_GT(client->Metadata().value("mpris:length").toLongLong(), 3'000'000);
+    client->Player("Seek", {qlonglong(60'000'000)});
+    EXPECT_EQ(chapterIndex, 1);
+    ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
+
+    client->Player("SetPosition", {trackOf(1), qlonglong(2'500'000)});
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() >= 2500; }));
+    ASSERT_TRUE(WaitFor([&] { return !client->seeks.received.empty(); }));
+    EXPECT_EQ(client->seeks.received.back().arguments().at(0).toLongLong(), 2'500'000);
+    EXPECT_GE(client->Get(kPlayer, "Position").toLongLong(), 2'500'000);
+    client->Player("Seek", {qlonglong(-2'000'000)});
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() < 2000; }));
+
+    client->Player("Pause");
+    client->Player("SetPosition", {trackOf(1), qlonglong(3'000'000)});
+    client->Player("SetPosition", {trackOf(0), qlonglong(0)});
+    client->Player("SetPosition", {trackOf(1), qlonglong(60'000'000)});
+    EXPECT_EQ(client->Get(kPlayer, "Position").toLongLong(), 3'000'000);
+    EXPECT_TRUE(timeText.starts_with("00:03 / ")) << timeText;
+    EXPECT_EQ(ReadSetting("position"), "3000");
+    EXPECT_EQ(Status(), "Paused");
+    client->Player("Play");
+    // Heard from there at once (the chapter then ends within a second and moves on).
+    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() > 0; }));
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_GE(position(), 3000);
+}
+
 // The player's own buttons reach the desktop too, within the service's watch.
 TEST_F(PlayerRemoteTest, TheSkinsButtonsAreAnnounced) {
     OnElementReleased(playButton, playButton);
