@@ -34,11 +34,10 @@ bool PauseButtonShown() {
 
 bus::PlaybackStatus Status() {
     switch (CurrentPlaybackState()) {
+        case PlaybackState::Playing:
+            return bus::PlaybackStatus::Playing;
         case PlaybackState::Paused:
             return bus::PlaybackStatus::Paused;
-        // Paused before the stream was ready: it waits there, as a paused one does.
-        case PlaybackState::Playing:
-            return PauseButtonShown() ? bus::PlaybackStatus::Playing : bus::PlaybackStatus::Paused;
         case PlaybackState::Stopped:
             break;
     }

@@ -394,7 +394,10 @@ PlaybackState CurrentPlaybackState() {
     // Asked to play: opening, reconnecting or playing. An end leaves it stopped.
     const bool asked = watch.health == Health::Starting || watch.health == Health::Playing ||
                        watch.health == Health::Reconnecting;
-    return asked || mode == "playing" ? PlaybackState::Playing : PlaybackState::Stopped;
+    if (!asked && mode != "playing") return PlaybackState::Stopped;
+    // Paused before the stream was ready: it waits there, as a paused one does.
+    const bool pauseShown = pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
+    return pauseShown ? PlaybackState::Playing : PlaybackState::Paused;
 }
 
 void AddPlaybackListener(std::function<void()> listener) {
