@@ -50,16 +50,24 @@ void OpenSelectedBook() {
     // The book page, with the search as its referrer.
     const std::string keyword = web::UrlEncode(FromQString(window->keywordBox->text()),
                                                {.keepUnreserved = true, .utf8 = true});
-    const std::string page = FetchPage(bookAddress, siteBase + "/search/book/" + keyword);
-    // A quit during the request leaves the settings and the caches as they were.
+    const std::string title = CellText(window->bookList, row, kBookTitleColumn);
+    std::optional<BusyStatus> busy;
+    busy.emplace(window, "正在打开 " + title + "…");
+    web::RequestFailure failure;
+    const std::string page = FetchPage(bookAddress, siteBase + "/search/book/" + keyword, &failure);
+    // A quit during the request leaves the settings and the caches as they were, and so
+    // does a book page that did not come: the open book and its place stay.
     if (ProgramEnding()) return;
+    if (failure) {
+        if (SearchWindowStillOpen(window)) window->ShowStatus(FailureText(failure));
+        return;
+    }
     // Finished or still being published, and the chapter count the page states.
     const bool finished = text::FindAnsi(page, kFinishedWord) != std::string::npos;
     WriteSetting("serialize", finished ? "0" : "1");
     const int statedCount =
         text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight));
     // The title. The book open until now keeps its place, to come back to.
-    const std::string title = CellText(window->bookList, row, kBookTitleColumn);
     // The same book is the same id, wherever a search has put its row.
     const bool sameBook = albumId == ReadSetting("albumid");
     if (!sameBook) SaveBookPlace();
@@ -109,7 +117,12 @@ void OpenSelectedBook() {
         if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
         WriteSetting("url", first.address);
     }
+    busy.reset();
     // Chapters the list lacks come from the site.
-    if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count())
+    if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(albumId, statedCount);
+    } else if (SearchWindowStillOpen(window)) {
+        window->ShowStatus("已载入 " + std::to_string(window->Chapters().Count()) + " 集");
+        window->ShowHint(kStatusLinger);
+    }
 }

@@ -58,6 +58,13 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
     };
     int pagesAsked = 0;
     std::string previousPage;
+    const BusyStatus busy(window, "");
+    if (window) window->statedChapterCount = statedCount;
+    // What the status line says when the loading ends; a failure says why instead.
+    std::string outcome;
+    const auto loaded = [&] {
+        return "已载入 " + std::to_string(window->Chapters().Count()) + " 集";
+    };
     for (;;) {
         web::RegexMatcher sources;
         web::RegexMatcher names;
@@ -68,26 +75,39 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
         const int rows = window->Chapters().Count();
         if (statedCount > 0 && rows > statedCount) {
             WriteChapterListCache(albumId);
+            outcome = loaded();
             break;
         }
         if (rows >= limits.chapters || pagesAsked >= limits.pages) {
             AdoptListedChapters();
+            outcome = loaded();
             break;
         }
+        ShowLoadingProgress(*window);
         std::string address = siteBase + "/ajax/playlist/2/" + albumId;
         address += rows == 0 ? "?_=" : "/" + std::to_string(rows + 1) + "/next?_=";
         address += PlaylistTimestamp();
-        std::string page = FetchPage(address, siteBase + "/book/" + albumId);
+        web::RequestFailure failure;
+        std::string page = FetchPage(address, siteBase + "/book/" + albumId, &failure);
         ++pagesAsked;
+        if (failure && stillCurrent()) {
+            // A page that did not come is no end of the list: what is listed plays, and
+            // nothing is cached as if complete.
+            AdoptListedChapters();
+            outcome = FailureText(failure);
+            break;
+        }
         web::WaitWhilePumping(kAfterPlaylistPageWait);
         if (!stillCurrent()) break;
         if (page.size() <= kLastPageSize) {
             WriteChapterListCache(albumId);
+            outcome = loaded();
             break;
         }
         // A site that ignores the position would otherwise be asked for ever.
         if (page == previousPage) {
             AdoptListedChapters();
+            outcome = loaded();
             break;
         }
         sources.Execute(kSourcePattern, page, PagePatternOptions());
@@ -97,6 +117,7 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
         if (count == 0 || count != names.MatchCount()) {
             // A page without usable chapters ends the list as a short one does.
             WriteChapterListCache(albumId);
+            outcome = loaded();
             break;
         }
         const int groups = sources.GroupCount();
@@ -116,6 +137,14 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
         }
     }
     chapterListLoading = false;
+    if (!SearchWindowStillOpen(window) || generation != chapterListGeneration) return;
+    if (window->closeWhenListLoaded) {
+        // The close pressed during the loading.
+        window->close();
+        return;
+    }
+    window->ShowStatus(outcome);
+    if (!outcome.starts_with("无法连接")) window->ShowHint(kStatusLinger);
 }
 
 std::string PlaylistTimestamp(bool secondsOnly) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 
@@ -85,6 +86,7 @@ SearchWindow::SearchWindow(QWidget* owner)
     closeButton = record->closeButton;
     bookList = record->bookList;
     chapterListView = record->chapterList;
+    hint = record->hintLabel->text();
     setAttribute(Qt::WA_DeleteOnClose);
     SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths));
     SetColumnWidths(chapterListView, kChapterColumnWidths, std::size(kChapterColumnWidths));
@@ -108,6 +110,50 @@ void SearchWindow::SetCheckMark(int row) {
 
 void SearchWindow::RemoveCheckMark(int row) {
     RemoveCellPicture(bookList, row, kBookTitleColumn);
+}
+
+void SearchWindow::ShowStatus(const std::string& text) {
+    ++statusCount;
+    record->hintLabel->setText(ToQString(text));
+}
+
+void SearchWindow::ShowHint(std::chrono::milliseconds after) {
+    const unsigned shown = ++statusCount;
+    if (after.count() <= 0) {
+        record->hintLabel->setText(hint);
+        return;
+    }
+    const QPointer<SearchWindow> self = this;
+    QTimer::singleShot(after, this, [self, shown] {
+        if (self && self->statusCount == shown) self->record->hintLabel->setText(self->hint);
+    });
+}
+
+std::string SearchWindow::StatusText() const {
+    return FromQString(record->hintLabel->text());
+}
+
+void SearchWindow::SetBusy(bool busy) {
+    busyDepth += busy ? 1 : -1;
+    if (busy && busyDepth == 1) setCursor(Qt::BusyCursor);
+    if (!busy && busyDepth == 0) unsetCursor();
+}
+
+BusyStatus::BusyStatus(SearchWindow* shown, const std::string& status) : window(shown) {
+    if (!window) return;
+    window->SetBusy(true);
+    window->ShowStatus(status);
+}
+
+BusyStatus::~BusyStatus() {
+    if (window) window->SetBusy(false);
+}
+
+void ShowLoadingProgress(SearchWindow& window) {
+    std::string text = "正在载入章节 " + std::to_string(window.Chapters().Count());
+    if (window.statedChapterCount > 0) text += "/" + std::to_string(window.statedChapterCount);
+    if (window.closeWhenListLoaded) text += "，载入完成后关闭窗口";
+    window.ShowStatus(text);
 }
 
 void SearchWindow::MarkBook(const std::string& albumId) {
@@ -181,10 +227,12 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
-    // The caption's close box follows the close button's rule: while a chapter list
-    // loads, the loading still fills this window's list.
+    // The close button and the caption's close box: while a chapter list loads, the
+    // loading still fills this window's list, and the window closes when it ends.
     if (chapterListLoading) {
         event->ignore();
+        closeWhenListLoaded = true;
+        ShowLoadingProgress(*this);
         return;
     }
     event->accept();
@@ -252,8 +300,7 @@ void SaveSearchState() {
 }
 
 void CloseSearchWindow() {
-    if (chapterListLoading || !searchWindow) return;
-    searchWindow->close();
+    if (searchWindow) searchWindow->close();
 }
 
 bool SearchWindowStillOpen(const QPointer<SearchWindow>& window) {

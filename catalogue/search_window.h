@@ -8,7 +8,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "state/chapter_list.h"
 
@@ -52,6 +54,20 @@ class SearchWindow : public QWidget {
     void ClearChapters();
     void AddChapter(const ChapterEntry& chapter);
 
+    // The status line, where the hint is: what the window is doing or what went wrong
+    // (code page 936 text). It stays until the next status or the hint.
+    void ShowStatus(const std::string& text);
+    // The hint again, now or after `after` unless another status came meanwhile.
+    void ShowHint(std::chrono::milliseconds after = {});
+    std::string StatusText() const;
+    // The busy cursor over the window while a request or a list fill runs; calls nest.
+    void SetBusy(bool busy);
+    // "关闭" or the caption's close box pressed while a chapter list loads: the window
+    // closes once the loading ends.
+    bool closeWhenListLoaded = false;
+    // The chapter count the open book's page states; 0 when it states none.
+    int statedChapterCount = 0;
+
     // Puts the check mark into the title column of a book row, or takes it out.
     void SetCheckMark(int row);
     void RemoveCheckMark(int row);
@@ -70,9 +86,31 @@ class SearchWindow : public QWidget {
   private:
     std::unique_ptr<Ui::SearchWindow> record;
     ChapterList chapters;
+    QString hint;
+    unsigned statusCount = 0;  // counts statuses, so a late hint does not hide a newer one
+    int busyDepth = 0;
     int markedChapterRow = -1;
     StatePicture markedChapterPicture = kStateStop;
 };
+
+// How long a status that reports success stays before the hint returns.
+inline constexpr std::chrono::milliseconds kStatusLinger{5000};
+
+// A busy cursor and a status for as long as it lives; the status stays afterwards.
+class BusyStatus {
+  public:
+    BusyStatus(SearchWindow* window, const std::string& status);
+    ~BusyStatus();
+    BusyStatus(const BusyStatus&) = delete;
+    BusyStatus& operator=(const BusyStatus&) = delete;
+
+  private:
+    QPointer<SearchWindow> window;
+};
+
+// Says "正在载入章节 45/120" (without "/120" when the page stated no count), noting a
+// close that waits for the end.
+void ShowLoadingProgress(SearchWindow& window);
 
 // The search window while it exists; null before it is made and once it is closed.
 extern QPointer<SearchWindow> searchWindow;
@@ -94,7 +132,8 @@ void CreateSearchWindow();
 // Stores the keyword ("key") and the book list (caches/search.txt).
 void SaveSearchState();
 
-// The close button: destroys the window, unless a chapter list is being loaded.
+// The close button: destroys the window; while a chapter list loads, the window closes
+// when the loading ends, and the status line says so.
 void CloseSearchWindow();
 
 // True while `window` is still the open search window. Handlers that dispatch

@@ -4,13 +4,15 @@
 #include "web/web_request.h"
 
 std::string FetchBytes(const std::string& address, const std::string& referer,
-                       std::chrono::milliseconds deadline) {
+                       std::chrono::milliseconds deadline, web::RequestFailure* failure) {
     std::string headers = "Referer: " + referer;
-    return web::WebRequest(address, {.extraHeaders = &headers, .deadline = deadline});
+    return web::WebRequest(address,
+                           {.extraHeaders = &headers, .deadline = deadline, .failure = failure});
 }
 
-std::string FetchPage(const std::string& address, const std::string& referer) {
-    return web::Utf8ToAnsi(FetchBytes(address, referer));
+std::string FetchPage(const std::string& address, const std::string& referer,
+                      web::RequestFailure* failure) {
+    return web::Utf8ToAnsi(FetchBytes(address, referer, web::kPageDeadline, failure));
 }
 
 web::ExecuteOptions PagePatternOptions() {

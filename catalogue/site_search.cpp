@@ -66,14 +66,23 @@ void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::s
     }
 }
 
-// The page's rows, the next-page link, a short wait and the saved state.
+// The page's rows, the next-page link, a short wait and the saved state; then the
+// status line says what came of it.
 void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
-              const std::string& page) {
+              const std::string& page, const web::RequestFailure& failure) {
+    const int rowsBefore = RowCount(window->bookList);
     if (!FillResults(window, matcher, page)) return;
     FindNextPage(*window, matcher, page);
     web::WaitWhilePumping(kAfterPageWait);
     if (!SearchWindowStillOpen(window)) return;
     SaveSearchState();
+    const bool found = RowCount(window->bookList) > rowsBefore;
+    if (failure && !found)
+        window->ShowStatus(FailureText(failure));
+    else if (rowsBefore == 0 && !found)
+        window->ShowStatus("没有找到" + FromQString(window->keywordBox->text()));
+    else
+        window->ShowHint();
 }
 
 }  // namespace
@@ -94,10 +103,12 @@ void SearchFirstPage() {
     web::PumpPendingInput();
     if (!SearchWindowStillOpen(window)) return;
     window->bookList->clear();
+    const BusyStatus busy(window, "正在搜索…");
+    web::RequestFailure failure;
     const std::string page =
-        FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/");
+        FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/", &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page);
+    TakePage(window, matcher, page, failure);
 }
 
 void SearchNextPage() {
@@ -108,8 +119,42 @@ void SearchNextPage() {
     // and the rows of this page follow it.
     QCoreApplication::postEvent(window->bookList,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+    const BusyStatus busy(window, "正在搜索…");
+    web::RequestFailure failure;
     const std::string page =
-        FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window));
+        FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window), &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page);
+    TakePage(window, matcher, page, failure);
+}
+
+std::string FailureText(const web::RequestFailure& failure) {
+    using Kind = web::RequestFailure::Kind;
+    std::string reason;
+    switch (failure.kind) {
+        case Kind::None:
+        case Kind::Cancelled:
+            return {};
+        case Kind::Timeout:
+            reason = "超时";
+            break;
+        case Kind::Refused:
+            reason = "连接被拒绝";
+            break;
+        case Kind::HostUnknown:
+            reason = "找不到主机";
+            break;
+        case Kind::ConnectionLost:
+            reason = "连接中断";
+            break;
+        case Kind::HttpStatus:
+            reason = "HTTP " + std::to_string(failure.httpStatus);
+            break;
+        case Kind::Other:
+            reason = "请求失败";
+            break;
+    }
+    std::string host = siteBase;
+    if (const std::size_t scheme = host.find("://"); scheme != std::string::npos)
+        host.erase(0, scheme + 3);
+    return "无法连接 " + host + ": " + reason;
 }

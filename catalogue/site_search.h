@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "web/web_request.h"
+
 // The catalogue site: "http://" and its host (with a port when needed), no trailing
 // "/". Every address the catalogue client asks for begins with it.
 extern std::string siteBase;
@@ -23,3 +25,8 @@ void SearchFirstPage();
 
 // The "下翻" button: the next result page's rows are added below the others.
 void SearchNextPage();
+
+// What the search window's status line says of a failed request to the site:
+// "无法连接 <host>: <reason>"; empty for no failure and for a cancelled request
+// (the listener ended it).
+std::string FailureText(const web::RequestFailure& failure);

@@ -52,6 +52,8 @@ struct Watch {
     std::int64_t savedLengthMs = 0;
     // The address of the stream the player has open (or last opened).
     std::string openUrl;
+    // Paused by the listener; play or another chapter ends it.
+    bool paused = false;
 };
 Watch watch;
 
@@ -78,6 +80,7 @@ void BeginWatch(std::int64_t fromMs) {
     watch.attempt = 0;
     watch.resumePending = false;
     watch.resumeLeadIn = true;
+    watch.paused = false;
 }
 
 // Opens the current chapter again at its last place.
@@ -108,6 +111,7 @@ std::string ShortReason(const std::string& reason) {
 // Stops with the place kept and says why.
 void StopWithReason(std::string_view readOut, const std::string& reason) {
     watch.health = Health::Failed;
+    watch.paused = false;
     player.Stop(1);
     SetStatusTimer(0);
     ShowPlayPauseButton(PlayPauseButton::Play);
@@ -281,6 +285,7 @@ void OnStatusTick() {
 
 void PlayPressed() {
     ShowPlayPauseButton(PlayPauseButton::Pause);
+    watch.paused = false;
     // Only a stream address is opened: a cache file may name a local file.
     if (!IsStreamAddress(streamUrl)) {
         SetStatusTimer(statusTimerPeriod);
@@ -328,6 +333,7 @@ void PausePressed() {
     ShowPlayPauseButton(PlayPauseButton::Play);
     player.Stop(0);
     SetStatusTimer(0);
+    watch.paused = true;
     SaveBookPlace();
     NotifyPlaybackChanged();
 }
@@ -389,15 +395,12 @@ void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
 }
 
 PlaybackState CurrentPlaybackState() {
-    const std::string mode = player.GetMode();
-    if (mode == "paused") return PlaybackState::Paused;
-    // Asked to play: opening, reconnecting or playing. An end leaves it stopped.
+    if (watch.paused) return PlaybackState::Paused;
+    // Asked to play: opening, reconnecting or playing. An end or a failure leaves it
+    // stopped.
     const bool asked = watch.health == Health::Starting || watch.health == Health::Playing ||
                        watch.health == Health::Reconnecting;
-    if (!asked && mode != "playing") return PlaybackState::Stopped;
-    // Paused before the stream was ready: it waits there, as a paused one does.
-    const bool pauseShown = pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
-    return pauseShown ? PlaybackState::Playing : PlaybackState::Paused;
+    return asked ? PlaybackState::Playing : PlaybackState::Stopped;
 }
 
 void AddPlaybackListener(std::function<void()> listener) {

@@ -27,7 +27,47 @@ std::string_view Verb(int method) {
 
 }  // namespace
 
+namespace {
+
+RequestFailure::Kind KindOf(net::RequestError error) {
+    using Kind = RequestFailure::Kind;
+    switch (error) {
+        case net::RequestError::None:
+            return Kind::None;
+        case net::RequestError::Timeout:
+            return Kind::Timeout;
+        case net::RequestError::CannotConnect:
+            return Kind::Refused;
+        case net::RequestError::NameNotResolved:
+            return Kind::HostUnknown;
+        case net::RequestError::ConnectionLost:
+            return Kind::ConnectionLost;
+        case net::RequestError::Cancelled:
+            return Kind::Cancelled;
+        case net::RequestError::TooLarge:
+        case net::RequestError::Other:
+            break;
+    }
+    return Kind::Other;
+}
+
+// The status code of the status line "HTTP/1.1 503 Service Unavailable"; 0 without one.
+int StatusOf(std::string_view rawHeaders) {
+    const std::size_t space = rawHeaders.find(' ');
+    if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;
+    int status = 0;
+    for (std::size_t i = space + 1; i < rawHeaders.size() && i < space + 4; ++i) {
+        if (rawHeaders[i] < '0' || rawHeaders[i] > '9') return 0;
+        status = status * 10 + (rawHeaders[i] - '0');
+    }
+    return status;
+}
+
+}  // namespace
+
 std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
+    // Failed until an exchange says otherwise.
+    if (args.failure) *args.failure = {.kind = RequestFailure::Kind::Other};
     // 1. Where to connect.
     const Address address = SplitAddress(url);
     const std::string extraHeaders = args.extraHeaders ? *args.extraHeaders : std::string();
@@ -92,6 +132,13 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
     rawHeaders.resize(rawHeaders.find('\0') == std::string::npos ? rawHeaders.size()
                                                                  : rawHeaders.find('\0'));
     rawHeaders = NormaliseSetCookie(rawHeaders);
+
+    if (args.failure) {
+        *args.failure = {.kind = KindOf(net::InternetRequestError(request.get()))};
+        const int status = StatusOf(rawHeaders);
+        if (!*args.failure && status >= 400)
+            *args.failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
+    }
 
     // 11. Close the request now; the connection and then the Internet handle close
     // as they go out of scope.

@@ -20,6 +20,24 @@ enum RequestMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 inline constexpr std::chrono::milliseconds kPageDeadline = std::chrono::seconds(30);
 inline constexpr std::chrono::milliseconds kCoverDeadline = std::chrono::seconds(60);
 
+// Why a request gave no page: the platform's reason, or the site's HTTP status of 400
+// or more (whose body is still returned, as any body is).
+struct RequestFailure {
+    enum class Kind {
+        None,
+        Timeout,
+        Refused,
+        HostUnknown,
+        ConnectionLost,
+        Cancelled,
+        HttpStatus,
+        Other
+    };
+    Kind kind = Kind::None;
+    int httpStatus = 0;
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
 // The optional arguments. A pointer left null is an argument not given; the
 // routine writes through the in/out and out pointers only after an exchange.
 struct WebRequestArgs {
@@ -38,6 +56,8 @@ struct WebRequestArgs {
     std::string* postBytes = nullptr;
     std::string_view proxy = {};  // host:port; empty means a direct connection
     std::chrono::milliseconds deadline = kPageDeadline;
+    // Written on every call: why it failed, or Kind::None.
+    RequestFailure* failure = nullptr;
 };
 
 // Fetches `url` (scheme included) and returns the body exactly as received;

@@ -195,6 +195,27 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     return 0;
 }
 
+RequestError ErrorOf(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return RequestError::Timeout;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return RequestError::Cancelled;
+        case CURLE_COULDNT_CONNECT:
+            return RequestError::CannotConnect;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return RequestError::NameNotResolved;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+            return RequestError::ConnectionLost;
+        default:
+            return RequestError::Other;
+    }
+}
+
 // Runs one hop on a multi handle of its own, so that the limits are checked every
 // kLimitCheckMs and a cancel wakes it at once.
 CURLcode Perform(CURL* easy, Transfer& transfer, std::uint64_t epoch) {
@@ -335,11 +356,13 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
         response.body = std::move(transfer.body);
         if (transfer.bodyTooLarge) {
             response.outcome = Outcome::BodyTooLarge;
+            response.error = RequestError::TooLarge;
             response.body.clear();
             return response;
         }
         if (result != CURLE_OK) {
             response.outcome = Outcome::Failed;
+            response.error = ErrorOf(result);
             // Part of a page that stalled, crawled, ran out of time or was cancelled is
             // no page: nothing of it is read.
             if (result == CURLE_OPERATION_TIMEDOUT || result == CURLE_ABORTED_BY_CALLBACK) {

@@ -37,6 +37,8 @@ struct Response {
     std::string rawHeaders;
     // Whatever arrived of the last response's body; empty when it grew too large.
     std::string body;
+    // Why it failed; None when complete.
+    RequestError error = RequestError::None;
 };
 
 Response RunExchange(const Exchange& exchange, const Limits& limits);

@@ -180,6 +180,12 @@ bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_vi
     return request->response.outcome == detail::Outcome::Complete;
 }
 
+RequestError InternetRequestError(HINTERNET handle) {
+    const auto* request = dynamic_cast<const Request*>(handle);
+    if (!request || !request->sent) return RequestError::None;
+    return request->response.error;
+}
+
 bool InternetReadFile(HINTERNET handle, void* buffer, std::uint32_t bytesToRead,
                       std::uint32_t* bytesRead) {
     auto* request = dynamic_cast<Request*>(handle);

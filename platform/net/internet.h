@@ -106,6 +106,19 @@ void CancelTransfers();
 // opener waits; it blocks until the exchange has ended.
 bool HttpSendRequestA(HINTERNET request, std::string_view headers, std::string_view optional);
 
+// Why a sent request failed, in the few kinds a listener can act on.
+enum class RequestError {
+    None,             // complete, or not sent yet
+    Timeout,          // no answer in time, too slow, or past its deadline
+    CannotConnect,    // refused or unreachable
+    NameNotResolved,  // the host name is unknown
+    ConnectionLost,   // the connection broke or closed before a whole answer
+    Cancelled,        // CancelTransfers
+    TooLarge,         // the body passed Limits::bodyCap
+    Other,
+};
+RequestError InternetRequestError(HINTERNET request);
+
 // Copies up to `bytesToRead` further bytes of the body. True with *bytesRead == 0
 // at the end of a complete body; false (with whatever is left of a partial body
 // first) when the transfer failed.

@@ -69,6 +69,20 @@ TEST_F(ChapterPagesTest, WholeListFromTheSite) {
     EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
     ASSERT_EQ(chapterList.Count(), 120);
     EXPECT_EQ(*chapterList.At(2), (ChapterEntry{names[2], audio + "3.mp3"}));
+    EXPECT_EQ(searchWindow->StatusText(), "已载入 120 集");
+}
+
+// A playlist page that does not come is no end of the list: the chapters listed so far
+// play, nothing is cached as if complete, and the status line says why.
+TEST_F(ChapterPagesTest, AFailedPageIsNoEndOfTheList) {
+    AddChapters(45);
+    siteBase = "http://127.0.0.1:1";
+    LoadChapterPages("10001", 120);
+    EXPECT_FALSE(chapterListLoading);
+    EXPECT_EQ(searchWindow->StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
+    EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
+    EXPECT_EQ(chapterList.Count(), 45);
+    EXPECT_EQ(RowCount(searchWindow->chapterListView), 45);
 }
 
 // With chapters already listed, the first address asks from the next position.

@@ -3,9 +3,13 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <thread>
 
 #include "catalogue_fixture.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -125,6 +129,64 @@ TEST_F(SiteSearchTest, FailedRequests) {
     EXPECT_EQ(RowCount(window.bookList), 0);
     EXPECT_EQ(ReadCache(kSearchCache), "");
     EXPECT_EQ(ReadSetting("key"), "三体");
+}
+
+// The status line says what came of each search, with the busy cursor while it runs;
+// the rows of the search before never stay looking like its results.
+TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
+    using namespace std::chrono_literals;
+    const std::string book = Utf8(
+        u8"<a href=\"/book/7\" target=\"_blank\"><img src=\"x.jpg\" alt=\"书-作者-播音\" />\n");
+    support::LoopbackServer other;
+    other.http.Get("/search/book/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(1500ms);
+        response.set_content(book, "text/html");
+    });
+    other.http.Get("/search/book/busy", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 503;
+        response.set_content("busy", "text/plain");
+    });
+    other.ServePage("/search/book/none", "<html>nothing</html>");
+    ASSERT_TRUE(other.Start());
+    const std::string otherHost = "127.0.0.1:" + std::to_string(other.Port());
+    struct Case {
+        const char* keyword;
+        std::string base;
+        std::string status;  // empty: the hint
+        int rows;
+    } cases[] = {
+        {"none", "http://" + otherHost, "没有找到none", 0},
+        {"busy", "http://" + otherHost, "无法连接 " + otherHost + ": HTTP 503", 0},
+        {"refused", "http://127.0.0.1:1", "无法连接 127.0.0.1:1: 连接被拒绝", 0},
+        {"slow", "http://" + otherHost, "", 1},
+    };
+    for (const Case& c : cases) {
+        SearchWindow& window = Open("三体");
+        const std::string hint = window.StatusText();
+        window.searchButton->click();
+        ASSERT_EQ(RowCount(window.bookList), 10);
+        siteBase = c.base;
+        window.keywordBox->setText(ToQString(c.keyword));
+        std::string during;
+        bool busyCursor = false;
+        int rowsDuring = -1;
+        QTimer::singleShot(300, &window, [&] {
+            during = window.StatusText();
+            busyCursor = window.cursor().shape() == Qt::BusyCursor;
+            rowsDuring = RowCount(window.bookList);
+        });
+        window.searchButton->click();
+        EXPECT_EQ(window.StatusText(), c.status.empty() ? hint : c.status) << c.keyword;
+        EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
+        EXPECT_NE(window.cursor().shape(), Qt::BusyCursor) << c.keyword;
+        if (std::string_view(c.keyword) == "slow") {
+            EXPECT_EQ(during, "正在搜索…");
+            EXPECT_TRUE(busyCursor);
+            EXPECT_EQ(rowsDuring, 0);
+        }
+        delete searchWindow.data();
+        ReadSiteBase();
+    }
 }
 
 // A keyword with spaces, slashes and other reserved bytes is sent percent-encoded.

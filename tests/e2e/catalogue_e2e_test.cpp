@@ -153,37 +153,45 @@ class EndToEndTest : public support::UserInterfaceTest {
 TEST_F(EndToEndTest, TypicalRun) {
     std::string coverBytes;
     RunPlayer([&] {
-        SearchWindow& window = OpenSearchWindow();
+        SearchWindow* window = &OpenSearchWindow();
         // A second press brings the same window back.
         ClickElement(searchButton);
-        EXPECT_EQ(searchWindow.data(), &window);
+        EXPECT_EQ(searchWindow.data(), window);
 
         // Double-clicks where no row is selected change nothing.
-        for (QTreeWidget* list : {window.bookList, window.chapterListView})
+        for (QTreeWidget* list : {window->bookList, window->chapterListView})
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(RequestsTo("/book/").empty());
         EXPECT_EQ(ReadSetting("episodeid"), "");
 
-        Search(window, "三体");
-        ASSERT_EQ(RowCount(window.bookList), 10);
+        Search(*window, "三体");
+        ASSERT_EQ(RowCount(window->bookList), 10);
         EXPECT_EQ(RequestsTo("/search/book/").at(0).target, "/search/book/" + k三体);
 
-        // The close button is held back while the chapter list loads.
+        // The close button pressed while the chapter list loads: the loading goes on,
+        // the status line says the window will close, and it closes once the list is
+        // complete and cached.
         bool triedWhileLoading = false, stayedOpen = false;
+        std::string statusWhileLoading;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (chapterListLoading && !triedWhileLoading) {
                 triedWhileLoading = true;
-                window.closeButton->click();
+                window->closeButton->click();
                 stayedOpen = !searchWindow.isNull();
+                statusWhileLoading = window->StatusText();
             }
         });
         closer.start(5);
-        DoubleClickRow(window.bookList, 0);
+        DoubleClickRow(window->bookList, 0);
         closer.stop();
         EXPECT_TRUE(triedWhileLoading);
         EXPECT_TRUE(stayedOpen);
-        ASSERT_FALSE(searchWindow.isNull());
+        EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
+        EXPECT_TRUE(statusWhileLoading.ends_with("/120，载入完成后关闭窗口")) << statusWhileLoading;
+        EXPECT_TRUE(WaitFor([] { return searchWindow.isNull(); }));
+        EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
+        window = &OpenSearchWindow();
 
         // The book page, asked for with the search as its referrer.
         const auto book = RequestsTo("/book/10001");
@@ -199,10 +207,10 @@ TEST_F(EndToEndTest, TypicalRun) {
                   gfx::PictureForDisplay(coverBytes, 72, 96));
         EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
         EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
-        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(CellPicture(window->bookList, 0, kBookTitleColumn), kCheckMarkPicture);
 
         // The chapter list: four playlist pages, the last a short one, all cached.
-        ASSERT_EQ(RowCount(window.chapterListView), 120);
+        ASSERT_EQ(RowCount(window->chapterListView), 120);
         EXPECT_EQ(RequestsTo("/ajax/playlist/2/10001").size(), 4u);
         const std::string audio = siteBase + "/audio/10001/";
         const std::string cache = Cache(ChapterListCache("10001"));
@@ -221,11 +229,11 @@ TEST_F(EndToEndTest, TypicalRun) {
 
         // The third chapter plays at once, then the next button plays the fourth.
         site->ClearRequests();
-        DoubleClickRow(window.chapterListView, 2);
+        DoubleClickRow(window->chapterListView, 2);
         EXPECT_EQ(ReadSetting("episodeid"), "2");
         EXPECT_EQ(ReadSetting("url"), audio + "3.mp3");
         EXPECT_EQ(ReadSetting("episode"), "第3集 红岸基地-上-下");
-        EXPECT_EQ(CellPicture(window.chapterListView, 2, kChapterTitleColumn), kStatePlay);
+        EXPECT_EQ(CellPicture(window->chapterListView, 2, kChapterTitleColumn), kStatePlay);
         EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
         EXPECT_EQ(skin.GetElementVisible(playButton), 0);
         EXPECT_EQ(StatusTimerPeriod(), 500);
@@ -242,15 +250,15 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(ReadSetting("url"), audio + "5.mp3");
         // The lower list's mark followed the player: one mark, on the fifth chapter.
         EXPECT_TRUE(WaitFor([&] {
-            return CellPicture(window.chapterListView, 4, kChapterTitleColumn) == kStatePlay;
+            return CellPicture(window->chapterListView, 4, kChapterTitleColumn) == kStatePlay;
         }));
         for (int row : {2, 3})
-            EXPECT_EQ(CellPicture(window.chapterListView, row, kChapterTitleColumn), -1) << row;
+            EXPECT_EQ(CellPicture(window->chapterListView, row, kChapterTitleColumn), -1) << row;
         ClickElement(pauseButton);
-        EXPECT_EQ(CellPicture(window.chapterListView, 4, kChapterTitleColumn), kStatePause);
+        EXPECT_EQ(CellPicture(window->chapterListView, 4, kChapterTitleColumn), kStatePause);
 
         // After loading, the close button works.
-        window.closeButton->click();
+        window->closeButton->click();
         EXPECT_TRUE(searchWindow.isNull());
         player.Stop(1);
         SetStatusTimer(0);
@@ -270,12 +278,12 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
         EXPECT_EQ(volumeLevel, 250);
 
-        SearchWindow& window = OpenSearchWindow();
-        EXPECT_EQ(FromQString(window.keywordBox->text()), "三体");
-        EXPECT_EQ(RowCount(window.bookList), 10);
-        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
-        EXPECT_EQ(RowCount(window.chapterListView), 120);
-        EXPECT_EQ(CellPicture(window.chapterListView, 4, kChapterTitleColumn), kStateStop);
+        SearchWindow* window = &OpenSearchWindow();
+        EXPECT_EQ(FromQString(window->keywordBox->text()), "三体");
+        EXPECT_EQ(RowCount(window->bookList), 10);
+        EXPECT_EQ(CellPicture(window->bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(RowCount(window->chapterListView), 120);
+        EXPECT_EQ(CellPicture(window->chapterListView, 4, kChapterTitleColumn), kStateStop);
     });
 }
 
@@ -300,6 +308,18 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         EXPECT_EQ(ReadSetting("url"), siteBase + "/audio/10001/1.mp3");
         EXPECT_EQ(CellPicture(window.chapterListView, 0, kChapterTitleColumn), kStateStop);
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
+
+        // A book page that does not come leaves the open book, its list and its place
+        // as they were, and the status line says why.
+        const std::string reachable = siteBase;
+        siteBase = "http://127.0.0.1:1";
+        DoubleClickRow(window.bookList, 1);
+        EXPECT_EQ(window.StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
+        EXPECT_EQ(ReadSetting("albumid"), "10001");
+        EXPECT_EQ(ReadSetting("url"), reachable + "/audio/10001/1.mp3");
+        EXPECT_EQ(RowCount(window.chapterListView), 120);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+        siteBase = reachable;
 
         // The current book again: its mark and list stay; nothing is missing, nothing fetched.
         site->ClearRequests();
