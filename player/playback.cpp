@@ -340,6 +340,12 @@ void PausePressed() {
 
 void SavePosition() {
     watch.lastSaved = Clock::now();
+    // A place the next play starts from (restored, or moved to while paused) is the
+    // place, not wherever the paused stream stands.
+    if (watch.resumePending) {
+        WriteSetting("position", std::to_string(watch.resumeMs));
+        return;
+    }
     if (watch.health != Health::Playing && watch.health != Health::Starting) return;
     const std::int64_t position = player.GetPositionMs();
     if (position <= 0) return;

@@ -287,6 +287,50 @@ TEST_F(EndToEndTest, TypicalRun) {
     });
 }
 
+// Each book keeps its place: book A left at its fourth chapter, 00:20; book B opened
+// and played; book A again comes back at that chapter and time, marked in the list,
+// and so it does after a restart.
+TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        Search(window, "三体");
+        DoubleClickRow(window.bookList, 0);
+        ASSERT_EQ(RowCount(window.chapterListView), 120);
+        DoubleClickRow(window.chapterListView, 3);
+        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+        ClickElement(pauseButton);
+        MoveInChapter(20000);
+
+        DoubleClickRow(window.bookList, 1);
+        EXPECT_EQ(ReadSetting("albumid"), "10002");
+        EXPECT_EQ(chapterIndex, 0);
+        ASSERT_GT(RowCount(window.chapterListView), 2);
+        DoubleClickRow(window.chapterListView, 1);
+        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+        ClickElement(pauseButton);
+
+        DoubleClickRow(window.bookList, 0);
+        EXPECT_EQ(ReadSetting("albumid"), "10001");
+        EXPECT_EQ(chapterIndex, 3);
+        EXPECT_EQ(streamUrl, siteBase + "/audio/10001/4.mp3");
+        EXPECT_EQ(ReadSetting("episodeid"), "3");
+        EXPECT_EQ(ReadSetting("position"), "20000");
+        EXPECT_TRUE(timeText.starts_with("00:20")) << timeText;
+        EXPECT_EQ(CellPicture(window.chapterListView, 3, kChapterTitleColumn), kStateStop);
+        EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
+        EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), -1);
+    });
+    RunPlayer([&] {
+        EXPECT_EQ(chapterIndex, 3);
+        EXPECT_TRUE(timeText.starts_with("00:20")) << timeText;
+        // Book B's place was kept too.
+        SearchWindow& window = OpenSearchWindow();
+        DoubleClickRow(window.bookList, 1);
+        EXPECT_EQ(chapterIndex, 1);
+        EXPECT_EQ(CellPicture(window.chapterListView, 1, kChapterTitleColumn), kStateStop);
+    });
+}
+
 // How much of a book's list comes from the cache and how much from the site.
 TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
     RunPlayer([&] {
