@@ -134,6 +134,20 @@ std::int64_t MciPlayer::GetLengthMs() {
     return IsMp3() ? text::LeadingInteger(Query("status MM length")) : 0;
 }
 
+int MciPlayer::SeekTo(std::int64_t positionMs, bool play) {
+    if (!IsMp3()) return lastResult;
+    const std::string to = std::to_string(positionMs < 0 ? 0 : positionMs);
+    if (play) return Record("play MM from " + to);
+    // A seek leaves the device stopped; paused, it reads as paused and resumes there.
+    if (Record("seek MM to " + to) != 0) return lastResult;
+    return Record("Pause MM");
+}
+
+int MciPlayer::SetSpeed(std::int32_t speed) {
+    if (!IsMp3()) return lastResult;
+    return Record("set MM speed " + std::to_string(speed));
+}
+
 int MciPlayer::Stop(int close) {
     if (IsCd()) {
         Record("stop cd wait");

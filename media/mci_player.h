@@ -51,6 +51,12 @@ public:
     // Position and length in milliseconds (0 when unknown).
     std::int64_t GetPositionMs();
     std::int64_t GetLengthMs();
+    // Moves the open stream to `positionMs`: playing on from there when `play`,
+    // otherwise left paused there.
+    int SeekTo(std::int64_t positionMs, bool play);
+    // The playing rate in thousandths of the normal one (500 to 3000), pitch kept; it
+    // stays with the open stream, so it is given again after each open.
+    int SetSpeed(std::int32_t speed);
 
     // The result of the last command whose result is recorded: 0 or an MCI error number.
     std::int32_t lastResult = 0;

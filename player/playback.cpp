@@ -5,8 +5,10 @@
 
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "player/listening.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
+#include "player/progress_line.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
 #include "state/process_objects.h"
@@ -43,7 +45,8 @@ struct Watch {
     Clock::time_point firstFailure;
     Clock::time_point nextTry;
     Clock::time_point lastSaved;
-    // A place restored at start-up that the first play starts from.
+    // A place restored at start-up that the first play starts from, a little before it
+    // unless the listener moved it there.
     bool resumePending = false;
     // Whether that play starts a little before the place (kResumeLeadMs), and a place
     // near the end counts as finished: so for a listener coming back, not for a move
@@ -90,6 +93,7 @@ void Reopen() {
     player.SetDeviceType("mp3");
     player.PlayAt(streamUrl, watch.resumeMs);
     player.SetVolume(std::to_string(volumeLevel));
+    ApplySpeedToStream();
     watch.health = Health::Starting;
     watch.lastPlayingMs = -1;
     watch.lastMove = Clock::now();
@@ -167,6 +171,46 @@ void RememberChapter(std::int32_t index, const std::string& title, const std::st
 
 }  // namespace
 
+namespace {
+
+// The sleep timer ends with this chapter: playback stops, and the next chapter, when
+// there is one, waits at its beginning for the next play.
+void StopBeforeNextChapter() {
+    SleepTimerEndedAtChapterEnd();
+    SetStatusTimer(0);
+    player.Stop(1);
+    watch = Watch();
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    const std::int32_t next = chapterIndex + 1;
+    if (const ChapterEntry* chapter = next >= 0 ? chapterList.At(next) : nullptr) {
+        const ChapterEntry entry = *chapter;
+        ShowCurrentChapter(next, OneLineTitle(entry.name), entry.address);
+        RememberChapter(next, chapterTitle, entry.address, ChapterStart::NextInSequence);
+        timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
+        ShowTimeText();
+        ShowProgress(0, 0);
+        UpdatePlayerCaption();
+    }
+    SaveBookPlace();
+    NotifyPlaybackChanged();
+}
+
+// The chapter has been heard to its end (or to the book's outro).
+void ChapterEnded() {
+    watch.health = Health::Idle;
+    WriteSetting("position", "0");
+    if (SleepAtEndOfChapter()) {
+        StopBeforeNextChapter();
+        return;
+    }
+    if (chapterIndex + 1 < chapterList.Count())
+        NextChapter();
+    else
+        NotifyPlaybackChanged();
+}
+
+}  // namespace
+
 std::string TimeReadOut(const std::string& position, const std::string& length) {
     return WithoutHundredths(position) + " / " + WithoutHundredths(length);
 }
@@ -208,9 +252,17 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterSta
     }
     // Only a stream address is opened: a cache file may name a local file.
     const bool playable = IsStreamAddress(chapter.address);
+    LoadBookListening();
     if (playable) {
-        player.Play(chapter.address);
-        BeginWatch(0);
+        // From the beginning, past the book's intro when it has one.
+        const std::int64_t intro = IntroMs();
+        if (intro > 0) {
+            player.PlayAt(chapter.address, intro);
+        } else {
+            player.Play(chapter.address);
+        }
+        BeginWatch(intro);
+        ApplySpeedToStream();
     }
     if (!chosen) player.SetVolume(std::to_string(volumeLevel));
     ShowPlayPauseButton(playable ? PlayPauseButton::Pause : PlayPauseButton::Play);
@@ -242,8 +294,12 @@ void OnStatusTick() {
     } else {
         timeText = TimeReadOut(player.GetPositionText(), player.GetLengthText());
         ShowTimeText();
+        ShowProgress(player.GetPositionMs(), player.GetLengthMs());
     }
     UpdatePlayerCaption();
+    // The sleep timer counts playing time only; when it runs out it pauses, and this
+    // tick has nothing more to do.
+    if (OnListeningTick(mode == "playing")) return;
     if (watch.health == Health::Idle || watch.health == Health::Failed) {
         // As before: a stream that stops by itself moves on.
         if (mode == "stopped" && error.empty() && chapterIndex + 1 < chapterList.Count())
@@ -261,16 +317,20 @@ void OnStatusTick() {
     }
     if (mode == "stopped") {
         // An end: only this moves on. The last chapter ends and the timer ticks on.
-        watch.health = Health::Idle;
-        WriteSetting("position", "0");
-        if (chapterIndex + 1 < chapterList.Count())
-            NextChapter();
-        else
-            NotifyPlaybackChanged();
+        ChapterEnded();
         return;
     }
     if (mode == "playing") {
         const std::int64_t position = player.GetPositionMs();
+        // The book's outro counts as the end, when another chapter follows.
+        const std::int64_t outro = OutroMs();
+        if (outro > 0 && chapterIndex + 1 < chapterList.Count()) {
+            const std::int64_t length = player.GetLengthMs();
+            if (length > outro && position >= length - outro) {
+                ChapterEnded();
+                return;
+            }
+        }
         if (watch.lastPlayingMs >= 0 && position > watch.lastPlayingMs) {
             watch.health = Health::Playing;
             watch.attempt = 0;
@@ -312,13 +372,20 @@ void PlayPressed() {
         player.SetDeviceType("mp3");
         player.PlayAt(streamUrl, from);
         player.SetVolume(std::to_string(volumeLevel));
+        ApplySpeedToStream();
         BeginWatch(from);
     } else if (watch.health == Health::Idle || watch.openUrl != streamUrl) {
         // Opens streamUrl from its beginning; a stream of another chapter (a book was
         // opened meanwhile) is closed first, not resumed.
         if (watch.openUrl != streamUrl) player.Stop(1);
-        player.Play(streamUrl);
-        BeginWatch(0);
+        const std::int64_t intro = IntroMs();
+        if (intro > 0) {
+            player.PlayAt(streamUrl, intro);
+        } else {
+            player.Play(streamUrl);
+        }
+        ApplySpeedToStream();
+        BeginWatch(intro);
     } else {
         // Resumes the paused stream where it stood.
         player.Play(streamUrl);
@@ -367,6 +434,7 @@ void RestoreSavedPlace() {
     watch.savedLengthMs = length;
     timeText = TimeReadOut(CentisecondText(position), CentisecondText(length));
     ShowTimeText();
+    ShowProgress(position, length);
 }
 
 void ResetPlaybackWatch() {
@@ -377,14 +445,19 @@ void SaveBookPlace() {
     SavePosition();
     const std::string albumId = ReadSetting("albumid");
     if (albumId.empty()) return;
-    WriteBookPlace(albumId, {.chapterIndex = chapterIndex,
-                             .positionMs = ReadSettingNumber("position"),
-                             .chapterTitle = chapterTitle,
-                             .address = streamUrl});
+    // The book's speed, intro and outro stay as they are kept.
+    BookPlace place = ReadBookPlace(albumId).value_or(BookPlace());
+    place.chapterIndex = chapterIndex;
+    place.positionMs = ReadSettingNumber("position");
+    place.chapterTitle = chapterTitle;
+    place.address = streamUrl;
+    WriteBookPlace(albumId, place);
 }
 
 void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
     watch.resumePending = false;
+    watch.resumeLeadIn = true;
+    LoadBookListening();
     const ChapterEntry* chapter = chapterList.At(index);
     if (!chapter) return;
     ShowBook({.firstChapter = *chapter});
@@ -433,6 +506,7 @@ void MoveInChapter(std::int64_t positionMs) {
         player.SetDeviceType("mp3");
         player.PlayAt(streamUrl, to);
         player.SetVolume(std::to_string(volumeLevel));
+        ApplySpeedToStream();
         BeginWatch(to);
         SetStatusTimer(statusTimerPeriod);
     } else {
@@ -445,6 +519,51 @@ void MoveInChapter(std::int64_t positionMs) {
     WriteSetting("position", std::to_string(to));
     timeText = TimeReadOut(CentisecondText(to), CentisecondText(length));
     ShowTimeText();
+    ShowProgress(to, length);
+}
+
+namespace {
+
+// Whether the player has the current chapter's stream open.
+bool ChapterOpen(const std::string& mode) {
+    return !mode.empty() && !watch.resumePending && watch.openUrl == streamUrl;
+}
+
+}  // namespace
+
+void SeekChapterTo(std::int64_t positionMs) {
+    const std::string mode = player.GetMode();
+    const std::int64_t length = ChapterLengthMs();
+    if (length > 0 && positionMs >= length) {
+        if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
+            NextChapter();
+            return;
+        }
+        positionMs = length;
+    }
+    if (positionMs < 0) positionMs = 0;
+    watch.resumeMs = positionMs;
+    if (!ChapterOpen(mode) || watch.health == Health::Reconnecting ||
+        watch.health == Health::Failed) {
+        // Nothing heard yet, or a stream being tried again: the next (re)open starts here.
+        if (watch.health == Health::Idle) {
+            watch.resumePending = true;
+            watch.resumeLeadIn = false;
+        }
+    } else if (mode == "paused") {
+        player.SeekTo(positionMs, false);
+        WriteSetting("position", std::to_string(positionMs));
+    } else {
+        player.SeekTo(positionMs, true);
+        // Watched afresh from the new place; a finished chapter plays again.
+        watch.health = Health::Starting;
+        watch.lastPlayingMs = -1;
+        watch.lastMove = Clock::now();
+        if (StatusTimerPeriod() == 0) SetStatusTimer(statusTimerPeriod);
+    }
+    timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(length));
+    ShowTimeText();
+    ShowProgress(positionMs, length);
 }
 
 void SetStatusTimer(std::int32_t periodMs) {

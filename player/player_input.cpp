@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/win/input.h"
+#include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
+#include "player/progress_line.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
@@ -20,6 +22,8 @@ constexpr std::int32_t hoverAlpha = 100;
 constexpr std::int32_t fullAlpha = 255;
 constexpr float pressedBrightness = -1.0f;
 constexpr std::int32_t closingFlipKind = 2;
+// One notch of a mouse wheel.
+constexpr std::int32_t kWheelNotch = 120;
 
 bool IsPressableButton(ElementId id) {
     return id != 0 && (id == nextButton || id == previousButton || id == playButton ||
@@ -52,11 +56,13 @@ std::int32_t VolumeAtKnobX(std::int32_t x) {
 }
 
 std::int32_t OnButtonEnter(ElementId hovered, ElementId /*pressed*/) {
+    OnProgressEnter(hovered);
     if (HasFeedback(hovered)) skin.FadeElement(hovered, fullAlpha, hoverAlpha);
     return 0;
 }
 
 std::int32_t OnButtonLeave(ElementId left, ElementId /*pressed*/) {
+    OnProgressLeave(left);
     if (HasFeedback(left)) skin.FadeElement(left, hoverAlpha, fullAlpha);
     return 0;
 }
@@ -88,6 +94,7 @@ std::int32_t OnElementPressed(ElementId pressed) {
 
 std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     win::ReleaseCapture();
+    if (OnProgressReleased(pressed)) return 0;
     // Close and minimise act on where the press went down; the others on where it ends.
     if (pressed != 0 && pressed == closeButton) ClosePressed();
     if (pressed != 0 && pressed == minimiseButton) skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
@@ -102,6 +109,7 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
 }
 
 std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t /*y*/, ElementId pressed) {
+    if (OnProgressMouseMove(x, pressed)) return 0;
     const std::int32_t knobX = x - dragOffsetX;
     if (pressed == 0 || pressed != volumeKnob || knobX < volumeKnobLeft || knobX > volumeKnobRight) {
         return 0;
@@ -121,10 +129,31 @@ void SetVolumeLevel(std::int32_t level) {
     TakeVolume(level);
 }
 
+std::int32_t OnWheelTurned(std::int32_t delta, std::int32_t /*keys*/) {
+    // Only over the volume track, the knob or the speaker.
+    win::POINT cursor{};
+    win::GetCursorPos(&cursor);
+    const std::int32_t x = cursor.x - skin.GetWindowLeft();
+    const std::int32_t y = cursor.y - skin.GetWindowTop();
+    const std::int32_t left = skin.GetElementX(speakerElement);
+    const std::int32_t right = skin.GetElementX(volumeTrack) + skin.GetElementWidth(volumeTrack);
+    const std::int32_t top = skin.GetElementY(volumeTrack);
+    const std::int32_t bottom = top + skin.GetElementHeight(volumeTrack);
+    if (x < left || x >= right || y < top || y >= bottom) return 0;
+    // A notch is 120; a fine-grained wheel's smaller steps add up to one.
+    static std::int32_t pending = 0;
+    pending += delta;
+    const std::int32_t notches = pending / kWheelNotch;
+    pending -= notches * kWheelNotch;
+    if (notches != 0) ChangeVolumeBy(notches * kVolumeStep);
+    return 0;
+}
+
 void RegisterPlayerInputHandlers() {
     skin.SetOnElementEnter(OnButtonEnter);
     skin.SetOnElementLeave(OnButtonLeave);
     skin.SetOnElementLeftDown(OnElementPressed);
     skin.SetOnElementLeftUp(OnElementReleased);
     skin.SetOnElementMouseMove(OnMouseMovedOverElement);
+    skin.SetOnWheel(OnWheelTurned);
 }

@@ -15,6 +15,9 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed);
 // x and y in window coordinates.
 std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId pressed);
 
+// The wheel over the volume track changes the volume in steps of 5 %.
+std::int32_t OnWheelTurned(std::int32_t delta, std::int32_t keys);
+
 // The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
 constexpr std::int32_t volumeKnobLeft = 156;
 constexpr std::int32_t volumeKnobRight = 367;
@@ -28,5 +31,5 @@ void ClosePressed();
 // than read back from the knob's pixel.
 void SetVolumeLevel(std::int32_t level);
 
-// Registers the five handlers with the skin engine, in their order.
+// Registers the five handlers with the skin engine, in their order, then the wheel's.
 void RegisterPlayerInputHandlers();

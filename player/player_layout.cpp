@@ -6,10 +6,13 @@
 #include "platform/fs/files.h"
 #include "platform/gfx/picture_decoding.h"
 #include "platform/win/screen.h"
+#include "platform/win/timers.h"
 #include "player/artwork.h"
+#include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_input.h"
 #include "player/player_state.h"
+#include "player/progress_line.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
@@ -114,13 +117,51 @@ void StartChapterTitleMarquee() {
     StartMarquee(chapterTitleElement, chapterTitle, chapterScrollSpeed, chapterClipWidth);
 }
 
-void ShowTimeText() {
-    skin.SetElementText(timeElement, timeText, MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
+namespace {
+
+// What holds the read-out in place of `timeText`: the cursor's time over the progress
+// line, or a flash; the cursor's wins.
+std::optional<std::string> heldReadOut;
+std::optional<std::string> flashedReadOut;
+constexpr win::UINT_PTR readOutFlashTimerId = 2;
+
+void DrawReadOut(const std::string& text) {
+    skin.SetElementText(timeElement, text, MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
                         ArgbFromColor(Rgb(53, 53, 53), 255));
 }
 
+}  // namespace
+
+void ShowTimeText() {
+    DrawReadOut(heldReadOut ? *heldReadOut : flashedReadOut ? *flashedReadOut : timeText);
+}
+
+void HoldReadOut(const std::string& text) {
+    heldReadOut = text;
+    ShowTimeText();
+}
+
+void ReleaseReadOut() {
+    if (!heldReadOut) return;
+    heldReadOut.reset();
+    ShowTimeText();
+}
+
+void FlashReadOut(const std::string& text) {
+    flashedReadOut = text;
+    ShowTimeText();
+    win::SetTimer(skin.GetWindowHandle(), readOutFlashTimerId, kReadOutFlashMs,
+                  [](win::HWND window, win::UINT, win::UINT_PTR id, win::DWORD) {
+                      win::KillTimer(window, id);
+                      flashedReadOut.reset();
+                      ShowTimeText();
+                  });
+}
+
 void UpdatePlayerCaption() {
-    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle);
+    const std::string sleep = SleepTimerText();
+    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle +
+                                                   (sleep.empty() ? "" : " (" + sleep + ")"));
 }
 
 void ShowPlayPauseButton(PlayPauseButton shown) {
@@ -231,6 +272,8 @@ void OnPlayerWindowCreated(win::HWND window) {
     CreateChapterTitleElement();
 
     timeText = "00:00 / 00:00";
+    heldReadOut.reset();
+    flashedReadOut.reset();
     timeElement = skin.CreateElement(157, 113, 1);
     ShowTimeText();
     skin.SetElementClipRect(timeElement, 157, 115, 100, 13);
@@ -240,6 +283,11 @@ void OnPlayerWindowCreated(win::HWND window) {
                                chapterTitleElement, ongoingBadge}) {
         skin.SetElementClickThrough(id, 1);
     }
+    // Added after the window's first elements, which keep their ids: the speaker that
+    // says what the volume track is, and the progress line under the chapter title.
+    speakerElement = CreatePicture(140, 97, 1, "音量", "speaker.png");
+    skin.SetElementClickThrough(speakerElement, 1);
+    CreateProgressLine();
 
     // 13-16. The caption, and the chapter the listener stopped at.
     UpdatePlayerCaption();
@@ -248,6 +296,9 @@ void OnPlayerWindowCreated(win::HWND window) {
     chapterIndex = ReadSettingNumber("episodeid");
     // Where the listener was inside the chapter: shown now, played from on play.
     RestoreSavedPlace();
+    // The book's own speed, intro and outro; a sleep timer does not outlive its window.
+    LoadBookListening();
+    SetSleepTimer({});
 
     // 17-18. The opening transition, then the input handlers.
     skin.FadeInWindow(OnOpeningDone);

@@ -38,10 +38,20 @@ void CreateChapterTitleElement();
 void StartAlbumTitleMarquee();
 void StartChapterTitleMarquee();
 
-// Shows `timeText` in the time element, in its font and colour.
+// Shows `timeText` in the time element, in its font and colour; while another text
+// holds the read-out (below), `timeText` only changes and shows again after.
 void ShowTimeText();
 
-// The caption on the taskbar button: book title " / " chapter title.
+// The read-out shows `text` in place of `timeText` until cleared (the time under the
+// cursor on the progress line) ...
+void HoldReadOut(const std::string& text);
+void ReleaseReadOut();
+// ... or for a moment (the new speed).
+void FlashReadOut(const std::string& text);
+inline constexpr std::int32_t kReadOutFlashMs = 1500;
+
+// The caption on the taskbar button: book title " / " chapter title, and the sleep
+// timer's time left while it runs.
 void UpdatePlayerCaption();
 
 // Play and pause share one place: the one shown is visible and drawn above the other.

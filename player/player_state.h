@@ -22,6 +22,13 @@ extern ElementId searchButton;
 // The volume slider's track and its draggable knob.
 extern ElementId volumeTrack;
 extern ElementId volumeKnob;
+// The speaker at the track's quiet end.
+extern ElementId speakerElement;
+
+// The chapter's progress line under the chapter title: the faint track, which takes the
+// mouse, and the accent fill over it, clipped to the part heard.
+extern ElementId progressTrack;
+extern ElementId progressFill;
 
 extern ElementId coverElement;
 // Only one of the two badges is visible at a time.

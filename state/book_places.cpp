@@ -70,7 +70,7 @@ std::vector<Line> ReadLines() {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty() || line.size() > kMaxBookPlaceLine) continue;
         const std::vector<std::string_view> fields = Fields(line);
-        if (fields.size() != 5) continue;
+        if (fields.size() < 5) continue;
         lines.push_back({Unescape(fields[0]), std::string(line)});
     }
     return lines;
@@ -87,6 +87,11 @@ std::optional<BookPlace> ReadBookPlace(std::string_view bookId) {
         place.positionMs = text::LeadingInteger(fields[2]);
         place.chapterTitle = Unescape(fields[3]);
         place.address = Unescape(fields[4]);
+        if (fields.size() >= 8) {
+            place.speedPercent = text::LeadingInteger(fields[5]);
+            place.introMs = text::LeadingInteger(fields[6]);
+            place.outroMs = text::LeadingInteger(fields[7]);
+        }
         return place;
     }
     return std::nullopt;
@@ -96,7 +101,8 @@ void WriteBookPlace(std::string_view bookId, const BookPlace& place) {
     if (bookId.empty()) return;
     std::string file = Escape(bookId) + "\t" + std::to_string(place.chapterIndex) + "\t" +
                        std::to_string(place.positionMs) + "\t" + Escape(place.chapterTitle) + "\t" +
-                       Escape(place.address) + "\n";
+                       Escape(place.address) + "\t" + std::to_string(place.speedPercent) + "\t" +
+                       std::to_string(place.introMs) + "\t" + std::to_string(place.outroMs) + "\n";
     std::size_t kept = 1;
     for (const Line& line : ReadLines()) {
         if (line.id == bookId) continue;

@@ -5,8 +5,10 @@
 // and at most kMaxBooksKept of them.
 //
 // A line per book: the book id, the chapter index, the position in milliseconds, the
-// chapter title and its address, separated by tabs. Every byte that is "%", a control
-// character or DEL is written as "%" and two hex digits, so no id or title the site can
+// chapter title, its address, then the book's speed in percent (0: none chosen) and
+// its intro and outro in milliseconds, separated by tabs. Lines of the first five
+// fields only, written before the last three existed, read with those as 0. Every byte that is "%",
+// a control character or DEL is written as "%" and two hex digits, so no id or title the site can
 // send breaks a line or a field; a book id is only ever a key inside the file, never
 // part of a path.
 
@@ -28,6 +30,9 @@ struct BookPlace {
     std::int64_t positionMs = 0;
     std::string chapterTitle;
     std::string address;
+    std::int32_t speedPercent = 0;
+    std::int64_t introMs = 0;
+    std::int64_t outroMs = 0;
 };
 
 // The place kept for `bookId`, if any.

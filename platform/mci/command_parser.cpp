@@ -167,6 +167,8 @@ int ReadStatusKeyword(WordReader& reader, Command& command, bool& seen) {
         item = StatusItem::Ready;
     } else if (reader.Take("error")) {
         item = StatusItem::Error;
+    } else if (reader.Take("speed")) {
+        item = StatusItem::Speed;
     } else if (reader.Take("media")) {
         if (!reader.Take("present")) return MCIERR_UNRECOGNIZED_KEYWORD;
         item = StatusItem::MediaPresent;
@@ -200,6 +202,13 @@ int ReadSetKeyword(WordReader& reader, Command& command) {
         } else {
             return reader.AtEnd() ? MCIERR_MISSING_PARAMETER : MCIERR_BAD_CONSTANT;
         }
+        return 0;
+    }
+    if (reader.Take("speed")) {
+        if (command.speed) return MCIERR_DUPLICATE_FLAGS;
+        std::int64_t speed = 0;
+        if (int error = reader.TakeInteger(speed)) return error;
+        command.speed = speed;
         return 0;
     }
     return kNotAKeyword;

@@ -23,7 +23,8 @@ enum class StatusItem {
     MediaPresent,
     NumberOfTracks,
     Ready,
-    Error
+    Error,
+    Speed
 };
 
 enum class SeekTarget { Start, End, Position };
@@ -44,6 +45,7 @@ struct Command {
     std::optional<std::int64_t> track;  // status: "length track N"
     std::string timeFormat;             // set: "time format X", empty when not given
     std::optional<DoorState> door;      // set: "door open" or "door closed"
+    std::optional<std::int64_t> speed;  // set: "speed N", thousandths of the normal rate
     std::int64_t volume = 0;            // setaudio: "volume to N"
 };
 

@@ -90,7 +90,11 @@ int Open(DeviceTable& table, const Command& command) {
 
 int Set(StreamDevice& device, const Command& command) {
     if (command.door) return MCIERR_UNSUPPORTED_FUNCTION;
-    return device.SetTimeFormat(command.timeFormat);
+    if (!command.timeFormat.empty()) {
+        if (int error = device.SetTimeFormat(command.timeFormat)) return error;
+    }
+    if (command.speed) return device.SetSpeed(*command.speed);
+    return 0;
 }
 
 int Execute(DeviceTable& table, const Command& command, std::string& reply) {

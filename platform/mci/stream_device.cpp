@@ -140,6 +140,12 @@ int StreamDevice::Open(const std::string& uri, AudioOutput output, std::chrono::
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
     if (ElementRef sink = MakeAudioSink(output))
         g_object_set(playbin, "audio-sink", sink.get(), nullptr);
+    // Always in place, so that a change of speed is only a seek: at the normal rate it
+    // passes the sound through.
+    if (ElementRef tempo = HoldNewElement(gst_element_factory_make("scaletempo", nullptr))) {
+        g_object_set(playbin, "audio-filter", tempo.get(), nullptr);
+        opened->keepsPitch = true;
+    }
 
     if (int error = opened->Preroll()) return error;
     opened->TakeBusMessages();
@@ -175,6 +181,9 @@ int StreamDevice::Restart() {
     pendingFromMs.reset();
     lastPositionMs = 0;
     lengthMs.reset();
+    appliedSpeed = kNormalSpeed;
+    seeking = false;
+    positionHeld = false;
     target = Target::Stopped;
     if (int error = Preroll()) {
         broken = true;
@@ -188,13 +197,19 @@ void StreamDevice::Fail(std::string reason) {
     broken = true;
 }
 
+// Also after every flushing seek; a seek is made here only when the place or the rate
+// asked for differs, so it does not feed itself.
 void StreamDevice::OnReady() {
     prerolled = true;
-    if (!pendingFromMs) return;
+    seeking = false;
+    if (!pendingFromMs) {
+        if (speed != appliedSpeed && !broken && !ended) SeekTo(PositionMs());
+        return;
+    }
     std::int64_t from = *pendingFromMs;
     pendingFromMs.reset();
     std::optional<std::int64_t> length = LengthMs();
-    if (from > 0 && (!length || from < *length)) SeekTo(from);
+    if ((from > 0 && (!length || from < *length)) || speed != appliedSpeed) SeekTo(from);
     if (target == Target::Playing) gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
 }
 
@@ -245,21 +260,26 @@ void StreamDevice::TakeBusMessages() {
     while (MessageRef message{gst_bus_pop(bus.get())}) HandleMessage(message.get());
 }
 
+// Every seek carries the rate: a seek without it would fall back to the normal one.
 bool StreamDevice::SeekTo(std::int64_t positionMs) {
-    if (!gst_element_seek_simple(
-            pipeline.get(), GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-            positionMs * GST_MSECOND)) {
+    if (!gst_element_seek(pipeline.get(), static_cast<double>(speed) / kNormalSpeed,
+                          GST_FORMAT_TIME,
+                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                          GST_SEEK_TYPE_SET, positionMs * GST_MSECOND, GST_SEEK_TYPE_NONE,
+                          static_cast<gint64>(GST_CLOCK_TIME_NONE))) {
         return false;
     }
+    appliedSpeed = speed;
     lastPositionMs = positionMs;
     ended = false;
+    seeking = true;
     return true;
 }
 
 std::int64_t StreamDevice::PositionMs() {
     if (ended) return LengthMs().value_or(lastPositionMs);
-    if (broken || !prerolled) return lastPositionMs;
+    if (broken || !prerolled || seeking) return lastPositionMs;
+    if (positionHeld && target != Target::Playing) return lastPositionMs;
     gint64 position = 0;
     if (gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0) {
         lastPositionMs = position / GST_MSECOND;
@@ -321,6 +341,7 @@ int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
         return MCIERR_HARDWARE;
     }
     target = Target::Playing;
+    positionHeld = false;
     while (wait && !ended && !broken) {
         if (MessageRef message{gst_bus_timed_pop(bus.get(), kWaitPoll)}) {
             HandleMessage(message.get());
@@ -332,6 +353,8 @@ int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
 int StreamDevice::Pause() {
     TakeBusMessages();
     if (ended || broken) return 0;
+    if (!positionHeld) lastPositionMs = PositionMs();
+    positionHeld = true;
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     target = Target::Paused;
     return 0;
@@ -372,7 +395,9 @@ int StreamDevice::Seek(SeekTarget seekTarget, std::int64_t positionMs) {
     // Seeking leaves the device stopped at the new place.
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
     target = Target::Stopped;
-    return SeekTo(to) ? 0 : MCIERR_HARDWARE;
+    if (!SeekTo(to)) return MCIERR_HARDWARE;
+    positionHeld = true;
+    return 0;
 }
 
 int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std::string& reply) {
@@ -391,6 +416,9 @@ int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std
         case StatusItem::Ready: reply = prerolled && !broken ? "true" : "false"; break;
         case StatusItem::Error:
             reply = failure;
+            break;
+        case StatusItem::Speed:
+            reply = std::to_string(speed);
             break;
     }
     return 0;
@@ -414,6 +442,17 @@ int StreamDevice::SetVolume(std::int64_t level) {
     g_object_set(pipeline.get(), "volume", linear, nullptr);
     volume = level;
     return 0;
+}
+
+int StreamDevice::SetSpeed(std::int64_t asked) {
+    if (asked < kMinSpeed || asked > kMaxSpeed) return MCIERR_OUTOFRANGE;
+    // Without scaletempo a faster rate would raise the voice: refused.
+    if (!keepsPitch && asked != kNormalSpeed) return MCIERR_UNSUPPORTED_FUNCTION;
+    TakeBusMessages();
+    speed = asked;
+    // A stream not ready, ended or broken takes the rate at its next start.
+    if (!prerolled || ended || broken || speed == appliedSpeed) return 0;
+    return SeekTo(PositionMs()) ? 0 : MCIERR_HARDWARE;
 }
 
 }  // namespace mci

@@ -49,6 +49,13 @@ public:
     int SetTimeFormat(std::string_view format);
     // `level` from 0 to 1000.
     int SetVolume(std::int64_t level);
+    // The playing rate in thousandths (kMinSpeed to kMaxSpeed), pitch kept; a stream
+    // not ready yet takes it when it is.
+    int SetSpeed(std::int64_t speed);
+
+    static constexpr std::int64_t kNormalSpeed = 1000;
+    static constexpr std::int64_t kMinSpeed = 500;
+    static constexpr std::int64_t kMaxSpeed = 3000;
 
 private:
     enum class Target { Stopped, Playing, Paused };
@@ -78,6 +85,17 @@ private:
     std::optional<std::int64_t> lengthMs;  // as the stream's parser gives it
     std::int64_t bitRate = 0;              // bits per second, from the stream's tags
     std::int64_t volume = 1000;
+    // The rate asked for, and the rate of the stream's current segment (every seek
+    // carries the rate; a stream made afresh plays at the normal one).
+    std::int64_t speed = kNormalSpeed;
+    std::int64_t appliedSpeed = kNormalSpeed;
+    bool keepsPitch = false;  // scaletempo is in the pipeline
+    // A flushing seek is on its way: until it is done the pipeline's position is stale
+    // and the place sought is the answer.
+    bool seeking = false;
+    // Paused or stopped at a known place (a pause, a seek): the place is the answer
+    // until it plays again, whatever the pipeline says while it settles.
+    bool positionHeld = false;
     // "play from" given before the stream was ready: applied when it is.
     std::optional<std::int64_t> pendingFromMs;
     // Why the stream broke off: "unplayable: ..." when it can never play (not found,

@@ -100,4 +100,32 @@ TEST_F(BookPlacesTest, DamagedLinesAreSkipped) {
     EXPECT_EQ(ReadBookPlace("last")->chapterIndex, 4);
 }
 
+// The book's speed, intro and outro ride along; lines written before they existed read
+// as none chosen, and a line cut short after the address keeps its place.
+TEST_F(BookPlacesTest, ListeningChoicesRoundTripAndOldLinesStillRead) {
+    fs::WriteWholeFile(CachePath(kBookPlacesFile), "old\t3\t4500\tt\tu\ncut\t1\t2\tt\tu\t150\n");
+    WriteBookPlace("new", {.chapterIndex = 2,
+                           .positionMs = 7000,
+                           .chapterTitle = "第3集",
+                           .address = "http://h/3.mp3",
+                           .speedPercent = 130,
+                           .introMs = 25000,
+                           .outroMs = 31000});
+    const std::optional<BookPlace> old = ReadBookPlace("old");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->positionMs, 4500);
+    EXPECT_EQ(old->speedPercent, 0);
+    EXPECT_EQ(old->introMs, 0);
+    const std::optional<BookPlace> cut = ReadBookPlace("cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->chapterIndex, 1);
+    EXPECT_EQ(cut->speedPercent, 0);
+    const std::optional<BookPlace> written = ReadBookPlace("new");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->address, "http://h/3.mp3");
+    EXPECT_EQ(written->speedPercent, 130);
+    EXPECT_EQ(written->introMs, 25000);
+    EXPECT_EQ(written->outroMs, 31000);
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ TEST(Artwork, EveryPictureHasItsLayoutSize) {
         {"default_cover.png", 72, 96}, {"badge_finished.png", 30, 28},
         {"badge_ongoing.png", 30, 28}, {"check_mark.png", 14, 14},
         {"state_play.png", 14, 14},    {"state_pause.png", 14, 14},
-        {"state_stop.png", 14, 14},
+        {"state_stop.png", 14, 14},    {"speaker.png", 14, 14},
+        {"progress_track.png", 225, 11}, {"progress_fill.png", 225, 11},
     };
     for (const auto& picture : pictures) {
         const QImage image = LoadPicture(picture.name);
@@ -57,7 +58,7 @@ TEST(Artwork, ResourceListNamesExactlyTheCommittedPictures) {
     for (auto match = entry.globalMatch(text); match.hasNext();) {
         listed.insert(match.next().captured(1));
     }
-    EXPECT_EQ(listed.size(), 17);
+    EXPECT_EQ(listed.size(), 20);
     for (const QString& name : listed) {
         EXPECT_FALSE(LoadPicture(name).isNull()) << name.toStdString();
     }

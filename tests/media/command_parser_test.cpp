@@ -43,6 +43,11 @@ TEST(CommandParser, ReadsTheCommandsThePlayerSends) {
     ASSERT_EQ(ParseCommand("set cd time format tmsf wait", c), 0);
     EXPECT_EQ(c.timeFormat, "tmsf");
 
+    ASSERT_EQ(ParseCommand("set MM speed 1500", c), 0);
+    EXPECT_EQ(c.speed, 1500);
+    ASSERT_EQ(ParseCommand("status MM speed", c), 0);
+    EXPECT_EQ(c.statusItem, mci::StatusItem::Speed);
+
     ASSERT_EQ(ParseCommand("set CDAudio door closed", c), 0);
     EXPECT_EQ(c.door, mci::DoorState::Closed);
 
@@ -82,7 +87,10 @@ TEST(CommandParser, RejectsMalformedCommands) {
         {"status MM", mci::MCIERR_MISSING_PARAMETER},
         {"status MM position mode", mci::MCIERR_DUPLICATE_FLAGS},
         {"status MM media", mci::MCIERR_UNRECOGNIZED_KEYWORD},
-        {"status MM speed", mci::MCIERR_UNRECOGNIZED_KEYWORD},
+        {"status MM tempo", mci::MCIERR_UNRECOGNIZED_KEYWORD},
+        {"set MM speed", mci::MCIERR_MISSING_PARAMETER},
+        {"set MM speed 1.5", mci::MCIERR_BAD_INTEGER},
+        {"set MM speed 900 speed 1000", mci::MCIERR_DUPLICATE_FLAGS},
         {"seek MM", mci::MCIERR_MISSING_PARAMETER},
         {"set MM", mci::MCIERR_MISSING_PARAMETER},
         {"set MM time format", mci::MCIERR_MISSING_PARAMETER},

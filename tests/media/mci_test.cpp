@@ -76,6 +76,17 @@ TEST_F(MciTest, OpensAFileAndAnswersItsStatus) {
     EXPECT_EQ(Send("setaudio book volume to 1001"), Error(mci::MCIERR_OUTOFRANGE));
     EXPECT_EQ(Send("status book volume"), "250");
 
+    // Speed in thousandths, 0.5 to 3 times; a rate given stays through seeks.
+    EXPECT_EQ(Send("status book speed"), "1000");
+    EXPECT_EQ(Send("set book speed 499"), Error(mci::MCIERR_OUTOFRANGE));
+    EXPECT_EQ(Send("set book speed 3001"), Error(mci::MCIERR_OUTOFRANGE));
+    EXPECT_EQ(Send("set book speed 1500"), "");
+    EXPECT_EQ(Send("seek book to 1000"), "");
+    EXPECT_EQ(Send("status book speed"), "1500");
+    EXPECT_EQ(Send("status book position"), "1000");
+    EXPECT_EQ(Send("set book speed 1000 time format ms"), "");
+    EXPECT_EQ(Send("status book speed"), "1000");
+
     // The alias is taken in any letter case, whatever is opened under it.
     EXPECT_EQ(Send("open \"" + kFixture + "\" alias BOOK"), Error(mci::MCIERR_DUPLICATE_ALIAS));
     EXPECT_EQ(Send("open \"" + kFixture + "\""), "");

@@ -18,7 +18,8 @@ TEST(ArtworkResources, PlayerPicturesAreCompiledIn) {
         {"previous.png", 25, 19},      {"play.png", 15, 17},           {"pause.png", 19, 19},
         {"next.png", 25, 19},          {"search.png", 16, 16},         {"volume_track.png", 225, 24},
         {"volume_knob.png", 16, 24},   {"default_cover.png", 72, 96},  {"badge_finished.png", 30, 28},
-        {"badge_ongoing.png", 30, 28},
+        {"badge_ongoing.png", 30, 28}, {"speaker.png", 14, 14},
+        {"progress_track.png", 225, 11}, {"progress_fill.png", 225, 11},
     };
     for (const auto& picture : pictures) {
         const std::string bytes = ArtworkBytes(picture.name);

@@ -3,6 +3,7 @@
 // Serves the committed MP3 fixture (about four seconds) on a loopback port chosen at
 // run time, under any path ending in ".mp3", and some streams that misbehave:
 //   /long<n>.mp3   the fixture four times (about 16 s), at about its own bit rate
+//   /whole<n>.mp3  the same at once, for playing faster than real time
 //   /drops.mp3     the fixture twice (about 8 s), at about its own bit rate; the first
 //                  answer breaks off at 40 % and for `unavailableFor` after that
 //                  every request gets a 503
@@ -29,6 +30,9 @@ class ChapterServer : public support::LoopbackServer {
         longChapter = shortChapter + shortChapter;
         http.Get(R"(/long\d*\.mp3)", [this](const httplib::Request&, httplib::Response& response) {
             ServePaced(response, longChapter, longChapter.size());
+        });
+        http.Get(R"(/whole\d*\.mp3)", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(longChapter, "audio/mpeg");
         });
         http.Get("/drops.mp3", [this](const httplib::Request&, httplib::Response& response) {
             std::unique_lock guard(lock);

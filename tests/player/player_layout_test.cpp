@@ -64,7 +64,8 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         {volumeKnob, "Slider", 283, 92, 1, 0},     {coverElement, "Loading", 45, 40, 1, 1},
         {finishedBadge, "完结", 100, 23, 0, 1},    {ongoingBadge, "连载", 100, 23, 1, 1},
         {albumTitleElement, "", 157, 40, 1, 1},    {chapterTitleElement, "", 157, 60, 1, 1},
-        {timeElement, "", 157, 113, 1, 1},
+        {timeElement, "", 157, 113, 1, 1},         {speakerElement, "音量", 140, 97, 1, 1},
+        {progressTrack, "进度", 157, 81, 1, 0},    {progressFill, "", 157, 81, 0, 1},
     };
     for (std::size_t i = 0; i < std::size(elements); ++i) {
         const auto& e = elements[i];
@@ -75,7 +76,7 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         EXPECT_EQ(skin.GetElementVisible(e.id), e.visible) << i;
         EXPECT_EQ(skin.GetElementClickThrough(e.id), e.clickThrough) << i;
     }
-    EXPECT_EQ(skin.GetElementCount(), 15);
+    EXPECT_EQ(skin.GetElementCount(), 18);
     EXPECT_EQ(skin.GetElementImageBytes(playButton), ArtworkBytes("play.png"));
     EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
     EXPECT_EQ(skin.GetElementHeight(coverElement), 96);

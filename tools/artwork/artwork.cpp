@@ -172,6 +172,42 @@ QImage VolumeTrack() {
     return image;
 }
 
+// The chapter's progress: a 3-pixel line (rows 5 to 7) in a picture 11 pixels high, so
+// that the line is easy to hit; the faint track and, clipped to the elapsed part, the
+// accent fill over it.
+QImage ProgressLine(bool fill) {
+    QImage image = Canvas(225, 11);
+    QPainter painter(&image);
+    Smooth(painter);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill ? kAccent : WithAlpha(kGrooveShade, 150));
+    painter.drawRoundedRect(QRectF(0.5, 5, 224, 3), 1.5, 1.5);
+    return image;
+}
+
+// A small speaker at the quiet end of the volume track: the track is the volume.
+QImage Speaker() {
+    QImage image = Canvas(14, 14);
+    QPainter painter(&image);
+    Smooth(painter);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kInk);
+    QPainterPath body;
+    body.moveTo(1.5, 5);
+    body.lineTo(4, 5);
+    body.lineTo(7.5, 2);
+    body.lineTo(7.5, 12);
+    body.lineTo(4, 9);
+    body.lineTo(1.5, 9);
+    body.closeSubpath();
+    painter.drawPath(body);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(RoundPen(kInk, 1.2));
+    painter.drawArc(QRectF(6.5, 4.5, 5, 5), -50 * 16, 100 * 16);
+    painter.drawArc(QRectF(5.5, 2, 8, 10), -50 * 16, 100 * 16);
+    return image;
+}
+
 QImage VolumeKnob() {
     QImage image = Canvas(16, 24);
     QPainter painter(&image);
@@ -349,6 +385,9 @@ std::vector<Picture> DrawAll() {
         {"search.png", Search()},
         {"volume_track.png", VolumeTrack()},
         {"volume_knob.png", VolumeKnob()},
+        {"speaker.png", Speaker()},
+        {"progress_track.png", ProgressLine(false)},
+        {"progress_fill.png", ProgressLine(true)},
         {"default_cover.png", DefaultCover()},
         {"badge_finished.png", Badge(QString::fromUtf16(u"完结"), kFinished, kFinishedDark)},
         {"badge_ongoing.png", Badge(QString::fromUtf16(u"连载"), kAccent, kAccentDark)},

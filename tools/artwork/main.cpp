@@ -93,6 +93,7 @@ QImage PlayerSketch(const std::map<QString, QImage>& pictures) {
                   {"previous.png", 247, 110},    {"play.png", 289, 111},
                   {"next.png", 323, 110},        {"search.png", 364, 112},
                   {"volume_track.png", 157, 90}, {"volume_knob.png", 283, 92},
+                  {"speaker.png", 140, 97},      {"progress_track.png", 157, 81},
                   {"default_cover.png", 45, 40}, {"badge_ongoing.png", 100, 23}};
     for (const auto& place : places) {
         painter.drawImage(place.x, place.y, pictures.at(place.name));
