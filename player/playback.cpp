@@ -348,6 +348,13 @@ void PlayPressed() {
     watch.paused = false;
     // Only a stream address is opened: a cache file may name a local file.
     if (!IsStreamAddress(streamUrl)) {
+        // A book opened before its chapters were listed has no address yet; its list
+        // may have one for the current chapter by now.
+        const ChapterEntry* chapter = chapterList.At(chapterIndex);
+        if (chapter && IsStreamAddress(chapter->address)) {
+            PlayChapter(chapterIndex, *chapter, ChapterStart::NextInSequence);
+            return;
+        }
         SetStatusTimer(statusTimerPeriod);
         return;
     }

@@ -14,7 +14,7 @@ TEST(ChapterEntries, SplitIntoTitleAndAddress) {
     } cases[] = {
         {"第一集|http://a/1.mp3", "第一集", "http://a/1.mp3"},
         {"a|b|http://a/2.mp3", "a", "b|http://a/2.mp3"},  // the title ends at the first "|"
-        {"第\r\n二集|u", "第二集", "u"},                   // line breaks leave the title
+        {"第\r\n二集|u", "第二集", "u"},                  // line breaks leave the title
         {"no separator", "", ""},
         {"|", "", ""},
         {"", "", ""},
@@ -33,7 +33,7 @@ TEST(StatusReadOut, DropsTheHundredths) {
 }
 
 class PlaybackTest : public PlayerWindowTest {
-protected:
+  protected:
     void OpenBook(int chapters, int index) {
         chapterList.Clear();
         for (int i = 1; i <= chapters; ++i) {
@@ -64,7 +64,8 @@ TEST_F(PlaybackTest, PlayShowsTheTimePauseKeepsThePlaceAndPlayResumes) {
     EXPECT_EQ(skin.GetElementVisible(playButton), 0);
     EXPECT_EQ(StatusTimerPeriod(), 500);
     ASSERT_TRUE(WaitFor([] { return Position() >= 100; }));
-    ASSERT_TRUE(WaitFor([] { return timeText != "00:00 / 00:00" && timeText.ends_with("/ 00:04"); }));
+    ASSERT_TRUE(
+        WaitFor([] { return timeText != "00:00 / 00:00" && timeText.ends_with("/ 00:04"); }));
     EXPECT_EQ(skin.GetElementText(timeElement), timeText);
     EXPECT_EQ(win::GetWindowText(Handle()), "测试之书 / 暂无，请点击播放！");
 
@@ -118,8 +119,8 @@ TEST_F(PlaybackTest, NextAndPreviousAtTheEndsOnlyStop) {
     const struct {
         int chapters, index;
         bool next;
-    } cases[] = {{5, 4, true}, {5, 0, false}, {0, 0, true}, {0, 0, false}, {2, 7, true},
-                 {2, 7, false}, {2, -3, true}};
+    } cases[] = {{5, 4, true}, {5, 0, false}, {0, 0, true}, {0, 0, false},
+                 {2, 7, true}, {2, 7, false}, {2, -3, true}};
     for (const auto& c : cases) {
         const std::string label = std::to_string(c.chapters) + "/" + std::to_string(c.index) +
                                   (c.next ? " next" : " previous");
@@ -172,6 +173,19 @@ TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
 
 // A cache file may name anything; only an http(s) address without separators is
 // opened. The fixture file itself would play if it were opened.
+// A book opened before its chapters were listed: once the list has arrived, play starts
+// the current chapter rather than showing the pause button over silence.
+TEST_F(PlaybackTest, PlayAfterTheListArrivedStartsTheCurrentChapter) {
+    OpenBook(3, 0);
+    streamUrl.clear();
+    chapterIndex = 1;
+    Click(playButton);
+    EXPECT_EQ(streamUrl, server.Url("/2.mp3"));
+    EXPECT_EQ(ReadSetting("url"), server.Url("/2.mp3"));
+    EXPECT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+}
+
 TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
     const std::string local = PLAYER_TEST_MP3;
     for (const std::string& address :
