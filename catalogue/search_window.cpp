@@ -100,6 +100,9 @@ SearchWindow::SearchWindow(QWidget* owner)
     // already chosen.
     bookList->viewport()->installEventFilter(this);
     chapterListView->viewport()->installEventFilter(this);
+    // Their keys: Enter or Space acts on the current row as a double-click does.
+    bookList->installEventFilter(this);
+    chapterListView->installEventFilter(this);
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -204,7 +207,58 @@ void ShowPlaybackInSearchWindow() {
     }
 }
 
+namespace {
+
+// The current row of `list` becomes its one selected row, which the double-click
+// handlers act on; false when the list has no current row.
+bool SelectCurrentRow(QTreeWidget* list) {
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item) return false;
+    list->clearSelection();
+    item->setSelected(true);
+    return true;
+}
+
+bool IsEnterOrSpace(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+}  // namespace
+
+bool SearchWindow::HandleListKey(QTreeWidget* list, int key) {
+    if (!IsEnterOrSpace(key)) return false;
+    if (!SelectCurrentRow(list)) return true;
+    if (list == bookList)
+        OpenSelectedBook();
+    else
+        PlaySelectedChapter();
+    return true;
+}
+
+void SearchWindow::MoveIntoResults() {
+    // The books when there are any, else the chapters; the first row unless one is current.
+    QTreeWidget* list = bookList->topLevelItemCount() > 0 ? bookList : chapterListView;
+    if (list->topLevelItemCount() == 0) return;
+    if (!list->currentItem()) list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus(Qt::TabFocusReason);
+}
+
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CloseSearchWindow();
+            return true;
+        }
+        if (watched == keywordBox && key == Qt::Key_Down) {
+            MoveIntoResults();
+            return true;
+        }
+        if (watched == bookList || watched == chapterListView) {
+            // Acting may run the loop and close this window: nothing of it is used after.
+            if (HandleListKey(static_cast<QTreeWidget*>(watched), key)) return true;
+        }
+    }
     if (watched == keywordBox) {
         // While the keyword box has the focus, Enter presses "搜索".
         if (event->type() == QEvent::FocusIn) searchButton->setDefault(true);
@@ -221,6 +275,11 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         searchButton->isDefault() && searchButton->isEnabled()) {
         searchButton->click();
+        return;
+    }
+    // Escape is "关闭", with its rule during a load.
+    if (event->key() == Qt::Key_Escape) {
+        CloseSearchWindow();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -84,6 +84,12 @@ class SearchWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Enter or Space on a list: opens the current book or plays the current chapter.
+    // True when the key was one of them.
+    bool HandleListKey(QTreeWidget* list, int key);
+    // Down from the keyword box: the focus goes to the results.
+    void MoveIntoResults();
+
     std::unique_ptr<Ui::SearchWindow> record;
     ChapterList chapters;
     QString hint;

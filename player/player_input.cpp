@@ -6,6 +6,7 @@
 #include "platform/win/input.h"
 #include "player/listening.h"
 #include "player/playback.h"
+#include "player/player_actions.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
 #include "player/progress_line.h"
@@ -156,4 +157,5 @@ void RegisterPlayerInputHandlers() {
     skin.SetOnElementLeftUp(OnElementReleased);
     skin.SetOnElementMouseMove(OnMouseMovedOverElement);
     skin.SetOnWheel(OnWheelTurned);
+    skin.SetOnKeyDown(OnPlayerKeyDown);
 }

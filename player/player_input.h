@@ -31,5 +31,6 @@ void ClosePressed();
 // than read back from the knob's pixel.
 void SetVolumeLevel(std::int32_t level);
 
-// Registers the five handlers with the skin engine, in their order, then the wheel's.
+// Registers the mouse handlers with the skin engine, in their order, then the wheel's and
+// the keys'.
 void RegisterPlayerInputHandlers();

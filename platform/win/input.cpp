@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "platform/win/keyboard.h"
 #include "platform/win/window_state.h"
 
 namespace win {
@@ -13,6 +14,8 @@ HWND focusWindow = nullptr;
 HWND captureWindow = nullptr;
 
 constexpr int defaultHoverMilliseconds = 400;
+
+Qt::KeyboardModifiers heldModifiers;
 
 }  // namespace
 
@@ -26,6 +29,8 @@ void OnWindowActivated(HWND hwnd) {
 void OnWindowDeactivated(HWND hwnd) {
     if (focusWindow == hwnd) SetFocus(nullptr);
 }
+
+void NoteModifiers(Qt::KeyboardModifiers modifiers) { heldModifiers = modifiers; }
 
 void ForgetWindow(HWND hwnd) {
     if (focusWindow == hwnd) focusWindow = nullptr;
@@ -48,6 +53,15 @@ void OnMouseMovedInWindow(WindowState& state) {
 }  // namespace detail
 
 HWND GetFocus() { return focusWindow; }
+
+std::int16_t GetKeyState(int virtualKey) {
+    constexpr auto held = static_cast<std::int16_t>(0x8000);
+    Qt::KeyboardModifier modifier = Qt::NoModifier;
+    if (virtualKey == VK_SHIFT) modifier = Qt::ShiftModifier;
+    if (virtualKey == VK_CONTROL) modifier = Qt::ControlModifier;
+    if (virtualKey == VK_MENU) modifier = Qt::AltModifier;
+    return modifier != Qt::NoModifier && (heldModifiers & modifier) ? held : 0;
+}
 
 HWND SetFocus(HWND hwnd) {
     if (hwnd && !IsWindow(hwnd)) return nullptr;

@@ -90,6 +90,8 @@ void ForgetWindow(HWND hwnd);
 // Mouse-leave and hover tracking.
 void OnMouseLeftWindow(WindowState& state);
 void OnMouseMovedInWindow(WindowState& state);
+// The modifier keys held during the input event being turned into a message.
+void NoteModifiers(Qt::KeyboardModifiers modifiers);
 // Window timers end with their window.
 void KillWindowTimers(HWND hwnd);
 

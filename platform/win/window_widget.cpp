@@ -10,6 +10,7 @@
 
 #include "platform/text/code_page.h"
 #include "platform/win/input.h"
+#include "platform/win/keyboard.h"
 #include "platform/win/window_state.h"
 
 namespace win {
@@ -60,6 +61,8 @@ WPARAM VirtualKey(int key) {
         case Qt::Key_Slash: return 0xBF;
         case Qt::Key_Semicolon: return 0xBA;
         case Qt::Key_Equal: return 0xBB;
+        case Qt::Key_BracketLeft: return VK_OEM_4;
+        case Qt::Key_BracketRight: return VK_OEM_6;
         default: return 0;
     }
 }
@@ -78,6 +81,7 @@ void DeliverMouse(WindowState& state, QMouseEvent* event) {
     const HWND hwnd = state.handle;
     const QPoint cursor = event->globalPosition().toPoint();
     const QEvent::Type type = event->type();
+    detail::NoteModifiers(event->modifiers());
     if (detail::HandleDefaultDrag(state, type, cursor)) return;
 
     // Which part of the window is under the cursor decides between client and
@@ -135,6 +139,7 @@ void DeliverKey(WindowState& state, QKeyEvent* event) {
     const HWND hwnd = state.handle;
     const bool released = event->type() == QEvent::KeyRelease;
     const WPARAM key = VirtualKey(event->key());
+    detail::NoteModifiers(event->modifiers());
     if (key != 0) SendMessage(hwnd, released ? WM_KEYUP : WM_KEYDOWN, key, KeyData(event, released));
     if (released || event->text().isEmpty() || !detail::Find(hwnd)) return;
     // The characters of the key, as an ANSI window gets them: a double-byte character

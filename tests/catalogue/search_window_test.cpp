@@ -7,9 +7,11 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstring>
+#include <functional>
 
 #include "catalogue/search_cache.h"
 #include "catalogue_fixture.h"
+#include "player/player_state.h"
 
 namespace {
 
@@ -174,6 +176,122 @@ TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
     EXPECT_FALSE(window.searchButton->isDefault());
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(RequestsTo("/search/book/").size(), 1u);
+}
+
+// The window's keys: Enter or Space on a row acts as a double-click does, Down leaves the
+// keyword box for the results, Escape is "关闭".
+TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
+    fs::WriteWholeFile(CachePath(kSearchCache), "10001|甲|作者|播音*99999|乙|作者|播音");
+    // A player that only answers, so choosing a chapter plays nothing.
+    player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
+    enum class At { KeywordBox, Books, Chapters };
+    const struct Case {
+        const char* name;
+        At at;
+        int row;  // the current row of the list the key goes to
+        int key;
+        std::function<void(SearchWindow&)> before;
+        std::function<void(SearchWindow*)> after;  // the open search window, null once closed
+    } cases[] = {
+        {"Enter on a book row opens it",
+         At::Books,
+         1,
+         Qt::Key_Return,
+         {},
+         [](SearchWindow*) {
+             const auto sent = RequestsTo("/book/");
+             ASSERT_EQ(sent.size(), 1u);
+             EXPECT_EQ(sent[0].target, "/book/99999");
+         }},
+        {"Space on a book row opens it",
+         At::Books,
+         0,
+         Qt::Key_Space,
+         {},
+         [](SearchWindow*) {
+             const auto sent = RequestsTo("/book/");
+             ASSERT_EQ(sent.size(), 1u);
+             EXPECT_EQ(sent[0].target, "/book/10001");
+         }},
+        {"Enter on a chapter row plays it",
+         At::Chapters,
+         1,
+         Qt::Key_Enter,
+         {},
+         [](SearchWindow* w) {
+             EXPECT_EQ(chapterIndex, 1);
+             EXPECT_EQ(ReadSetting("episode"), "第二集");
+             EXPECT_EQ(CellPicture(w->chapterListView, 1, kChapterTitleColumn), kStatePlay);
+         }},
+        {"Space on a chapter row plays it",
+         At::Chapters,
+         0,
+         Qt::Key_Space,
+         {},
+         [](SearchWindow*) {
+             EXPECT_EQ(chapterIndex, 0);
+             EXPECT_EQ(ReadSetting("episode"), "第一集");
+         }},
+        {"Down moves into the books",
+         At::KeywordBox,
+         -1,
+         Qt::Key_Down,
+         {},
+         [](SearchWindow* w) {
+             EXPECT_TRUE(WaitFor([&] { return w->bookList->hasFocus(); }));
+             EXPECT_EQ(w->bookList->currentItem(), w->bookList->topLevelItem(0));
+             EXPECT_TRUE(RequestsTo("/book/").empty());
+         }},
+        {"Down with no books moves into the chapters", At::KeywordBox, -1, Qt::Key_Down,
+         [](SearchWindow& w) { w.bookList->clear(); },
+         [](SearchWindow* w) {
+             EXPECT_TRUE(WaitFor([&] { return w->chapterListView->hasFocus(); }));
+         }},
+        {"Escape closes",
+         At::KeywordBox,
+         -1,
+         Qt::Key_Escape,
+         {},
+         [](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
+        {"Escape on a list closes",
+         At::Chapters,
+         0,
+         Qt::Key_Escape,
+         {},
+         [](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
+        {"Escape during a chapter load waits for its end", At::Books, 0, Qt::Key_Escape,
+         [](SearchWindow&) { chapterListLoading = true; },
+         [](SearchWindow* w) {
+             ASSERT_NE(w, nullptr);
+             EXPECT_TRUE(w->closeWhenListLoaded);
+             chapterListLoading = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site->ClearRequests();
+        // An opened book replaces the chapters; each case starts from these.
+        chapterList = ChapterList::FromCacheText("第一集|http://a/1.mp3*第二集|http://a/2.mp3");
+        chapterIndex = -1;
+        WriteSetting("episode", "");
+        LoadSearchWindow(nullptr);
+        const QPointer<SearchWindow> window = searchWindow;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+        if (c.before) c.before(*window);
+        QWidget* target = window->keywordBox;
+        if (c.at != At::KeywordBox) {
+            QTreeWidget* list = c.at == At::Books ? window->bookList : window->chapterListView;
+            list->setCurrentItem(list->topLevelItem(c.row));
+            target = list;
+        }
+        target->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
+        QTest::keyClick(target, static_cast<Qt::Key>(c.key));
+        c.after(searchWindow.data());
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The close button: the window flips away and the program ends once the flip is over,
 // running the exit routine exactly once.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "app/program.h"
@@ -50,6 +52,34 @@ TEST(PlayerClose, CloseFlipsAwayAndEndsTheProgramOnce) {
     EXPECT_FALSE(PlayerWindowExists());
     // The exit routine freed the player window's texts.
     EXPECT_TRUE(albumTitle.empty() && albumTitle.capacity() <= std::string().capacity());
+}
+
+// Ctrl+Q is the close button's: the same flip, then the end. (ctest runs each test in a
+// process of its own, so the program can end once per test.)
+TEST(PlayerClose, ControlQFlipsAwayAndEndsTheProgram) {
+    support::EnsureUserInterface();
+    TempDir dir;
+    fs::OverrideRunDirectory(dir.path);
+
+    bool flipping = false;
+    bool pressed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const win::HWND window = skin.GetWindowHandle();
+        if (pressed || !window || skin.transition.mode != 3 || skin.transitionTimerId != 0) return;
+        pressed = true;
+        win::SetFocus(window);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::sendEvent(win::WidgetFromHandle(window), &key);
+        flipping =
+            skin.transition.mode == 4 && skin.transitionTimerId != 0 && ExitRoutineRunCount() == 0;
+    });
+    driver.start(10);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(flipping);
+    EXPECT_EQ(ExitRoutineRunCount(), 1);
+    EXPECT_FALSE(PlayerWindowExists());
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "player/player_actions.h"
+
+#include "platform/win/input.h"
+#include "platform/win/keyboard.h"
+#include "player/listening.h"
+#include "player/playback.h"
+#include "player/player_input.h"
+#include "player/player_state.h"
+#include "skin/skin_engine.h"
+#include "state/process_objects.h"
+#include "state/program_exit.h"
+
+namespace {
+
+// Bit 14 of the key message's flags: the key was down before this message (a repeat).
+constexpr std::int32_t kKeyWasDown = 1 << 14;
+
+void Quit() {
+    // During the opening transition there is no flip to wait for.
+    if (skin.transitionTimerId != 0) {
+        EndProgram();
+        return;
+    }
+    ClosePressed();
+}
+
+}  // namespace
+
+std::optional<PlayerAction> KeyAction(std::int32_t key, bool shift, bool control) {
+    if (control) {
+        if (key == 'F') return PlayerAction::SearchWindow;
+        if (key == 'Q') return PlayerAction::Quit;
+        return std::nullopt;
+    }
+    switch (key) {
+        case win::VK_SPACE:
+            return PlayerAction::PlayPause;
+        case win::VK_LEFT:
+            return shift ? PlayerAction::PreviousChapter : PlayerAction::SkipBack;
+        case win::VK_RIGHT:
+            return shift ? PlayerAction::NextChapter : PlayerAction::SkipForward;
+        case win::VK_PRIOR:
+            return PlayerAction::PreviousChapter;
+        case win::VK_NEXT:
+            return PlayerAction::NextChapter;
+        case win::VK_UP:
+            return PlayerAction::VolumeUp;
+        case win::VK_DOWN:
+            return PlayerAction::VolumeDown;
+        case win::VK_OEM_4:
+            return PlayerAction::SpeedDown;
+        case win::VK_OEM_6:
+            return PlayerAction::SpeedUp;
+        case win::VK_F3:
+            return PlayerAction::SearchWindow;
+        case win::VK_ESCAPE:
+            return PlayerAction::Minimise;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool ActionRepeats(PlayerAction action) {
+    switch (action) {
+        case PlayerAction::SkipBack:
+        case PlayerAction::SkipForward:
+        case PlayerAction::VolumeUp:
+        case PlayerAction::VolumeDown:
+        case PlayerAction::SpeedDown:
+        case PlayerAction::SpeedUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ShortcutText(PlayerAction action) {
+    switch (action) {
+        case PlayerAction::PlayPause:
+            return "Space";
+        case PlayerAction::PreviousChapter:
+            return "PgUp";
+        case PlayerAction::NextChapter:
+            return "PgDown";
+        case PlayerAction::SkipBack:
+            return "Left";
+        case PlayerAction::SkipForward:
+            return "Right";
+        case PlayerAction::VolumeUp:
+            return "Up";
+        case PlayerAction::VolumeDown:
+            return "Down";
+        case PlayerAction::SpeedDown:
+            return "[";
+        case PlayerAction::SpeedUp:
+            return "]";
+        case PlayerAction::SearchWindow:
+            return "Ctrl+F";
+        case PlayerAction::Minimise:
+            return "Esc";
+        case PlayerAction::Quit:
+            return "Ctrl+Q";
+    }
+    return {};
+}
+
+bool PauseButtonShown() {
+    return pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
+}
+
+void DoPlayerAction(PlayerAction action) {
+    switch (action) {
+        case PlayerAction::PlayPause:
+            PauseButtonShown() ? PausePressed() : PlayPressed();
+            break;
+        case PlayerAction::PreviousChapter:
+            PreviousChapter();
+            break;
+        case PlayerAction::NextChapter:
+            NextChapter();
+            break;
+        case PlayerAction::SkipBack:
+            SkipBack();
+            break;
+        case PlayerAction::SkipForward:
+            SkipForward();
+            break;
+        case PlayerAction::VolumeUp:
+            ChangeVolumeBy(kVolumeStep);
+            break;
+        case PlayerAction::VolumeDown:
+            ChangeVolumeBy(-kVolumeStep);
+            break;
+        case PlayerAction::SpeedDown:
+            ChangeSpeedBy(-1);
+            break;
+        case PlayerAction::SpeedUp:
+            ChangeSpeedBy(1);
+            break;
+        case PlayerAction::SearchWindow:
+            if (loadSearchWindow) loadSearchWindow();
+            break;
+        case PlayerAction::Minimise:
+            skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
+            break;
+        case PlayerAction::Quit:
+            Quit();
+            break;
+    }
+}
+
+std::int32_t OnPlayerKeyDown(std::int32_t virtualKey, std::int32_t flags) {
+    const bool shift = win::GetKeyState(win::VK_SHIFT) < 0;
+    const bool control = win::GetKeyState(win::VK_CONTROL) < 0;
+    const std::optional<PlayerAction> action = KeyAction(virtualKey, shift, control);
+    if (!action) return 0;
+    if ((flags & kKeyWasDown) != 0 && !ActionRepeats(*action)) return 0;
+    DoPlayerAction(*action);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// What a listener can ask of the player window from the keyboard and its menu. Keys and
+// menu items name the same actions, so a key does exactly what its menu item does and
+// the menu shows the key. User-interface thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class PlayerAction {
+    PlayPause,
+    PreviousChapter,
+    NextChapter,
+    SkipBack,
+    SkipForward,
+    VolumeUp,
+    VolumeDown,
+    SpeedDown,
+    SpeedUp,
+    SearchWindow,
+    Minimise,
+    Quit,
+};
+
+// The action of a virtual key with the modifiers held; none for other keys.
+std::optional<PlayerAction> KeyAction(std::int32_t virtualKey, bool shift, bool control);
+
+// Whether holding the key down repeats the action (moving, volume, speed) rather than
+// acting once (play/pause, chapters, windows).
+bool ActionRepeats(PlayerAction action);
+
+// The key as a menu shows it: "Space", "Ctrl+F"; empty for none.
+std::string ShortcutText(PlayerAction action);
+
+// Does the action, as the skin's buttons and the knob would.
+void DoPlayerAction(PlayerAction action);
+
+// Whether the pause button shows: the chapter plays, or is about to.
+bool PauseButtonShown();
+
+// The engine's key handler: the key's action, when the player window has the focus.
+// `flags` is the key message's lParam >> 16 (bit 14: the key was already down).
+std::int32_t OnPlayerKeyDown(std::int32_t virtualKey, std::int32_t flags);
