@@ -269,9 +269,13 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
                 }
             }
             break;
-        case WM_DESTROY:
+        case WM_DESTROY: {
+            // Detaching hands the window its own procedure back and forgets it; this
+            // message still goes on to that procedure.
+            const WNDPROC previous = previousWindowProc;
             DetachWindow();
-            break;
+            return CallWindowProc(previous, hwnd, message, wParam, lParam);
+        }
         case skinEventMessage: {
             EventHandler SkinEngine::*handler = nullptr;
             switch (wParam) {
