@@ -62,6 +62,11 @@ void OpenSelectedBook() {
         if (SearchWindowStillOpen(window)) window->ShowStatus(FailureText(failure));
         return;
     }
+    // From here until the new book's first chapter is current, the settings and the
+    // list are half the old book's and half the new one's: the playback sequence
+    // waits.
+    std::optional<PlaybackSequenceHold> hold;
+    hold.emplace();
     // Finished or still being published, and the chapter count the page states.
     const bool finished = text::FindAnsi(page, kFinishedWord) != std::string::npos;
     WriteSetting("serialize", finished ? "0" : "1");
@@ -118,6 +123,7 @@ void OpenSelectedBook() {
         WriteSetting("url", first.address);
     }
     busy.reset();
+    hold.reset();
     // Chapters the list lacks come from the site.
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(albumId, statedCount);

@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 // The window timer that is the status timer.
 constexpr win::UINT_PTR statusTimerId = 1;
 std::int32_t statusTimerPeriodMs = 0;
+// Holds in force; nested openings each hold.
+int sequenceHolds = 0;
 
 RecoveryTimings timings;
 
@@ -216,6 +218,7 @@ std::string TimeReadOut(const std::string& position, const std::string& length) 
 }
 
 void NextChapter() {
+    if (PlaybackSequenceHeld()) return;
     SetStatusTimer(0);
     player.Stop(1);
     watch.health = Health::Idle;
@@ -227,6 +230,7 @@ void NextChapter() {
 }
 
 void PreviousChapter() {
+    if (PlaybackSequenceHeld()) return;
     SetStatusTimer(0);
     player.Stop(1);
     watch.health = Health::Idle;
@@ -284,7 +288,7 @@ void OnStatusTick() {
     if (watch.health == Health::Reconnecting) {
         ShowReadOut(kReconnectingText);
         UpdatePlayerCaption();
-        if (now >= watch.nextTry) Reopen();
+        if (now >= watch.nextTry && !PlaybackSequenceHeld()) Reopen();
         return;
     }
     const std::string mode = player.GetMode();
@@ -300,6 +304,9 @@ void OnStatusTick() {
     // The sleep timer counts playing time only; when it runs out it pauses, and this
     // tick has nothing more to do.
     if (OnListeningTick(mode == "playing")) return;
+    // A book opening is changing the list and the current chapter: nothing moves on,
+    // is reopened or given up until it is done.
+    if (PlaybackSequenceHeld()) return;
     if (watch.health == Health::Idle || watch.health == Health::Failed) {
         // As before: a stream that stops by itself moves on.
         if (mode == "stopped" && error.empty() && chapterIndex + 1 < chapterList.Count())
@@ -571,6 +578,16 @@ void SeekChapterTo(std::int64_t positionMs) {
     timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(length));
     ShowTimeText();
     ShowProgress(positionMs, length);
+}
+
+PlaybackSequenceHold::PlaybackSequenceHold() {
+    ++sequenceHolds;
+}
+PlaybackSequenceHold::~PlaybackSequenceHold() {
+    --sequenceHolds;
+}
+bool PlaybackSequenceHeld() {
+    return sequenceHolds > 0;
 }
 
 void SetStatusTimer(std::int32_t periodMs) {

@@ -125,6 +125,20 @@ void MoveInChapter(std::int64_t positionMs);
 // Forgets the stream's watch, for a fresh window.
 void ResetPlaybackWatch();
 
+// Holds the playback sequence where it stands while a book opening names the new book
+// and replaces chapterList: messages dispatched meanwhile (the status tick, next,
+// previous) would otherwise move on the old list with the old index, playing the old
+// book's next chapter under the new book's first one. While any hold lives, next and
+// previous do nothing and the tick only shows the time.
+class PlaybackSequenceHold {
+  public:
+    PlaybackSequenceHold();
+    ~PlaybackSequenceHold();
+    PlaybackSequenceHold(const PlaybackSequenceHold&) = delete;
+    PlaybackSequenceHold& operator=(const PlaybackSequenceHold&) = delete;
+};
+bool PlaybackSequenceHeld();
+
 // The status timer's period; 0 stops it. It is a timer of the player window, ticking
 // through the message loop, and ends with the window.
 void SetStatusTimer(std::int32_t periodMs);
