@@ -101,11 +101,7 @@ void OpenSelectedBook() {
         ChapterList cached;
         const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
         if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());
-        for (const ChapterEntry& chapter : cached) {
-            web::PumpPendingInput();
-            if (!SearchWindowStillOpen(window)) break;
-            window->AddChapter(chapter);
-        }
+        ListChapters(window, cached);
         chapterList = cached;
         // The chapter the listener stopped at in this book, or the first, becomes the
         // current one, stopped.

@@ -121,18 +121,22 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
             break;
         }
         const int groups = sources.GroupCount();
-        for (int match = 1; match <= count && stillCurrent(); ++match) {
-            web::PumpPendingInput();
-            if (groups == 0 || groups != names.GroupCount()) continue;
+        if (groups == 0 || groups != names.GroupCount()) continue;
+        RowFill fill(window->chapterListView);
+        bool adding = true;
+        for (int match = 1; match <= count && adding; ++match) {
             for (int group = 1; group <= groups; ++group) {
-                web::PumpPendingInput();
-                if (!stillCurrent() || window->Chapters().Count() >= limits.chapters) break;
+                if (fill.PumpWhenDue() && !stillCurrent()) {
+                    adding = false;
+                    break;
+                }
+                if (window->Chapters().Count() >= limits.chapters) break;
                 // An address that is no stream address is dropped with its name.
                 const std::optional<std::string> address =
                     CatalogueStreamAddress("http://" + sources.GroupText(match, group));
                 if (!address) continue;
                 window->AddChapter(
-                    {web::DecodeChapterName(names.GroupText(match, group)), *address});
+                    {web::DecodeChapterName(names.GroupText(match, group)), *address}, fill);
             }
         }
     }

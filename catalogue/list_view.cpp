@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "platform/text/code_page.h"
+#include "web/message_waits.h"
 
 namespace {
 
@@ -34,12 +35,52 @@ std::string CellText(const QTreeWidget* list, int row, int column) {
     return item ? FromQString(item->text(column)) : std::string();
 }
 
-int AppendRow(QTreeWidget* list, const std::vector<std::string>& cells) {
+namespace {
+
+QTreeWidgetItem* NewRow(const std::vector<std::string>& cells) {
     auto* item = new QTreeWidgetItem;
     for (std::size_t column = 0; column < cells.size(); ++column)
         item->setText(static_cast<int>(column), ToQString(cells[column]));
-    list->addTopLevelItem(item);
+    return item;
+}
+
+}  // namespace
+
+int AppendRow(QTreeWidget* list, const std::vector<std::string>& cells) {
+    list->addTopLevelItem(NewRow(cells));
     return list->topLevelItemCount() - 1;
+}
+
+RowFill::RowFill(QTreeWidget* list) : list(list), lastPump(std::chrono::steady_clock::now()) {}
+
+RowFill::~RowFill() {
+    Flush();
+}
+
+void RowFill::Add(const std::vector<std::string>& cells) {
+    waiting.append(NewRow(cells));
+}
+
+void RowFill::Flush() {
+    if (waiting.isEmpty()) return;
+    if (!list) {
+        qDeleteAll(waiting);
+    } else {
+        const bool updating = list->updatesEnabled();
+        list->setUpdatesEnabled(false);
+        list->addTopLevelItems(waiting);
+        list->setUpdatesEnabled(updating);
+    }
+    waiting.clear();
+}
+
+bool RowFill::PumpWhenDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump < kFillInputInterval) return false;
+    Flush();
+    web::PumpPendingInput();
+    lastPump = std::chrono::steady_clock::now();
+    return true;
 }
 
 int SelectedRow(const QTreeWidget* list) {

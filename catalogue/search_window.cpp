@@ -183,6 +183,18 @@ void SearchWindow::AddChapter(const ChapterEntry& chapter) {
                        StatePictureOf(markedChapterPicture));
 }
 
+void SearchWindow::AddChapter(const ChapterEntry& chapter, RowFill& rows) {
+    chapters.Append(chapter);
+    rows.Add({chapter.name, chapter.address});
+    const int row = chapters.Count() - 1;
+    if (row == markedChapterRow) {
+        // The mark needs its row in the list.
+        rows.Flush();
+        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture,
+                       StatePictureOf(markedChapterPicture));
+    }
+}
+
 void SearchWindow::SetStatePicture(int row, StatePicture picture) {
     if (markedChapterRow != row)
         RemoveCellPicture(chapterListView, markedChapterRow, kChapterTitleColumn);
@@ -331,12 +343,18 @@ void CreateSearchWindow() {
     // 3. The last results, and the mark of the book open in the player (whatever row
     // "searchid" names: the results may have changed since).
     if (const std::optional<std::string> cache = fs::ReadWholeFile(CachePath(kSearchCache))) {
-        for (const CacheRecord& row : ParseSearchRecords(*cache)) AppendRow(window->bookList, row);
+        {
+            RowFill rows(window->bookList);
+            for (const CacheRecord& row : ParseSearchRecords(*cache)) rows.Add(row);
+        }
         window->MarkBook(ReadSetting("albumid"));
     }
     // 4. The current book's chapters, and the state of the current one.
     if (!chapterList.Empty()) {
-        for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter);
+        {
+            RowFill rows(window->chapterListView);
+            for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter, rows);
+        }
         const std::string mode = player.GetMode();
         const StatePicture state = mode == "playing"  ? kStatePlay
                                    : mode == "paused" ? kStatePause
@@ -360,6 +378,16 @@ void SaveSearchState() {
 
 void CloseSearchWindow() {
     if (searchWindow) searchWindow->close();
+}
+
+bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters) {
+    if (!SearchWindowStillOpen(window)) return false;
+    RowFill rows(window->chapterListView);
+    for (const ChapterEntry& chapter : chapters) {
+        if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
+        window->AddChapter(chapter, rows);
+    }
+    return true;
 }
 
 bool SearchWindowStillOpen(const QPointer<SearchWindow>& window) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/list_view.h"
 #include "state/chapter_list.h"
 
 class QLineEdit;
@@ -53,6 +54,8 @@ class SearchWindow : public QWidget {
     const ChapterList& Chapters() const { return chapters; }
     void ClearChapters();
     void AddChapter(const ChapterEntry& chapter);
+    // The row joins `rows`, a fill of chapterListView, and shows when it is flushed.
+    void AddChapter(const ChapterEntry& chapter, RowFill& rows);
 
     // The status line, where the hint is: what the window is doing or what went wrong
     // (code page 936 text). It stays until the next status or the hint.
@@ -141,6 +144,11 @@ void SaveSearchState();
 // The close button: destroys the window; while a chapter list loads, the window closes
 // when the loading ends, and the status line says so.
 void CloseSearchWindow();
+
+// Adds a row per chapter to the window's chapter list in batches, letting waiting
+// input through between them; false when the window closed meanwhile, and no row is
+// added after that.
+bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters);
 
 // True while `window` is still the open search window. Handlers that dispatch
 // messages check this afterwards: the window may have been closed meanwhile.

@@ -41,15 +41,16 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
                  const std::string& page) {
     matcher.Execute(kBookPattern, page, PagePatternOptions());
     const int matches = matcher.MatchCount();
+    RowFill rows(window->bookList);
     for (int match = 1; match <= matches; ++match) {
-        web::PumpPendingInput();
-        if (!SearchWindowStillOpen(window)) return false;
+        if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
         std::vector<std::string> cells;
         for (int group = 1; group <= matcher.GroupCount(); ++group)
             cells.push_back(text::ReplaceAllAnsi(matcher.GroupText(match, group), kUnrepresentable,
                                                  kMiddleDot));
-        AppendRow(window->bookList, cells);
+        rows.Add(cells);
     }
+    rows.Flush();
     return true;
 }
 

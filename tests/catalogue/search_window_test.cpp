@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -153,6 +154,35 @@ TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
     EXPECT_TRUE(searchWindow.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
+}
+
+// A click on "关闭" that waits while the longest list a book may have is listed is
+// handled within the fill, a batch or so after it began, and no row is added after it.
+// (The time it takes is measured in bench/catalogue.)
+TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
+    LoadSearchWindow(nullptr);
+    ChapterList chapters;
+    for (int n = 1; n <= kMaxChapters; ++n)
+        chapters.Append(
+            {"第" + std::to_string(n) + "集", "http://h/" + std::to_string(n) + ".mp3"});
+    const QPointer<SearchWindow> window = searchWindow;
+    const QPointer<QTreeWidget> view = window->chapterListView;
+    QPushButton* close = window->closeButton;
+    int rowsAtClose = -1;
+    QObject::connect(close, &QPushButton::clicked, [&] { rowsAtClose = RowCount(view); });
+    const QPoint middle = close->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            close, new QMouseEvent(type, middle, close->mapToGlobal(middle), Qt::LeftButton,
+                                   Qt::LeftButton, Qt::NoModifier));
+    }
+    EXPECT_FALSE(ListChapters(window, chapters));
+    EXPECT_TRUE(searchWindow.isNull());
+    EXPECT_GT(rowsAtClose, 0);
+    EXPECT_LT(rowsAtClose, kMaxChapters);
+    if (view) {
+        EXPECT_EQ(RowCount(view), rowsAtClose);
+    }
 }
 
 // While the keyword box has the focus "搜索" is the default button and Enter searches.
