@@ -342,7 +342,8 @@ void CreateSearchWindow() {
     window->keywordBox->setText(ToQString(ReadSetting("key")));
     // 3. The last results, and the mark of the book open in the player (whatever row
     // "searchid" names: the results may have changed since).
-    if (const std::optional<std::string> cache = fs::ReadWholeFile(CachePath(kSearchCache))) {
+    if (const std::optional<std::string> cache =
+            fs::ReadWholeFile(CachePath(kSearchCache), kMaxSearchCacheBytes)) {
         {
             RowFill rows(window->bookList);
             for (const CacheRecord& row : ParseSearchRecords(*cache)) rows.Add(row);

@@ -263,6 +263,11 @@ void OnPlayerWindowCreated(win::HWND window) {
     if (!CurrentStorage().writable) albumTitle = std::string(kNothingWritableNotice);
     albumTitleElement = skin.CreateElement(titleLeft, albumTitleTop, 1);
     ShowAlbumTitle();
+    // A settings write refused later is said there too, once; the next book replaces it.
+    SetSettingsNoticeHandler([](std::string_view notice) {
+        skin.SetElementText(albumTitleElement, std::string(notice), TitleFont(albumTitleSize),
+                            ArgbFromColor(albumTitleColour, 255));
+    });
     skin.SetElementClipRect(albumTitleElement, titleLeft, albumTitleTop, albumClipWidth,
                             albumClipHeight);
     skin.SetElementTextBox(albumTitleElement, 0, albumClipHeight);

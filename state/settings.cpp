@@ -47,10 +47,28 @@ int ReadSettingNumber(std::string_view key) {
     return text::LeadingInteger(ReadSetting(key));
 }
 
+namespace {
+
+// User-interface thread.
+std::function<void(std::string_view)> settingsNoticeHandler;
+bool readOnlyNoticeGiven = false;
+
+}  // namespace
+
+void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handler) {
+    settingsNoticeHandler = std::move(handler);
+    readOnlyNoticeGiven = false;
+}
+
 void WriteSetting(std::string_view key, std::string_view value) {
     std::string oneLine(value);
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
-    profile::WritePrivateProfileString(kSettingsSection, key, oneLine, SettingsPath());
+    const std::string path = SettingsPath();
+    if (profile::WritePrivateProfileString(kSettingsSection, key, oneLine, path)) return;
+    if (!readOnlyNoticeGiven && settingsNoticeHandler && fs::IsReadOnlyFile(path)) {
+        readOnlyNoticeGiven = true;
+        settingsNoticeHandler(kSettingsReadOnlyNotice);
+    }
 }
 
 void ReadChapterListCache() {

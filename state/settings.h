@@ -3,6 +3,7 @@
 // The settings file config.ini and the cache folder: beside the program, or in the
 // per-user folders when the program's folder cannot be written (state/storage.h).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ int ReadSettingNumber(std::string_view key);
 // Writes `value` under `key`. CR and LF are removed first: a title from the site can
 // hold them, and written as they stand they would start a line of their own.
 void WriteSetting(std::string_view key, std::string_view value);
+
+// What the listener is told, once, when a settings write is refused because the
+// settings file is read-only (the file is then left as its owner made it).
+inline constexpr std::string_view kSettingsReadOnlyNotice = "config.ini 是只读的：设置不会保存";
+// Receives that notice the first time a write is refused after the handler was set;
+// the player window sets one that shows it.
+void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handler);
 
 // Start-up read of the current book's chapter list cache into chapterList; when the
 // file does not exist, or "albumid" cannot name one, chapterList stays as it was.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 
 #include "platform/text/code_page.h"
@@ -72,18 +73,25 @@ void OverrideRunDirectory(std::string_view directory) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path) {
+    return ReadWholeFile(path, std::numeric_limits<std::uint64_t>::max() - 1);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t maxBytes) {
     FileDescriptor file{::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return std::nullopt;
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        const std::uint64_t wanted =
+            std::min<std::uint64_t>(sizeof buffer, maxBytes + 1 - bytes.size());
+        const ssize_t got = ::read(file.fd, buffer, static_cast<std::size_t>(wanted));
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > maxBytes) return std::nullopt;
     }
     return bytes;
 }

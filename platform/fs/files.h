@@ -21,6 +21,9 @@ void OverrideRunDirectory(std::string_view directory);
 
 // The whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(std::string_view path);
+// The same for a file a user may have made huge: nullopt too when it holds more than
+// `maxBytes`, found out by reading one byte beyond them and no further.
+std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t maxBytes);
 
 // Replaces the file with `bytes`. The bytes go to a temporary file in the same
 // folder ("<name>.XXXXXX", private until renamed) that is then renamed over the

@@ -104,7 +104,7 @@ std::string_view LimitValue(std::string_view value) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view fileName) {
-    const std::optional<std::string> file = fs::ReadWholeFile(fileName);
+    const std::optional<std::string> file = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
     if (!file) return std::string(LimitValue(defaultValue));
     const std::vector<Line> lines = ParseLines(*file);
     const std::optional<std::size_t> sectionLine = FindSection(lines, section);
@@ -116,7 +116,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view fileName) {
-    const std::string file = fs::ReadWholeFile(fileName).value_or(std::string());
+    std::string file;
+    if (fs::FileExists(fileName)) {
+        std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
+        if (!bytes) return false;
+        file = std::move(*bytes);
+    }
     const std::vector<Line> lines = ParseLines(file);
     const std::string keyLine = std::string(key) + "=" + std::string(value) + std::string(kLineEnd);
 

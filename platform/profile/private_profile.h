@@ -12,6 +12,7 @@
 // The file holds code page 936 bytes; names and values are passed through as bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,16 @@ namespace profile {
 
 constexpr std::size_t kMaxProfileValue = 10239;
 
+// A file larger than this reads as missing (every key gives its default) and is not
+// rewritten (a write returns false). A settings file holds a few hundred bytes; one
+// grown huge would otherwise be read whole at every read and every write.
+constexpr std::uint64_t kMaxProfileFileBytes = 256 * 1024;
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view fileName);
 
-// False when the file could not be written.
+// False when the file could not be written, or is too large or unreadable to be
+// rewritten without losing what it holds.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
 

@@ -1,6 +1,10 @@
 #include "state/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "state/process_objects.h"
@@ -114,6 +118,25 @@ TEST_F(SettingsTest, AlbumIdThatCannotNameACacheFileIsNotRead) {
         EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}})) << id;
     }
     for (const char* id : {"10001", "abc-12_x", "三体"}) EXPECT_TRUE(IsSafeAlbumId(id)) << id;
+}
+
+// A settings file its user made read-only is left alone, and the listener is told once,
+// however many writes are refused; a handler set anew (a new window) is told again.
+TEST_F(SettingsTest, ReadOnlySettingsAreSaidOnce) {
+    WriteSetting("album", "三体");
+    std::vector<std::string> told;
+    SetSettingsNoticeHandler([&](std::string_view notice) { told.emplace_back(notice); });
+    WriteSetting("voice", "300");
+    EXPECT_TRUE(told.empty());
+    ASSERT_EQ(chmod(SettingsPath().c_str(), 0444), 0);
+    WriteSetting("voice", "400");
+    WriteSetting("episode", "第二集");
+    EXPECT_EQ(told, (std::vector<std::string>{std::string(kSettingsReadOnlyNotice)}));
+    EXPECT_EQ(ReadSetting("voice"), "300");
+    SetSettingsNoticeHandler([&](std::string_view notice) { told.emplace_back(notice); });
+    WriteSetting("voice", "500");
+    EXPECT_EQ(told.size(), 2u);
+    SetSettingsNoticeHandler({});
 }
 
 }  // namespace

@@ -96,6 +96,25 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
     }
 }
 
+// A search cache past its bounds: a file too large is not read at all, and no more
+// than the row bound is listed or written.
+TEST_F(SearchWindowTest, SearchCacheBounds) {
+    const std::string row = "1|甲|作者|播音";
+    std::string many = row;
+    for (std::size_t n = 1; n < kMaxSearchRows + 5; ++n) many += "*" + row;
+    EXPECT_EQ(ParseSearchRecords(many).size(), kMaxSearchRows);
+    EXPECT_EQ(ParseSearchRecords(SearchCacheText(ParseSearchRecords(many + many))).size(),
+              kMaxSearchRows);
+    const std::string huge = row + "*" + std::string(kMaxSearchCacheBytes, 'x');
+    for (const std::string* cache : std::initializer_list<const std::string*>{&many, &huge}) {
+        ASSERT_TRUE(fs::WriteWholeFile(CachePath(kSearchCache), *cache));
+        LoadSearchWindow(nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(RowCount(searchWindow->bookList)),
+                  cache == &many ? kMaxSearchRows : 0);
+        delete searchWindow.data();
+    }
+}
+
 // Separators inside a field never make a row read back as another row or drop it
 // (which would move the remembered row number); "亅" ends in the byte of "|".
 TEST(SearchCache, FieldsWithSeparatorsReadBackAsTheSameRows) {

@@ -117,4 +117,32 @@ TEST_F(ProfileTest, MissingFileGivesDefaultAndLongValuesAreCut) {
     EXPECT_EQ(GetPrivateProfileString("config", "long", "", file), longValue.substr(0, profile::kMaxProfileValue - 1));
 }
 
+// A settings file grown past its bound (a hostile or broken one) reads as missing and
+// is left as it is, so neither a read nor a write reads it whole; one at the bound is
+// still a settings file.
+TEST_F(ProfileTest, HugeFileIsNeitherReadNorRewritten) {
+    const std::string head = "[config]\r\nvoice=250\r\n";
+    for (const std::uint64_t size :
+         {profile::kMaxProfileFileBytes, profile::kMaxProfileFileBytes + 1}) {
+        const std::string bytes = head + std::string(size - head.size(), ';');
+        ASSERT_TRUE(fs::WriteWholeFile(file, bytes));
+        const bool huge = size > profile::kMaxProfileFileBytes;
+        EXPECT_EQ(GetPrivateProfileString("config", "voice", "600", file), huge ? "600" : "250")
+            << size;
+        EXPECT_EQ(WritePrivateProfileString("config", "voice", "300", file), !huge) << size;
+        if (huge) {
+            EXPECT_EQ(fs::FileSize(file), size);
+        }
+    }
+}
+
+// A bounded read stops one byte past its bound.
+TEST_F(ProfileTest, BoundedReadRefusesOnlyWhatIsLarger) {
+    ASSERT_TRUE(fs::WriteWholeFile(file, std::string(70000, 'x')));
+    EXPECT_EQ(fs::ReadWholeFile(file, 70000)->size(), 70000u);
+    EXPECT_EQ(fs::ReadWholeFile(file, 69999), std::nullopt);
+    EXPECT_EQ(fs::ReadWholeFile(file, 0), std::nullopt);
+    EXPECT_EQ(fs::ReadWholeFile(dir.path + "/missing", 10), std::nullopt);
+}
+
 }  // namespace
