@@ -11,7 +11,6 @@
 namespace {
 
 constexpr gfx::ARGB clearColor = 0x00FFFFFF;  // fully transparent
-constexpr double pi = 3.1415926535;
 constexpr float zeroTolerance = 1e-7f;
 
 bool NonZero(float value) { return std::fabs(value) > zeroTolerance; }
@@ -116,9 +115,10 @@ void SkinEngine::PrepareElements() {
         gfx::GdipGetImageHeight(element.image, &naturalHeight);
         element.width = static_cast<std::int32_t>(naturalWidth);
         element.height = static_cast<std::int32_t>(naturalHeight);
-        ApplyDrawnSize(element);
-        const std::int32_t uw = element.drawnWidth;
-        const std::int32_t uh = element.drawnHeight;
+        // 8 and 13 too: the turned box and its place, by the rule the operations use.
+        const UnturnedSize unturned = ApplyDrawnBox(element);
+        const std::int32_t uw = unturned.width;
+        const std::int32_t uh = unturned.height;
 
         // 7. The frame of an animated picture, every time.
         if (element.gifFrameCount != 0) {
@@ -145,12 +145,7 @@ void SkinEngine::PrepareElements() {
         };
 
         if (element.rotation != 0) {
-            // 8. The bounding box of the turned picture, and the cache drawn turned.
-            const double theta = element.rotation * pi / 180;
-            element.drawnWidth = static_cast<std::int32_t>(
-                std::round(std::fabs(uh * std::sin(theta)) + std::fabs(uw * std::cos(theta))));
-            element.drawnHeight = static_cast<std::int32_t>(
-                std::round(std::fabs(uh * std::cos(theta)) + std::fabs(uw * std::sin(theta))));
+            // 8. The cache drawn turned, into the turned box.
             if (element.dirty) {
                 ReleaseElementCache(position);
                 CreateElementCache(position);
@@ -203,9 +198,7 @@ void SkinEngine::PrepareElements() {
                                                    nullptr, gfx::ColorMatrixFlagsDefault);
         }
 
-        // 13-14. Where it goes, keeping the centre of the unturned box, cut by its clip.
-        element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
-        element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
+        // 14. Where it goes (placed above), cut by its clip.
         ElementBlend blend;
         blend.id = element.id;
         blend.bitmap = element.cacheHbitmap;

@@ -168,23 +168,7 @@ void SkinEngine::DeleteAllElements() {
 }
 
 void SkinEngine::UpdateRotatedBounds(std::int32_t position) {
-    SkinElement* element = ElementAt(position);
-    if (!element) return;
-    if (element->scaleX != -1) {
-        element->drawnWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(element->width) * element->scaleX / 1000);
-        element->drawnHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(element->height) * element->scaleY / 1000);
-    }
-    if (element->fixedWidth != -1) {
-        element->drawnWidth = element->fixedWidth;
-        element->drawnHeight = element->fixedHeight;
-    }
-    const double w = element->drawnWidth;
-    const double h = element->drawnHeight;
-    const double a = element->rotation * pi / 180;
-    element->drawnWidth = static_cast<std::int32_t>(std::fabs(h * std::sin(a)) + std::fabs(w * std::cos(a)));
-    element->drawnHeight = static_cast<std::int32_t>(std::fabs(h * std::cos(a)) + std::fabs(w * std::sin(a)));
-    element->drawnLeft = static_cast<std::int32_t>(element->x + (w - element->drawnWidth) / 2);
-    element->drawnTop = static_cast<std::int32_t>(element->y + (h - element->drawnHeight) / 2);
+    if (SkinElement* element = ElementAt(position)) ApplyDrawnBox(*element);
 }
 
 void SkinEngine::SetElementVisible(ElementId id, std::int32_t visible) {

@@ -3,6 +3,7 @@
 
 #include "skin/skin_engine.h"
 
+#include <cmath>
 #include <utility>
 
 ArgbColor ArgbFromColor(std::uint32_t color, std::optional<std::int32_t> alpha) {
@@ -38,6 +39,23 @@ void ApplyDrawnSize(SkinElement& element) {
         element.drawnWidth = element.fixedWidth;
         element.drawnHeight = element.fixedHeight;
     }
+}
+
+UnturnedSize ApplyDrawnBox(SkinElement& element) {
+    constexpr double pi = 3.1415926535;
+    ApplyDrawnSize(element);
+    const std::int32_t uw = element.drawnWidth;
+    const std::int32_t uh = element.drawnHeight;
+    if (element.rotation != 0) {
+        const double theta = element.rotation * pi / 180;
+        element.drawnWidth = static_cast<std::int32_t>(
+            std::round(std::fabs(uh * std::sin(theta)) + std::fabs(uw * std::cos(theta))));
+        element.drawnHeight = static_cast<std::int32_t>(
+            std::round(std::fabs(uh * std::cos(theta)) + std::fabs(uw * std::sin(theta))));
+    }
+    element.drawnLeft = element.x - element.drawnWidth / 2 + uw / 2;
+    element.drawnTop = element.y - element.drawnHeight / 2 + uh / 2;
+    return {uw, uh};
 }
 
 SkinEngine::SkinEngine() { BindEntryPoints(); }

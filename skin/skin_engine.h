@@ -309,6 +309,16 @@ struct FrameBox {
 // size when one is set.
 void ApplyDrawnSize(SkinElement& element);
 
+// The element's drawn box, by one rule for composition and for the operations that
+// turn or size an element, so that it reads the same before a frame as after it: the
+// unturned size (ApplyDrawnSize), then, while `rotation` is not 0, the bounding box of
+// the turned picture (rounded), placed so that it keeps the unturned box's centre.
+// Returns the unturned size.
+struct UnturnedSize {
+    std::int32_t width = 0, height = 0;
+};
+UnturnedSize ApplyDrawnBox(SkinElement& element);
+
 class SkinEngine {
 public:
     // Creation: every field empty, the sub-records made, the eight entry points bound

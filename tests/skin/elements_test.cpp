@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "skin_fixture.h"
 
 namespace {
@@ -79,6 +81,41 @@ TEST_F(SkinTest, RotatedElementReportsTheLeftOfItsTurnedBox) {
     EXPECT_EQ(engine->GetElementY(id), -5);
     engine->SetElementRotation(id, 0);
     EXPECT_EQ(engine->GetElementX(id), 10);
+}
+
+// The turned box is the same whether read before a frame or after one, and a turn
+// starts from the unturned size, never from the last turned box.
+TEST_F(SkinTest, TurnedBoxIsOneRuleBeforeAndAfterAFrame) {
+    Attach();
+    const std::vector<std::vector<float>> turns = {{30}, {90, 30}, {45},     {-30},
+                                                   {33}, {180},    {90, 270}};
+    for (const std::vector<float>& sequence : turns) {
+        const ElementId id = engine->CreateElement(11, 21, 1, "e");
+        GiveSolidPicture(id, 101, 51, 0xFFFF0000);
+        for (float degrees : sequence) engine->SetElementRotation(id, degrees);
+        auto box = [&] {
+            return std::vector<int>{engine->GetElementX(id), engine->GetElementY(id),
+                                    engine->GetElementWidth(id), engine->GetElementHeight(id)};
+        };
+        const std::vector<int> before = box();
+        Frame();
+        EXPECT_EQ(box(), before) << sequence.size() << " turns to " << sequence.back();
+        const ElementId fresh = engine->CreateElement(11, 21, 1, "f");
+        GiveSolidPicture(fresh, 101, 51, 0xFFFF0000);
+        engine->SetElementRotation(fresh, sequence.back());
+        EXPECT_EQ(engine->GetElementWidth(fresh), before[2]) << sequence.back();
+        EXPECT_EQ(engine->GetElementHeight(fresh), before[3]) << sequence.back();
+        engine->DeleteElement(id);
+        engine->DeleteElement(fresh);
+    }
+    // 101 x 51 turned by 30 degrees: a box of 113 x 95 about the same centre.
+    const ElementId id = engine->CreateElement(11, 21, 1, "e");
+    GiveSolidPicture(id, 101, 51, 0xFFFF0000);
+    engine->SetElementRotation(id, 30);
+    EXPECT_EQ(engine->GetElementWidth(id), 113);
+    EXPECT_EQ(engine->GetElementHeight(id), 95);
+    EXPECT_EQ(engine->GetElementX(id), 11 - 56 + 50);
+    EXPECT_EQ(engine->GetElementY(id), 21 - 47 + 25);
 }
 
 TEST_F(SkinTest, BrightnessOutsideItsRangeIsRefused) {
