@@ -4,10 +4,13 @@
 #include <string>
 
 #include "platform/win/input.h"
+#include "platform/win/timers.h"
+#include "platform/win/tooltip.h"
 #include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_actions.h"
 #include "player/player_layout.h"
+#include "player/player_menu.h"
 #include "player/player_state.h"
 #include "player/progress_line.h"
 #include "player/window_position.h"
@@ -41,6 +44,32 @@ std::int32_t EndProgramWhenClosed() {
     return 0;
 }
 
+// The tooltip waits on a timer of the window for the cursor to rest on one element.
+constexpr win::UINT_PTR toolTipTimerId = 0x5108;
+ElementId toolTipElement = 0;
+
+void CancelToolTip() {
+    win::KillTimer(skin.GetWindowHandle(), toolTipTimerId);
+    toolTipElement = 0;
+    win::HideToolTip();
+}
+
+void ShowToolTipIfStillHovered(win::HWND window, win::UINT, win::UINT_PTR, win::DWORD) {
+    win::KillTimer(window, toolTipTimerId);
+    if (toolTipElement == 0 || skin.hoverId != toolTipElement) return;
+    win::POINT cursor;
+    win::GetCursorPos(&cursor);
+    win::ShowToolTip(window, cursor.x, cursor.y, ButtonToolTip(toolTipElement));
+}
+
+void WaitForToolTip(ElementId hovered) {
+    CancelToolTip();
+    if (ButtonToolTip(hovered).empty()) return;
+    toolTipElement = hovered;
+    win::SetTimer(skin.GetWindowHandle(), toolTipTimerId, win::kToolTipDelay,
+                  ShowToolTipIfStillHovered);
+}
+
 // The stream and the setting "voice" take `level`, whatever moved the knob.
 void TakeVolume(std::int32_t level) {
     volumeLevel = level;
@@ -56,20 +85,37 @@ std::int32_t VolumeAtKnobX(std::int32_t x) {
                                      (volumeKnobRight - volumeKnobLeft) * 1000);
 }
 
+std::string ButtonToolTip(ElementId id) {
+    if (id == 0) return {};
+    if (id == previousButton) return "上一集";
+    if (id == playButton) return "播放";
+    if (id == pauseButton) return "暂停";
+    if (id == nextButton) return "下一集";
+    if (id == searchButton) return "搜索";
+    if (id == volumeKnob || id == volumeTrack) return "音量 " + std::to_string(volumeLevel / 10) + "%";
+    if (id == minimiseButton) return "最小化";
+    if (id == closeButton) return "关闭";
+    return {};
+}
+
 std::int32_t OnButtonEnter(ElementId hovered, ElementId /*pressed*/) {
     OnProgressEnter(hovered);
     if (HasFeedback(hovered)) skin.FadeElement(hovered, fullAlpha, hoverAlpha);
+    WaitForToolTip(hovered);
     return 0;
 }
 
 std::int32_t OnButtonLeave(ElementId left, ElementId /*pressed*/) {
     OnProgressLeave(left);
     if (HasFeedback(left)) skin.FadeElement(left, hoverAlpha, fullAlpha);
+    if (left == toolTipElement) CancelToolTip();
     return 0;
 }
 
 std::int32_t OnElementPressed(ElementId pressed) {
     const win::HWND window = skin.GetWindowHandle();
+    // A press is no rest: the tooltip goes.
+    CancelToolTip();
     // A hover fade still running stops where it is.
     skin.StopFade(pressed);
     if (IsPressableButton(pressed)) {
@@ -158,4 +204,5 @@ void RegisterPlayerInputHandlers() {
     skin.SetOnElementMouseMove(OnMouseMovedOverElement);
     skin.SetOnWheel(OnWheelTurned);
     skin.SetOnKeyDown(OnPlayerKeyDown);
+    skin.SetOnRightUp(OnPlayerRightButtonUp);
 }

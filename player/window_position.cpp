@@ -64,6 +64,16 @@ bool FitsWorkArea(const win::POINT& place) {
            place.y + playerWindowHeight <= workArea.y + workArea.height;
 }
 
+void SetAlwaysOnTop(bool onTop) {
+    win::SetWindowPos(skin.GetWindowHandle(), onTop ? win::HWND_TOPMOST : win::HWND_NOTOPMOST, 0,
+                      0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    WriteSetting("topmost", onTop ? "1" : "0");
+}
+
+bool AlwaysOnTop() {
+    return (win::GetWindowLong(skin.GetWindowHandle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
+}
+
 void PlaceWindowFromSettings() {
     keptPosition.reset();
     if (ReadSetting("topmost") == "1") {

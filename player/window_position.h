@@ -25,6 +25,11 @@ bool FitsWorkArea(const win::POINT& place);
 // window's moves.
 void PlaceWindowFromSettings();
 
+// Keeps the window above the others, or lets it go back among them, and remembers the
+// choice in "topmost" for the next start.
+void SetAlwaysOnTop(bool onTop);
+bool AlwaysOnTop();
+
 // How long the window must rest before its position is written, in milliseconds: a drag
 // moves it many times, and only where it ends is worth keeping.
 inline constexpr std::uint32_t windowRestDelay = 250;

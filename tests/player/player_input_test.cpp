@@ -1,7 +1,11 @@
 // The player's buttons and volume knob driven by synthetic mouse messages through the
 // window procedure, with the cursor placed where the messages say it is.
 
+#include <chrono>
+#include <vector>
+
 #include "chapter_server.h"
+#include "platform/win/tooltip.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
 
@@ -163,6 +167,46 @@ TEST_F(PlayerInputTest, SearchButtonLoadsTheSearchWindowWhenThereIsOne) {
     Click(searchButton);
     loadSearchWindow = nullptr;
     EXPECT_EQ(loads, 1);
+}
+
+// Resting on a button for a moment shows what it does; leaving takes it away.
+TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
+    Setting("voice", "610");
+    OpenAndWait();
+    const struct {
+        const ElementId* id;
+        const char* text;
+    } cases[] = {{&previousButton, "上一集"}, {&playButton, "播放"},     {&nextButton, "下一集"},
+                 {&searchButton, "搜索"},     {&volumeKnob, "音量 61%"}, {&minimiseButton, "最小化"},
+                 {&closeButton, "关闭"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MoveTo(Handle(), CentreX(*c.id), CentreY(*c.id));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(win::ShownToolTip(), "");
+        ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip() == c.text; }));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+        MoveTo(Handle(), emptyX, emptyY);
+        ASSERT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+    }
+    // The pause button is hidden while nothing plays; its text is its own.
+    EXPECT_EQ(ButtonToolTip(pauseButton), "暂停");
+    EXPECT_EQ(ButtonToolTip(coverElement), "");
+}
+
+// Moving on before the moment is over shows nothing for the button left: the next
+// button's tooltip is the first to show.
+TEST_F(PlayerInputTest, PassingOverAButtonShowsNoTooltip) {
+    OpenAndWait();
+    MoveTo(Handle(), CentreX(nextButton), CentreY(nextButton));
+    MoveTo(Handle(), CentreX(searchButton), CentreY(searchButton));
+    std::vector<std::string> shown;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string text = win::ShownToolTip();
+        if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
+        return text == "搜索";
+    }));
+    EXPECT_EQ(shown, std::vector<std::string>{"搜索"});
 }
 
 }  // namespace
