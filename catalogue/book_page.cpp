@@ -120,6 +120,7 @@ void OpenSelectedBook() {
     }
     busy.reset();
     hold.reset();
+    FlushSettings();
     // Chapters the list lacks come from the site.
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(albumId, statedCount);

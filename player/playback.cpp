@@ -169,6 +169,7 @@ void RememberChapter(std::int32_t index, const std::string& title, const std::st
     WriteSetting("url", address);
     WriteSetting("position", "0");
     WriteSetting("length", "0");
+    FlushSettings();
 }
 
 }  // namespace
@@ -457,6 +458,8 @@ void ResetPlaybackWatch() {
 
 void SaveBookPlace() {
     SavePosition();
+    // A pause, another book, the exit: the place is kept on the disk, not just written.
+    FlushSettings();
     const std::string albumId = ReadSetting("albumid");
     if (albumId.empty()) return;
     // The book's speed, intro and outro stay as they are kept.

@@ -64,11 +64,16 @@ void WriteSetting(std::string_view key, std::string_view value) {
     std::string oneLine(value);
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
     const std::string path = SettingsPath();
-    if (profile::WritePrivateProfileString(kSettingsSection, key, oneLine, path)) return;
+    if (profile::WritePrivateProfileString(kSettingsSection, key, oneLine, path,
+                                           fs::Sync::Cheap)) return;
     if (!readOnlyNoticeGiven && settingsNoticeHandler && fs::IsReadOnlyFile(path)) {
         readOnlyNoticeGiven = true;
         settingsNoticeHandler(kSettingsReadOnlyNotice);
     }
+}
+
+void FlushSettings() {
+    fs::SyncFile(SettingsPath());
 }
 
 void ReadChapterListCache() {

@@ -46,7 +46,9 @@ std::string ReadSetting(std::string_view key);
 int ReadSettingNumber(std::string_view key);
 
 // Writes `value` under `key`. CR and LF are removed first: a title from the site can
-// hold them, and written as they stand they would start a line of their own.
+// hold them, and written as they stand they would start a line of their own. The write
+// does not wait for the disk (a knob drag writes at every step): the file is always
+// the old one or the new one, and FlushSettings makes it durable.
 void WriteSetting(std::string_view key, std::string_view value);
 
 // What the listener is told, once, when a settings write is refused because the
@@ -55,6 +57,11 @@ inline constexpr std::string_view kSettingsReadOnlyNotice = "config.ini 是只�
 // Receives that notice the first time a write is refused after the handler was set;
 // the player window sets one that shows it.
 void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handler);
+
+// Waits until the settings file as it stands is on the disk. Called where losing the
+// last writes to a power cut would matter: the end of a knob drag, a chapter start, a
+// book opened, a pause, the exit.
+void FlushSettings();
 
 // Start-up read of the current book's chapter list cache into chapterList; when the
 // file does not exist, or "albumid" cannot name one, chapterList stays as it was.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -56,6 +57,13 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::atomic<std::uint64_t> diskSyncs{0};
+
+bool CountedSync(int fd) {
+    ++diskSyncs;
+    return ::fsync(fd) == 0;
+}
+
 }  // namespace
 
 std::string RunDirectory() {
@@ -104,7 +112,7 @@ bool IsReadOnlyFile(std::string_view path) {
            ::access(native.c_str(), W_OK) != 0;
 }
 
-WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes) {
+WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes, Sync sync) {
     const std::string target = NativePath(path);
     // A rename would replace a read-only file as readily as any other; the user
     // made it read-only so that it stays as it is.
@@ -115,7 +123,7 @@ WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes) {
     std::string temporary = target + ".XXXXXX";
     FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (file.fd < 0) return WriteOutcome::Failed;
-    const bool written = WriteAll(file.fd, bytes) && ::fsync(file.fd) == 0;
+    const bool written = WriteAll(file.fd, bytes) && (sync == Sync::Cheap || CountedSync(file.fd));
     // mkostemp makes the file private; the result keeps the permissions (and, for
     // root, the owner) of the file it replaces, or those of an ordinary file.
     if (exists) {
@@ -134,8 +142,26 @@ WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes) {
     return WriteOutcome::Written;
 }
 
-bool WriteWholeFile(std::string_view path, std::string_view bytes) {
-    return ReplaceWholeFile(path, bytes) == WriteOutcome::Written;
+bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync) {
+    return ReplaceWholeFile(path, bytes, sync) == WriteOutcome::Written;
+}
+
+bool SyncFile(std::string_view path) {
+    const std::string native = NativePath(path);
+    FileDescriptor file{::open(native.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0 || !CountedSync(file.fd)) return false;
+    const std::string::size_type slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native.substr(0, slash);
+    FileDescriptor directory{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // Some file systems cannot sync a folder; the file's own bytes are safe all the same.
+    if (directory.fd >= 0) ::fsync(directory.fd);
+    return true;
+}
+
+std::uint64_t DiskSyncCount() {
+    return diskSyncs.load();
 }
 
 std::size_t RemoveStaleTemporaries(std::string_view folder) {

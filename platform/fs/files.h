@@ -25,17 +25,34 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 // `maxBytes`, found out by reading one byte beyond them and no further.
 std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t maxBytes);
 
+// How a replaced file reaches the disk. Durable: the temporary's bytes are on the
+// disk before the rename (fsync). Cheap: no waiting for the disk; the rename still
+// leaves a reader, or a process killed at any point, the old file or the new one, and
+// SyncFile later makes the new one durable. For files written often, such as the
+// settings while a knob is dragged.
+enum class Sync { Durable, Cheap };
+
 // Replaces the file with `bytes`. The bytes go to a temporary file in the same
 // folder ("<name>.XXXXXX", private until renamed) that is then renamed over the
 // target, so a crash mid-write never leaves a half-written file. A file the user
 // made read-only is left alone; a replaced file keeps its permissions (a new one
 // gets 0644).
 enum class WriteOutcome { Written, ReadOnly, Failed };
-WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes);
+WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes,
+                              Sync sync = Sync::Durable);
 
 // ReplaceWholeFile == Written: false when the folder is missing or not writable or
 // the file is read-only.
-bool WriteWholeFile(std::string_view path, std::string_view bytes);
+bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync = Sync::Durable);
+
+// Makes the file as it now stands durable: its bytes (fsync), then its name in its
+// folder (fsync of the folder), so that a rename made by a cheap write survives a
+// power loss too. False when the file cannot be opened or synced.
+bool SyncFile(std::string_view path);
+
+// How many times this process has waited for the disk to take a file's bytes (each
+// fsync of a file); benches and tests read it to see which writes wait.
+std::uint64_t DiskSyncCount();
 
 // True for an existing file that we may not write: one without any write
 // permission bit (this holds even for root, who passes every permission check),

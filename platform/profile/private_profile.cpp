@@ -115,7 +115,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               std::string_view fileName) {
+                               std::string_view fileName, fs::Sync sync) {
     std::string file;
     if (fs::FileExists(fileName)) {
         std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
@@ -146,7 +146,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
         EndLastLine(out);  // only the file's last line can lack its LF
         out += keyLine + file.substr(line.end);
     }
-    return fs::WriteWholeFile(fileName, out);
+    return fs::WriteWholeFile(fileName, out, sync);
 }
 
 }  // namespace profile

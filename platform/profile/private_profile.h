@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/files.h"
+
 namespace profile {
 
 constexpr std::size_t kMaxProfileValue = 10239;
@@ -30,7 +32,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // False when the file could not be written, or is too large or unreadable to be
 // rewritten without losing what it holds.
+// `sync` as for fs::ReplaceWholeFile: a cheap write leaves the old file or the new one
+// but does not wait for the disk.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, std::string_view fileName);
+                               std::string_view value, std::string_view fileName,
+                               fs::Sync sync = fs::Sync::Durable);
 
 }  // namespace profile

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/fs/files.h"
 #include "temp_dir.h"
@@ -31,6 +37,68 @@ TEST(Files, WriteIntoMissingFolderFails) {
     TempDir dir;
     EXPECT_FALSE(fs::WriteWholeFile(dir.path + "/caches/lists/1.txt", "x"));
     EXPECT_FALSE(fs::FileExists(dir.path + "/caches"));
+}
+
+// Only durable writes and SyncFile wait for the disk; a cheap write is read back at
+// once all the same.
+TEST(Files, OnlyDurableWritesAndSyncsWaitForTheDisk) {
+    TempDir dir;
+    const std::string path = dir.path + "/config.ini";
+    const std::uint64_t before = fs::DiskSyncCount();
+    ASSERT_TRUE(fs::WriteWholeFile(path, "cheap", fs::Sync::Cheap));
+    EXPECT_EQ(fs::ReadWholeFile(path), "cheap");
+    EXPECT_EQ(fs::DiskSyncCount(), before);
+    ASSERT_TRUE(fs::WriteWholeFile(path, "durable"));
+    EXPECT_EQ(fs::DiskSyncCount(), before + 1);
+    EXPECT_TRUE(fs::SyncFile(path));
+    EXPECT_EQ(fs::DiskSyncCount(), before + 2);
+    EXPECT_FALSE(fs::SyncFile(dir.path + "/missing.ini"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// A process killed while it rewrites a file, at any moment, leaves the old file or the
+// new one whole, never a mix or a part: a child rewrites a large file over and over
+// with cheap writes and is killed at different moments. Some kills must land inside a
+// write (its temporary is left behind), or the test would prove nothing.
+TEST(Files, AKilledCheapWriteLeavesTheOldOrTheNewFile) {
+    TempDir dir;
+    const std::string path = dir.path + "/config.ini";
+    const std::string first(4 << 20, 'a'), second = std::string(4 << 20, 'b') + "end";
+    ASSERT_TRUE(fs::WriteWholeFile(path, first));
+    int interrupted = 0;
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            [[maybe_unused]] const ssize_t sent = ::write(ready[1], "r", 1);
+            for (bool flip = false;; flip = !flip) {
+                fs::ReplaceWholeFile(path, flip ? first : second, fs::Sync::Cheap);
+            }
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&wait, 1, 10000), 1) << "the writer did not start";
+        ::close(ready[0]);
+        // Kills spread over a few writes' time.
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 700));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const std::optional<std::string> now = fs::ReadWholeFile(path);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_TRUE(*now == first || *now == second)
+            << "round " << round << ": " << now->size() << " bytes";
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            if (entry.path().filename() == "config.ini") continue;
+            ++interrupted;
+            std::filesystem::remove(entry.path());
+        }
+    }
+    EXPECT_GT(interrupted, 0);
 }
 
 int ModeOf(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chapter_server.h"
+#include "platform/fs/files.h"
 #include "platform/win/tooltip.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
@@ -139,14 +140,22 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
         int volume;
     } steps[] = {{155, 283, 600}, {156, 156, 0},  {261, 261, 497}, {368, 261, 497},
                  {367, 367, 1000}, {100, 367, 1000}};
+    // Every accepted step stores "voice" at once, without waiting for the disk; the
+    // release waits, once.
+    const std::uint64_t syncs = fs::DiskSyncCount();
     for (const auto& s : steps) {
         MoveTo(Handle(), s.knobX + grip, y + 30, true);  // off the track vertically, too
         EXPECT_EQ(skin.GetElementX(volumeKnob), s.expectedX) << s.knobX;
         EXPECT_EQ(skin.GetElementY(volumeKnob), 92) << s.knobX;
         EXPECT_EQ(volumeLevel, s.volume) << s.knobX;
+        if (s.expectedX != 283) {
+            EXPECT_EQ(ReadSetting("voice"), std::to_string(s.volume));
+        }
     }
+    EXPECT_EQ(fs::DiskSyncCount(), syncs);
     Release(Handle(), 367 + grip, y);
     EXPECT_EQ(ReadSetting("voice"), "1000");
+    EXPECT_EQ(fs::DiskSyncCount(), syncs + 1);
     // Moving without the knob pressed moves nothing.
     MoveTo(Handle(), 200, y);
     EXPECT_EQ(skin.GetElementX(volumeKnob), 367);
