@@ -12,6 +12,7 @@
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
+#include "state/settings.h"
 #include "state/storage.h"
 
 int RunProgram() {
@@ -39,8 +40,9 @@ int RunProgram() {
 }
 
 void OnProgramExit() {
-    // The place inside the chapter, before the player goes.
+    // The place inside the chapter, before the player goes, and on the disk.
     SaveBookPlace();
+    FinishSettingsFlush();
     DestroySkin();
     FreePlayerTexts();
     DestroyProcessObjects();

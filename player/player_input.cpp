@@ -141,7 +141,7 @@ std::int32_t OnElementPressed(ElementId pressed) {
 
 std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     win::ReleaseCapture();
-    // The drag wrote "voice" at every step without waiting; its end waits once.
+    // The drag wrote "voice" at every step without waiting; its end has it synced once.
     if (pressed != 0 && pressed == volumeKnob) FlushSettings();
     if (OnProgressReleased(pressed)) return 0;
     // Close and minimise act on where the press went down; the others on where it ends.

@@ -73,7 +73,11 @@ void WriteSetting(std::string_view key, std::string_view value) {
 }
 
 void FlushSettings() {
-    fs::SyncFile(SettingsPath());
+    fs::SyncFileSoon(SettingsPath());
+}
+
+void FinishSettingsFlush() {
+    fs::WaitForDiskSyncs();
 }
 
 void ReadChapterListCache() {

@@ -58,10 +58,13 @@ inline constexpr std::string_view kSettingsReadOnlyNotice = "config.ini 是只�
 // the player window sets one that shows it.
 void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handler);
 
-// Waits until the settings file as it stands is on the disk. Called where losing the
-// last writes to a power cut would matter: the end of a knob drag, a chapter start, a
-// book opened, a pause, the exit.
+// Has the settings file as it stands put on the disk, by a thread of its own so that
+// the caller does not wait. Called where losing the last writes to a power cut would
+// matter: the end of a knob drag, a chapter start, a book opened, a pause, the exit.
 void FlushSettings();
+
+// Waits, within a bound, until what FlushSettings asked for is on the disk: at exit.
+void FinishSettingsFlush();
 
 // Start-up read of the current book's chapter list cache into chapterList; when the
 // file does not exist, or "albumid" cannot name one, chapterList stays as it was.

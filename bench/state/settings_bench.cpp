@@ -1,5 +1,6 @@
 // What dragging the volume knob costs the user-interface thread in settings writes:
-// "voice" stored at each of 40 steps, then made durable once at the release. The
+// "voice" stored at each of 40 steps, then made durable once at the release (by a
+// thread of its own: the time here is the user-interface thread's). The
 // anchor, in the same run, is the same 40 writes each waiting for the disk, as every
 // write did before. The settings file is beside the program (the run directory), on
 // the disk the program would use, with the keys a settings file holds after use.
@@ -48,6 +49,10 @@ void Drag(benchmark::State& state, bool waitEachStep) {
             }
         }
         if (!waitEachStep) FlushSettings();
+        // The flush runs on its own thread; each drag starts with it done.
+        state.PauseTiming();
+        fs::WaitForDiskSyncs();
+        state.ResumeTiming();
     }
     state.counters["disk_waits_per_drag"] = static_cast<double>(fs::DiskSyncCount() - syncsBefore) /
                                             static_cast<double>(state.iterations());

@@ -8,10 +8,13 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "platform/text/code_page.h"
 
@@ -158,6 +161,58 @@ bool SyncFile(std::string_view path) {
     // Some file systems cannot sync a folder; the file's own bytes are safe all the same.
     if (directory.fd >= 0) ::fsync(directory.fd);
     return true;
+}
+
+namespace {
+
+// The thread that makes files durable for SyncFileSoon. Made once and never destroyed:
+// it may still be waiting for work while the process's static objects go.
+struct DiskSyncer {
+    DiskSyncer() { std::thread([this] { Run(); }).detach(); }
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !pending.empty(); });
+            const std::string path = pending.front();
+            lock.unlock();
+            SyncFile(path);
+            lock.lock();
+            pending.pop_front();
+            idle.notify_all();
+        }
+    }
+
+    std::mutex mutex;  // guards `pending`
+    std::condition_variable wake, idle;
+    // Paths to sync; the front one is being synced while the list is not empty.
+    std::deque<std::string> pending;
+};
+
+DiskSyncer& Syncer() {
+    static DiskSyncer* const syncer = new DiskSyncer;
+    return *syncer;
+}
+
+}  // namespace
+
+void SyncFileSoon(std::string_view path) {
+    DiskSyncer& syncer = Syncer();
+    std::lock_guard guard(syncer.mutex);
+    // Already waiting its turn (not the front one, whose sync may have begun before
+    // the latest write): that sync will take this write too.
+    if (std::find(syncer.pending.begin() + (syncer.pending.empty() ? 0 : 1), syncer.pending.end(),
+                  path) != syncer.pending.end()) {
+        return;
+    }
+    syncer.pending.emplace_back(path);
+    syncer.wake.notify_one();
+}
+
+bool WaitForDiskSyncs(std::chrono::milliseconds bound) {
+    DiskSyncer& syncer = Syncer();
+    std::unique_lock lock(syncer.mutex);
+    return syncer.idle.wait_for(lock, bound, [&] { return syncer.pending.empty(); });
 }
 
 std::uint64_t DiskSyncCount() {

@@ -50,6 +50,15 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync = S
 // power loss too. False when the file cannot be opened or synced.
 bool SyncFile(std::string_view path);
 
+// SyncFile on a thread of its own, so that the caller (the user-interface thread) does
+// not wait for the disk; the same file asked for twice before its turn is synced once.
+void SyncFileSoon(std::string_view path);
+
+// Waits until every SyncFileSoon asked for so far is done, at most `bound` (the exit
+// waits, so that the last settings reach the disk). False when the bound ran out.
+inline constexpr std::chrono::milliseconds kDiskSyncWaitBound{5000};
+bool WaitForDiskSyncs(std::chrono::milliseconds bound = kDiskSyncWaitBound);
+
 // How many times this process has waited for the disk to take a file's bytes (each
 // fsync of a file); benches and tests read it to see which writes wait.
 std::uint64_t DiskSyncCount();

@@ -39,8 +39,8 @@ TEST(Files, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(fs::FileExists(dir.path + "/caches"));
 }
 
-// Only durable writes and SyncFile wait for the disk; a cheap write is read back at
-// once all the same.
+// Only durable writes and syncs wait for the disk; a cheap write is read back at once
+// all the same.
 TEST(Files, OnlyDurableWritesAndSyncsWaitForTheDisk) {
     TempDir dir;
     const std::string path = dir.path + "/config.ini";
@@ -54,6 +54,14 @@ TEST(Files, OnlyDurableWritesAndSyncsWaitForTheDisk) {
     EXPECT_EQ(fs::DiskSyncCount(), before + 2);
     EXPECT_FALSE(fs::SyncFile(dir.path + "/missing.ini"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+
+    // Asked for from this thread, done on another; asked for twice while waiting its
+    // turn, done at least once and never more often than asked.
+    fs::SyncFileSoon(path);
+    fs::SyncFileSoon(path);
+    ASSERT_TRUE(fs::WaitForDiskSyncs());
+    EXPECT_GE(fs::DiskSyncCount(), before + 3);
+    EXPECT_LE(fs::DiskSyncCount(), before + 4);
 }
 
 // A process killed while it rewrites a file, at any moment, leaves the old file or the

@@ -141,7 +141,7 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     } steps[] = {{155, 283, 600}, {156, 156, 0},  {261, 261, 497}, {368, 261, 497},
                  {367, 367, 1000}, {100, 367, 1000}};
     // Every accepted step stores "voice" at once, without waiting for the disk; the
-    // release waits, once.
+    // release has the file synced, once.
     const std::uint64_t syncs = fs::DiskSyncCount();
     for (const auto& s : steps) {
         MoveTo(Handle(), s.knobX + grip, y + 30, true);  // off the track vertically, too
@@ -155,6 +155,7 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     EXPECT_EQ(fs::DiskSyncCount(), syncs);
     Release(Handle(), 367 + grip, y);
     EXPECT_EQ(ReadSetting("voice"), "1000");
+    EXPECT_TRUE(fs::WaitForDiskSyncs());
     EXPECT_EQ(fs::DiskSyncCount(), syncs + 1);
     // Moving without the knob pressed moves nothing.
     MoveTo(Handle(), 200, y);
