@@ -88,14 +88,20 @@ void BeginWatch(std::int64_t fromMs) {
     watch.paused = false;
 }
 
+// Closes what is open and opens the current chapter at `fromMs`, with the listener's
+// volume and speed.
+void OpenCurrentStreamAt(std::int64_t fromMs) {
+    player.Stop(1);
+    player.SetDeviceType("mp3");
+    player.PlayAt(streamUrl, fromMs);
+    player.SetVolume(std::to_string(volumeLevel));
+    ApplySpeedToStream();
+}
+
 // Opens the current chapter again at its last place.
 void Reopen() {
     ++watch.attempt;
-    player.Stop(1);
-    player.SetDeviceType("mp3");
-    player.PlayAt(streamUrl, watch.resumeMs);
-    player.SetVolume(std::to_string(volumeLevel));
-    ApplySpeedToStream();
+    OpenCurrentStreamAt(watch.resumeMs);
     watch.health = Health::Starting;
     watch.lastPlayingMs = -1;
     watch.lastMove = Clock::now();
@@ -383,11 +389,7 @@ void PlayPressed() {
         }
         const std::int64_t lead = watch.resumeLeadIn ? kResumeLeadMs : 0;
         const std::int64_t from = saved > lead ? saved - lead : 0;
-        player.Stop(1);
-        player.SetDeviceType("mp3");
-        player.PlayAt(streamUrl, from);
-        player.SetVolume(std::to_string(volumeLevel));
-        ApplySpeedToStream();
+        OpenCurrentStreamAt(from);
         BeginWatch(from);
     } else if (watch.health == Health::Idle || watch.openUrl != streamUrl) {
         // Opens streamUrl from its beginning; a stream of another chapter (a book was
@@ -519,11 +521,7 @@ void MoveInChapter(std::int64_t positionMs) {
     const std::int64_t length = ChapterLengthMs();
     if (pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1) {
         // Playing (or about to): on from there, the stream opened at that place.
-        player.Stop(1);
-        player.SetDeviceType("mp3");
-        player.PlayAt(streamUrl, to);
-        player.SetVolume(std::to_string(volumeLevel));
-        ApplySpeedToStream();
+        OpenCurrentStreamAt(to);
         BeginWatch(to);
         SetStatusTimer(statusTimerPeriod);
     } else {
