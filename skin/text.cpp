@@ -128,15 +128,15 @@ struct SkinEngine::TextCache {
     gfx::GraphicsHolder scratchGraphics;
     std::int32_t scratchWidth = 0, scratchHeight = 0;
 
-    const FontTools& FontFor(const FontSpec& spec) {
-        Key key{spec.faceName, spec.size, FontStyleOf(spec)};
+    const FontTools& FontFor(const FontSpec& font) {
+        Key key{font.faceName, font.size, FontStyleOf(font)};
         auto found = fonts.find(key);
         if (found != fonts.end()) return found->second;
         if (fonts.size() >= maxFonts) fonts.clear();
         FontTools& made = fonts[key];
-        const std::u16string face = Utf16Of(SkinEngine::ToWideText(spec.faceName));
+        const std::u16string face = Utf16Of(SkinEngine::ToWideText(font.faceName));
         gfx::GdipCreateFontFamilyFromName(face.c_str(), nullptr, made.family.Receive());
-        gfx::GdipCreateFont(made.family.Get(), static_cast<gfx::REAL>(spec.size), key.style,
+        gfx::GdipCreateFont(made.family.Get(), static_cast<gfx::REAL>(font.size), key.style,
                             gfx::UnitPixel, made.font.Receive());
         return made;
     }
