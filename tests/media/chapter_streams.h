@@ -13,6 +13,7 @@
 #include <string>
 
 #include "loopback_server.h"
+#include "silent_server.h"
 
 class ChapterStreams : public support::LoopbackServer {
   public:
@@ -23,15 +24,4 @@ class ChapterStreams : public support::LoopbackServer {
 const std::string& FixtureBytes();
 
 // A port that takes connections and never answers them.
-class SilentServer {
-  public:
-    SilentServer();
-    ~SilentServer();
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    std::string Url(const std::string& path) const;
-
-  private:
-    int socket = -1;
-    int port = 0;
-};
+using support::SilentServer;

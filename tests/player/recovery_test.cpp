@@ -1,42 +1,17 @@
 // Keeping the listener's place: the position across a restart, streams that drop, fail
 // or never answer, served on loopback.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "chapter_server.h"
 #include "platform/mci/mci.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
+#include "silent_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A port that takes connections and never answers them.
-class SilentServer {
-  public:
-    SilentServer() {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(socket, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(socket); }
-    std::string Address(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
-
-  private:
-    int socket = -1;
-    int port = 0;
-};
+using support::SilentServer;
 
 class RecoveryTest : public PlayerWindowTest {
   protected:
@@ -63,8 +38,7 @@ class RecoveryTest : public PlayerWindowTest {
 // place and play resumes a few seconds before it. A place within 5 s of the end starts
 // the next chapter instead.
 TEST_F(RecoveryTest, PlaceInsideTheChapterSurvivesARestart) {
-    const std::vector<std::string> book = {server.Url("/long1.mp3"),
-                                           server.Url("/long2.mp3")};
+    const std::vector<std::string> book = {server.Url("/long1.mp3"), server.Url("/long2.mp3")};
     OpenBook(book, 0);
     Click(playButton);
     ASSERT_TRUE(WaitFor([] { return player.GetPositionMs() >= 6000; }, 30s));
@@ -155,7 +129,7 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
         const char* readOut;
     } cases[] = {
         {"http://127.0.0.1:1/1.mp3", "无法连接"},
-        {silent.Address("/1.mp3"), "无响应"},
+        {silent.Url("/1.mp3"), "无响应"},
         {server.Url("/missing"), "无法播放本集"},  // not found: never tried again
     };
     for (const auto& c : cases) {
