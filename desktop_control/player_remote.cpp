@@ -9,6 +9,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/text/code_page.h"
+#include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_input.h"
 #include "player/player_state.h"
@@ -114,8 +115,10 @@ bus::MediaPlayerState PlayerRemoteState() {
     // The same neighbours NextChapter and PreviousChapter would move to.
     state.canGoNext = chapterIndex + 1 >= 0 && chapterIndex + 1 < chapterList.Count();
     state.canGoPrevious = chapterIndex > 0 && chapterIndex - 1 < chapterList.Count();
-    // No speed control yet: state.rate stays empty and the desktop is told 1.0. A speed
-    // control fills it and sets controls.setRate.
+    // The listening speed, in the tenths the menu and the keys step by.
+    state.rate = bus::RateRange{.rate = CurrentSpeed() / 10.0,
+                                .minimum = kMinSpeedTenths / 10.0,
+                                .maximum = kMaxSpeedTenths / 10.0};
     return state;
 }
 
@@ -143,6 +146,10 @@ bool PublishPlayerRemote() {
     };
     controls.setVolume = [](double volume) {
         if (PlayerShown()) SetVolumeLevel(static_cast<std::int32_t>(std::lround(volume * 1000)));
+    };
+    // To the nearest step the menu offers; kept for the book as a choice there is.
+    controls.setRate = [](double rate) {
+        if (PlayerShown()) SetSpeed(static_cast<std::int32_t>(std::lround(rate * 10)));
     };
     return service.Publish(
         {.name = kRemoteName, .identity = kRemoteIdentity, .desktopEntry = kRemoteDesktopEntry},

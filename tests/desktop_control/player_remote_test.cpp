@@ -16,9 +16,12 @@
 #include "app/program.h"
 #include "chapter_server.h"
 #include "player/artwork.h"
+#include "player/listening.h"
+#include "player/player_actions.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
 #include "remote_client.h"
+#include "state/book_places.h"
 #include "state/program_exit.h"
 
 namespace {
@@ -75,9 +78,9 @@ TEST_F(PlayerRemoteTest, OwnsItsNameAndSaysWhatItIs) {
     EXPECT_TRUE(player.value("CanPlay").toBool());
     EXPECT_TRUE(player.value("CanGoNext").toBool());
     EXPECT_FALSE(player.value("CanGoPrevious").toBool());
-    // No speed control: the fixed rate the protocol asks for.
-    for (const char* rate : {"Rate", "MinimumRate", "MaximumRate"})
-        EXPECT_EQ(player.value(rate).toDouble(), 1.0) << rate;
+    EXPECT_EQ(player.value("Rate").toDouble(), 1.0);
+    EXPECT_EQ(player.value("MinimumRate").toDouble(), 0.5);
+    EXPECT_EQ(player.value("MaximumRate").toDouble(), 3.0);
     const QDBusMessage introspection =
         client->Call(QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect");
     ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage);
@@ -267,6 +270,28 @@ TEST_F(PlayerRemoteTest, VolumeIsTheKnobsVoice) {
         }
         EXPECT_EQ(ReadSetting("voice"), c.voice) << c.value.toString().toStdString();
     }
+}
+
+// Rate is the listening speed: a desktop's rate becomes the menu's nearest step, kept
+// for the book as a choice in the menu is, and a step taken on the player is announced.
+TEST_F(PlayerRemoteTest, RateIsTheListeningSpeed) {
+    const struct {
+        double asked;
+        std::int32_t tenths;
+    } cases[] = {{1.5, 15}, {1.26, 13}, {8.0, 30}, {0.0, 30}, {0.2, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(client->Set("Rate", c.asked).type(), QDBusMessage::ReplyMessage) << c.asked;
+        EXPECT_EQ(CurrentSpeed(), c.tenths) << c.asked;
+        EXPECT_EQ(client->Get(kPlayer, "Rate").toDouble(), c.tenths / 10.0) << c.asked;
+    }
+    client->Set("Rate", 1.5);
+    EXPECT_EQ(skin.GetElementText(timeElement), "1.5x");
+    EXPECT_EQ(ReadSetting("speed"), "150");
+    EXPECT_EQ(ReadBookPlace("book-7")->speedPercent, 150);
+
+    client->changes.received.clear();
+    DoPlayerAction(PlayerAction::SpeedUp);
+    EXPECT_EQ(client->WaitForChange("Rate").toDouble(), 1.6);
 }
 
 // What the player cannot do is refused with the protocol's errors, and it plays on.
