@@ -1,8 +1,10 @@
 #include "platform/gfx/gdi.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/gfx_objects.h"
+#include "platform/gfx/pixel_rows.h"
 
 namespace gfx {
 namespace {
@@ -20,23 +22,8 @@ inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
     return (t + (t >> 8)) >> 8;
 }
 
-inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
-
-// One source-over step with per-pixel alpha: d = s * k + d * (1 - sa * k).
-inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d, std::uint32_t constant) {
-    std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
-    if (constant != 255) {
-        sa = MultiplyByte(sa, constant);
-        sr = MultiplyByte(sr, constant);
-        sg = MultiplyByte(sg, constant);
-        sb = MultiplyByte(sb, constant);
-    }
-    const std::uint32_t keep = 255 - sa;
-    const std::uint32_t a = std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
-    const std::uint32_t r = std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
-    const std::uint32_t g = std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
-    const std::uint32_t b = std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
-    return (a << 24) | (r << 16) | (g << 8) | b;
+inline std::uint32_t Channel(std::uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFF;
 }
 
 }  // namespace
@@ -121,7 +108,16 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     int bottom = std::min({to->height(), y + height, y - sourceY + from->height()});
     for (int row = top; row < bottom; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
-        const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(row - y + sourceY));
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(from->constScanLine(row - y + sourceY));
+        if (to != from) {
+            if (right > left) {
+                std::memcpy(out + left, in + left - x + sourceX,
+                            static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+            }
+            continue;
+        }
+        // Within one bitmap the copy runs left to right, pixel after pixel.
         for (int column = left; column < right; ++column) out[column] = in[column - x + sourceX];
     }
     return 1;
@@ -144,29 +140,23 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
     const int right = std::min(to->width(), x + width);
     const bool stretched = width != sourceWidth || height != sourceHeight;
     if (!stretched && perPixel) {
-        // The common case, one to one with per-pixel alpha: a transparent source pixel
-        // leaves the destination as it is, and an opaque one at full constant alpha
-        // replaces it; only the pixels between are weighed. Same results as below.
+        // The common case, one to one with per-pixel alpha: a row loop that leaves
+        // transparent source pixels alone. Same results as below.
+        if (left >= right) return 1;
         for (int row = top; row < bottom; ++row) {
             auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
             const auto* in =
-                reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceY + row - y)) + sourceX - x;
-            for (int column = left; column < right; ++column) {
-                const std::uint32_t s = in[column];
-                if (s == 0) continue;
-                if (constant == 255 && (s >> 24) == 255) {
-                    out[column] = s;
-                    continue;
-                }
-                out[column] = BlendPixel(s, out[column], constant);
-            }
+                reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceY + row - y)) +
+                sourceX - x;
+            pixels::BlendRow(in + left, out + left, right - left, constant);
         }
         return 1;
     }
     for (int row = top; row < bottom; ++row) {
         const int sourceRow =
-            sourceY + (stretched ? static_cast<int>(static_cast<long long>(row - y) * sourceHeight / height)
-                                 : row - y);
+            sourceY +
+            (stretched ? static_cast<int>(static_cast<long long>(row - y) * sourceHeight / height)
+                       : row - y);
         auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
         const auto* in = reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceRow));
         for (int column = left; column < right; ++column) {
@@ -176,7 +166,8 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
                                      : column - x);
             const std::uint32_t s = in[sourceColumn];
             const std::uint32_t d = out[column];
-            std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
+            std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8),
+                          sb = Channel(s, 0);
             if (constant != 255) {
                 sa = MultiplyByte(sa, constant);
                 sr = MultiplyByte(sr, constant);
@@ -185,10 +176,14 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
             }
             // The weight left to the destination: the source's own alpha, or the constant.
             const std::uint32_t keep = 255 - (perPixel ? sa : constant);
-            const std::uint32_t a = std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
-            const std::uint32_t r = std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
-            const std::uint32_t g = std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
-            const std::uint32_t b = std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
+            const std::uint32_t a =
+                std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
+            const std::uint32_t r =
+                std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
+            const std::uint32_t g =
+                std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
+            const std::uint32_t b =
+                std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
             out[column] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }

@@ -2,11 +2,9 @@
 
 #include <QWidget>
 #include <QWindow>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/gfx/gfx_objects.h"
+#include "platform/gfx/pixel_rows.h"
 #include "platform/win/compositor.h"
 #include "platform/win/window_state.h"
 
@@ -16,10 +14,8 @@ namespace {
 // The one screen DC: a handle to pass to UpdateLayeredWindow, never drawn into.
 gfx::DeviceContext screenContext;
 
-// A pixel at least half opaque belongs to the window's shape (presented alpha 128 of 255).
-constexpr std::uint32_t kShapeAlphaThreshold = 128;
-
-// The pixels of `area` at or above the threshold, as runs per row; a row with the same
+// The pixels of `area` that belong to the window's shape, those at least half opaque
+// (presented alpha 128 of 255), as runs per row; a row with the same
 // runs as the one above only makes the rectangles above taller.
 QRegion OpaqueRegion(const QImage& pixels, const QRect& area) {
     std::vector<QRect> rects;
@@ -30,12 +26,9 @@ QRegion OpaqueRegion(const QImage& pixels, const QRect& area) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(row));
         const std::size_t rowStart = rects.size();
         for (int x = area.left(); x < end;) {
-            if ((line[x] >> 24) < kShapeAlphaThreshold) {
-                ++x;
-                continue;
-            }
-            const int runStart = x;
-            while (x < end && (line[x] >> 24) >= kShapeAlphaThreshold) ++x;
+            const int runStart = gfx::pixels::FindAlphaEdge(line, x, end, true);
+            if (runStart == end) break;
+            x = gfx::pixels::FindAlphaEdge(line, runStart, end, false);
             rects.emplace_back(runStart, row, x - runStart, 1);
         }
         const std::size_t count = rects.size() - rowStart;
@@ -65,44 +58,6 @@ bool AlphaReachesScreen(const QWidget* widget) {
     if (!CompositorRunning()) return false;
     const QWindow* native = widget->windowHandle();
     return !native || native->format().hasAlpha();
-}
-
-// Copies `count` premultiplied pixels, each channel times constant / 255 (rounded as
-// x * y / 255 to nearest), made opaque first when asked.
-void CopyWithConstantAlpha(const std::uint32_t* in, std::uint32_t* out, int count,
-                           std::uint32_t constant, bool opaque) {
-    const std::uint32_t force = opaque ? 0xFF000000u : 0;
-    if (constant == 255) {
-        for (int i = 0; i < count; ++i) out[i] = in[i] | force;
-        return;
-    }
-    int i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time, each byte widened to 16 bits: t = x * k + 128, then
-    // (t + (t >> 8)) >> 8, exactly the scalar rounding below.
-    const __m128i k = _mm_set1_epi16(static_cast<short>(constant));
-    const __m128i half = _mm_set1_epi16(128);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i forced = _mm_set1_epi32(static_cast<int>(force));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i pixels =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), forced);
-        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), k), half);
-        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), k), half);
-        low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < count; ++i) {
-        const std::uint32_t pixel = in[i] | force;
-        std::uint32_t result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t t = ((pixel >> shift) & 0xFF) * constant + 128;
-            result |= ((t + (t >> 8)) >> 8) << shift;
-        }
-        out[i] = result;
-    }
 }
 
 }  // namespace
@@ -201,7 +156,7 @@ BOOL UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info)
             const auto* in =
                 reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(fromY + row)) + fromX;
             auto* out = reinterpret_cast<std::uint32_t*>(state->layered.scanLine(row));
-            CopyWithConstantAlpha(in + changed.left(), out + changed.left(), changed.width(),
+            gfx::pixels::ScaleRow(in + changed.left(), out + changed.left(), changed.width(),
                                   constant, opaque);
         }
         ++state->layeredUpdates;

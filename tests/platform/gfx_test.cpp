@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/pixel_rows.h"
 
 namespace {
 
@@ -72,7 +76,8 @@ TEST(AlphaBlend, BothFormsWeighTheSourceAsThePlatformDoes) {
         gfx::GdipCreateHBITMAPFromBitmap(pixel, &sourceBitmap, 0);
         gfx::HBITMAP old = gfx::SelectObject(from.dc, sourceBitmap);
         gfx::GdipGraphicsClear(to.graphics, c.destination);
-        EXPECT_TRUE(gfx::AlphaBlend(to.dc, 0, 0, 1, 1, from.dc, 0, 0, 1, 1, Blend(c.constant, c.perPixel)));
+        EXPECT_TRUE(
+            gfx::AlphaBlend(to.dc, 0, 0, 1, 1, from.dc, 0, 0, 1, 1, Blend(c.constant, c.perPixel)));
         EXPECT_EQ(to.At(0, 0), c.expected) << std::hex << c.source << " over " << c.destination;
         gfx::SelectObject(from.dc, old);
         gfx::DeleteObject(sourceBitmap);
@@ -107,20 +112,23 @@ TEST(Gdiplus, ColorKeyAndMatrixApplyOnlyWhileEnabled) {
               gfx::Status::Ok);
     gfx::GpImageAttributes* attributes = nullptr;
     gfx::GdipCreateImageAttributes(&attributes);
-    gfx::GdipSetImageAttributesColorKeys(attributes, gfx::ColorAdjustTypeDefault, 1, 0xFF00FF00, 0xFF00FF00);
+    gfx::GdipSetImageAttributesColorKeys(attributes, gfx::ColorAdjustTypeDefault, 1, 0xFF00FF00,
+                                         0xFF00FF00);
     gfx::ColorMatrix brighter;
     for (int i = 0; i < 5; ++i) brighter.m[i][i] = 1;
     brighter.m[4][0] = brighter.m[4][1] = brighter.m[4][2] = 0.2f;
     gfx::GdipSetImageAttributesColorMatrix(attributes, gfx::ColorAdjustTypeDefault, 1, &brighter,
                                            nullptr, gfx::ColorMatrixFlagsDefault);
     Surface to(2, 1, 0);
-    gfx::GdipDrawImageRectRect(to.graphics, picture, 0, 0, 2, 1, 0, 0, 2, 1, gfx::UnitPixel, attributes);
-    EXPECT_EQ(to.At(0, 0), 0u);  // keyed out
+    gfx::GdipDrawImageRectRect(to.graphics, picture, 0, 0, 2, 1, 0, 0, 2, 1, gfx::UnitPixel,
+                               attributes);
+    EXPECT_EQ(to.At(0, 0), 0u);           // keyed out
     EXPECT_EQ(to.At(1, 0), 0xFF537393u);  // 51 added to each channel
     gfx::GdipSetImageAttributesColorKeys(attributes, gfx::ColorAdjustTypeDefault, 0, 0, 0);
-    gfx::GdipSetImageAttributesColorMatrix(attributes, gfx::ColorAdjustTypeDefault, 0, nullptr, nullptr,
-                                           gfx::ColorMatrixFlagsDefault);
-    gfx::GdipDrawImageRectRect(to.graphics, picture, 0, 0, 2, 1, 0, 0, 2, 1, gfx::UnitPixel, attributes);
+    gfx::GdipSetImageAttributesColorMatrix(attributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
+                                           nullptr, gfx::ColorMatrixFlagsDefault);
+    gfx::GdipDrawImageRectRect(to.graphics, picture, 0, 0, 2, 1, 0, 0, 2, 1, gfx::UnitPixel,
+                               attributes);
     EXPECT_EQ(to.At(0, 0), 0xFF00FF00u);
     EXPECT_EQ(to.At(1, 0), 0xFF204060u);
     gfx::GdipDisposeImageAttributes(attributes);
@@ -130,7 +138,8 @@ TEST(Gdiplus, ColorKeyAndMatrixApplyOnlyWhileEnabled) {
 TEST(Gdiplus, RotateFlipTurnsTheBitmapInPlace) {
     std::uint32_t pixels[2] = {0xFFFF0000, 0xFF0000FF};  // red, blue
     gfx::GpBitmap* picture = nullptr;
-    gfx::GdipCreateBitmapFromScan0(2, 1, 8, gfx::PixelFormat32bppARGB, reinterpret_cast<gfx::BYTE*>(pixels), &picture);
+    gfx::GdipCreateBitmapFromScan0(2, 1, 8, gfx::PixelFormat32bppARGB,
+                                   reinterpret_cast<gfx::BYTE*>(pixels), &picture);
     gfx::ARGB color = 0;
     ASSERT_EQ(gfx::GdipImageRotateFlip(picture, gfx::RotateNoneFlipX), gfx::Status::Ok);
     gfx::GdipBitmapGetPixel(picture, 0, 0, &color);
@@ -150,6 +159,88 @@ TEST(Gdiplus, FrameDimensionTextReadsAsTheTimeDimension) {
     EXPECT_EQ(guid, gfx::FrameDimensionTime);
     EXPECT_FALSE(gfx::CLSIDFromString(u"6AEDBD6D-3FB5-418A-83A6-7F45229DC872", &guid));
     EXPECT_FALSE(gfx::CLSIDFromString(u"{6AEDBD6D-3FB5-418A-83A6-7F45229DC87G}", &guid));
+}
+
+// The vector forms of the row loops against the plain one, on rows of every length up
+// to a few vectors (so that every tail is met), starting off alignment, with the pixels
+// the fast paths look for mixed into random ones: transparent, opaque, alpha 0 with
+// colour left in, half opaque either side of 128.
+TEST(PixelRows, EveryVectorFormGivesThePlainFormsBytes) {
+    using gfx::pixels::Level;
+    std::mt19937 random(16);
+    const std::uint32_t special[] = {0x00000000, 0xFF000000, 0xFFFFFFFF, 0xFF102030, 0x00FFFFFF,
+                                     0x80808080, 0x7F7F7F7F, 0x01010101, 0xFE010203};
+    // Rows of one kind (all transparent, all opaque) take the shortcuts; mixed rows the
+    // arithmetic.
+    auto row = [&](int count, int kind) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(count) + 1);
+        for (std::uint32_t& pixel : pixels) {
+            if (kind == 0)
+                pixel = 0;
+            else if (kind == 1)
+                pixel = 0xFF000000u | (random() & 0xFFFFFF);
+            else
+                pixel = random() % 3 == 0 ? special[random() % std::size(special)] : random();
+        }
+        return pixels;
+    };
+    int compared = 0;
+    for (Level level : {Level::Sse2, Level::Avx2, Level::Avx512}) {
+        std::uint32_t probe = 0;
+        if (!gfx::pixels::ScaleRowAt(level, &probe, &probe, 1, 255, false)) continue;
+        for (int count = 0; count <= 70; ++count) {
+            for (int kind = 0; kind < 3; ++kind) {
+                for (std::uint32_t constant : {0u, 1u, 128u, 230u, 254u, 255u}) {
+                    const std::vector<std::uint32_t> in = row(count, kind);
+                    const std::vector<std::uint32_t> under = row(count, 2);
+                    std::vector<std::uint32_t> expected = under, actual = under;
+                    // One pixel in, so that no row starts on a vector boundary.
+                    gfx::pixels::BlendRowAt(Level::Plain, in.data() + 1, expected.data() + 1, count,
+                                            constant);
+                    gfx::pixels::BlendRowAt(level, in.data() + 1, actual.data() + 1, count,
+                                            constant);
+                    ASSERT_EQ(actual, expected) << "blend, form " << static_cast<int>(level) << ", "
+                                                << count << " pixels, constant " << constant;
+                    for (bool opaque : {false, true}) {
+                        std::vector<std::uint32_t> scaledPlain(in.size(), 7), scaled(in.size(), 7);
+                        gfx::pixels::ScaleRowAt(Level::Plain, in.data() + 1, scaledPlain.data() + 1,
+                                                count, constant, opaque);
+                        gfx::pixels::ScaleRowAt(level, in.data() + 1, scaled.data() + 1, count,
+                                                constant, opaque);
+                        ASSERT_EQ(scaled, scaledPlain) << "scale, form " << static_cast<int>(level);
+                        for (int from = 0; from <= count; from += 5) {
+                            int plainEdge = -1, edge = -1;
+                            gfx::pixels::FindAlphaEdgeAt(Level::Plain, in.data(), from, count,
+                                                         opaque, &plainEdge);
+                            gfx::pixels::FindAlphaEdgeAt(level, in.data(), from, count, opaque,
+                                                         &edge);
+                            ASSERT_EQ(edge, plainEdge) << "edge, form " << static_cast<int>(level);
+                        }
+                    }
+                }
+            }
+        }
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "no vector form on this processor";
+    // The form in use is one the processor has.
+    std::uint32_t probe = 0;
+    EXPECT_TRUE(gfx::pixels::ScaleRowAt(gfx::pixels::BestLevel(), &probe, &probe, 1, 255, false));
+}
+
+TEST(PixelRows, PlainBlendIsSourceOverWithRoundedProducts) {
+    // 0x80 red at half constant over opaque blue: the source becomes 0x40404040 less
+    // rounding, the destination keeps 255 - 64 of 255.
+    std::uint32_t in[3] = {0x80800000, 0, 0xFF112233};
+    std::uint32_t out[3] = {0xFF0000FF, 0x12345678, 0xFF0000FF};
+    gfx::pixels::BlendRowAt(gfx::pixels::Level::Plain, in, out, 3, 128);
+    EXPECT_EQ(out[0], 0xFF4000BFu);
+    EXPECT_EQ(out[1], 0x12345678u);  // nothing added, nothing changed
+    EXPECT_EQ(out[2], 0xFF091199u);
+    std::uint32_t edgeRow[6] = {0x7F000000, 0x80000000, 0xFF000000, 0x10000000, 0x80FFFFFF, 0};
+    EXPECT_EQ(gfx::pixels::FindAlphaEdge(edgeRow, 0, 6, true), 1);
+    EXPECT_EQ(gfx::pixels::FindAlphaEdge(edgeRow, 1, 6, false), 3);
+    EXPECT_EQ(gfx::pixels::FindAlphaEdge(edgeRow, 5, 6, true), 6);
 }
 
 }  // namespace
