@@ -1,20 +1,32 @@
 // What opening a book with a long chapter list costs the catalogue client itself, apart
-// from the network: listing the cached chapters in the search window, and caching the
-// list again. Run on Qt's offscreen platform.
+// from the network: listing the cached chapters in the search window (goal: 3,000 rows
+// in at most 100 ms), and caching the list again; and a search result page of 500
+// books (1 MB) taken from a loopback site through the real search, regex and fill
+// (goal: filled at most 50 ms after the page arrived). The search window is shown, as
+// it is when a listener opens a book or searches: what the fill repaints counts. Run
+// on Qt's offscreen platform, or under an X server.
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
+#include "catalogue/page_patterns.h"
 #include "catalogue/search_cache.h"
 #include "catalogue/search_window.h"
+#include "catalogue/site_requests.h"
+#include "catalogue/site_search.h"
+#include "loopback_server.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "state/process_objects.h"
@@ -22,6 +34,8 @@
 #include "temp_dir.h"
 #include "user_interface.h"
 #include "web/message_waits.h"
+#include "web/regex_matcher.h"
+#include "web/text_codecs.h"
 
 namespace {
 
@@ -32,6 +46,7 @@ struct Setting {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
         LoadSearchWindow(nullptr);
+        searchWindow->show();
     }
     TempDir dir;
 };
@@ -91,6 +106,7 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
         state.PauseTiming();
         delete searchWindow.data();
         LoadSearchWindow(nullptr);
+        searchWindow->show();
         QPushButton* close = searchWindow->closeButton;
         std::chrono::steady_clock::time_point start;
         QObject::connect(close, &QPushButton::clicked, [&] {
@@ -112,6 +128,7 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
     }
     state.counters["click_ms"] = clickMs / static_cast<double>(state.iterations());
     LoadSearchWindow(nullptr);
+    searchWindow->show();
 }
 BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 
@@ -127,4 +144,110 @@ void BM_WriteChapterListCache(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteChapterListCache)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A search result page of 500 books, about 1 MB of the site's UTF-8 markup: each book
+// as the site lists it, a description between books, and the load-more link.
+std::string SearchPageOf500Books() {
+    constexpr int kBooks = 500;
+    constexpr std::size_t kPageSize = 1 << 20;
+    const std::string filler = reinterpret_cast<const char*>(
+        u8"<p class=\"intro\">简介：一部很长的有声小说，讲述了很多很多的故事。</p>\n");
+    std::string page = "<html><body><div class=\"search-result\"><ul class=\"list-works\">\n";
+    for (int i = 1; i <= kBooks; ++i) {
+        const std::string id = std::to_string(10000 + i);
+        page += "<li class=\"item\">\n<a href=\"/book/" + id +
+                "\" target=\"_blank\"><img src=\"http://127.0.0.1/covers/" + id + ".jpg\" alt=\"" +
+                reinterpret_cast<const char*>(u8"三体") + id + "-" +
+                reinterpret_cast<const char*>(u8"刘慈欣") + "-" +
+                reinterpret_cast<const char*>(u8"播音") + id +
+                "\" width=\"90\" height=\"120\"></a>\n</li>\n";
+        while (page.size() < kPageSize * i / kBooks) page += filler;
+    }
+    return page + "</ul>\n<a href=\"/search/book/2/abc\" class=\"btn-load-more b-load-more\">" +
+           "more</a>\n</div></body></html>";
+}
+
+// "搜索" with the page above as the site's answer. filled_ms: from the page's last byte
+// leaving the loopback site to the 500th row in the list (goal <= 50 ms): the receipt,
+// the conversion to code page 936, the book pattern and the fill. The anchor, timed in
+// the same run, is the book pattern alone over the same page (regex_ms), as the fill
+// runs it. The iteration's time is the whole search, the fixed wait after a page and
+// the saved results included.
+void BM_SearchPageOf500Books(benchmark::State& state) {
+    TheSetting();
+    const std::string page = SearchPageOf500Books();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> sentAt{0};
+    support::LoopbackServer site;
+    site.http.Get(R"(/search/book/.*)", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            page.size(), "text/html; charset=utf-8",
+            [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                sink.write(page.data() + offset, length);
+                if (offset + length == page.size())
+                    sentAt = Clock::now().time_since_epoch().count();
+                return true;
+            });
+    });
+    site.Start();
+    siteBase = site.Url();
+    searchWindow->keywordBox->setText("abc");
+
+    Clock::time_point filledAt;
+    QTreeWidget* books = searchWindow->bookList;
+    const QMetaObject::Connection watch =
+        QObject::connect(books->model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (RowCount(books) == 500 && filledAt == Clock::time_point{}) filledAt = Clock::now();
+        });
+    double filledMs = 0;
+    int filled = 0;
+    for (auto _ : state) {
+        filledAt = {};
+        sentAt = 0;
+        SearchFirstPage();
+        if (RowCount(books) != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
+            state.SkipWithError("the page's 500 books were not listed");
+            break;
+        }
+        filledMs += std::chrono::duration<double, std::milli>(
+                        filledAt - Clock::time_point(Clock::duration(sentAt.load())))
+                        .count();
+        ++filled;
+    }
+    QObject::disconnect(watch);
+
+    const std::string ansiPage = web::Utf8ToAnsi(page);
+    constexpr int kRegexRuns = 5;
+    const auto regexStart = Clock::now();
+    for (int run = 0; run < kRegexRuns; ++run) {
+        web::RegexMatcher matcher;
+        matcher.Execute(kBookPattern, ansiPage, PagePatternOptions());
+        std::size_t total = 0;
+        for (int match = 1; match <= matcher.MatchCount(); ++match)
+            for (int group = 1; group <= matcher.GroupCount(); ++group)
+                total += matcher.GroupText(match, group).size();
+        benchmark::DoNotOptimize(total);
+    }
+    const double regexMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - regexStart).count() / kRegexRuns;
+    if (filled > 0) {
+        state.counters["filled_ms"] = filledMs / filled;
+        state.counters["regex_ms"] = regexMs;
+        state.counters["xRegex"] = filledMs / filled / regexMs;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+BENCHMARK(BM_SearchPageOf500Books)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
+
+// The window system ends with the benchmarks, before the process's static objects (Qt's
+// among them) go: a shown window outliving them crashes the exit.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete searchWindow.data();
+    support::CloseUserInterface();
+    return 0;
+}

@@ -1,0 +1,457 @@
+// What playing costs the whole program, against a bare GStreamer pipeline on the same
+// stream, both measured in this one run.
+//
+//   program_bench        (the program on Qt's offscreen platform unless DISPLAY or
+//                         QT_QPA_PLATFORM names another; run under xvfb-run to see X)
+//
+// The stream: 60 s of a typical chapter's format (MP3, 128 kbit/s, stereo, 44.1 kHz),
+// encoded here at start and served from this process on loopback, so the server's own
+// work is counted in neither figure.
+//   - the program: the real executable (a copy in a folder of its own, with a config.ini
+//     naming the stream and two titles too long for their places, so both scroll),
+//     started as a listener would start it and told to play through its desktop
+//     control on a private session bus;
+//   - the anchor: playbin on the same address into a clock-synchronised fake sink, in a
+//     child process of its own (this program, started again with --bare-playbin).
+// Each is measured over the same stretch of playing, after it has played a moment: CPU
+// (user + system, every thread, from /proc/<pid>/stat) per second of audio played (its
+// own position moved), context switches of its threads per second, and its peak resident
+// memory (VmHWM) at the end. Goals: CPU <= 1.5 x the anchor's, peak RSS <= 45 MB.
+// Where the machine has a sound device the program plays to it and the anchor still to
+// the fake sink: run it where there is none (a container, CI) for like with like.
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gst/gst.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loopback_server.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How long each side plays before it is measured (the program's opening transitions,
+// the stream's first buffers), and the stretch measured.
+constexpr auto kSettle = 3s;
+constexpr auto kMeasured = 20s;
+// Deadlines: a bus that starts, a program that publishes its control, a stream that
+// starts playing, a child that ends.
+constexpr auto kStartDeadline = 30s;
+constexpr auto kEndDeadline = 10s;
+
+const char* const kServiceName = "org.mpris.MediaPlayer2.velmorandis";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// 60 s of a typical chapter's format, encoded with GStreamer's MP3 encoder.
+std::string EncodeTypicalChapter(const std::string& folder) {
+    const std::string path = folder + "/chapter.mp3";
+    const std::string description =
+        "audiotestsrc num-buffers=600 samplesperbuffer=4410 wave=pink-noise volume=0.2 "
+        "! audio/x-raw,rate=44100,channels=2 ! lamemp3enc target=bitrate bitrate=128 cbr=true "
+        "! filesink location=" +
+        path;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+    if (!pipeline) return {};
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    if (GstMessage* done = gst_bus_timed_pop_filtered(
+            bus, 60 * GST_SECOND,
+            static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        gst_message_unref(done);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ReadFile(path);
+}
+
+// A child process with its standard input and output on pipes (when asked for).
+struct Child {
+    pid_t pid = -1;
+    int in = -1;   // the child's standard input, written here
+    int out = -1;  // the child's standard output, read here
+
+    static Child Start(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment, bool pipes,
+                       const std::string& errorFile = "/dev/null") {
+        Child child;
+        int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (pipes) {
+            if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return child;
+            posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+            posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv, envp;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& variable : environment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            child.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipes) {
+            close(toChild[0]);
+            close(fromChild[1]);
+            child.in = toChild[1];
+            child.out = fromChild[0];
+        }
+        return child;
+    }
+
+    // One line of the child's output, without its end; nullopt at its end.
+    std::optional<std::string> ReadLine() const {
+        std::string line;
+        char c;
+        while (read(out, &c, 1) == 1) {
+            if (c == '\n') return line;
+            line += c;
+        }
+        return std::nullopt;
+    }
+
+    void WriteLine(const std::string& line) const {
+        const std::string text = line + "\n";
+        [[maybe_unused]] ssize_t written = write(in, text.data(), text.size());
+    }
+
+    // Waits for the child to end by itself until `deadline`, then kills it.
+    void End(std::chrono::milliseconds deadline) {
+        if (in >= 0) close(in);
+        in = -1;
+        const auto until = Clock::now() + deadline;
+        int status = 0;
+        while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        pid = -1;
+        if (out >= 0) close(out);
+        out = -1;
+    }
+};
+
+std::vector<std::string> Environment(
+    const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text = *variable;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& change : changes) replaced = replaced || change.first == name;
+        if (!replaced) environment.push_back(text);
+    }
+    for (const auto& [name, value] : changes) environment.push_back(name + "=" + value);
+    return environment;
+}
+
+// What /proc says of a process at one moment.
+struct ProcessSample {
+    double cpuSeconds = 0;      // user + system of every thread, ended ones included
+    long long switches = 0;     // context switches of its threads alive now
+    double peakResidentMb = 0;  // VmHWM
+};
+
+ProcessSample SampleProcess(pid_t pid) {
+    ProcessSample sample;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    const std::string stat = ReadFile(folder + "/stat");
+    // Fields after the command's closing parenthesis: state is the 3rd field, utime
+    // and stime the 14th and 15th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoull(field);
+        if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    sample.cpuSeconds =
+        static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::istringstream status(ReadFile(folder + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) sample.peakResidentMb = std::stod(line.substr(6)) / 1024;
+    }
+    if (DIR* tasks = opendir((folder + "/task").c_str())) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::istringstream task(ReadFile(folder + "/task/" + entry->d_name + "/status"));
+            for (std::string line; std::getline(task, line);) {
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    sample.switches += std::stoll(line.substr(line.find(':') + 1));
+            }
+        }
+        closedir(tasks);
+    }
+    return sample;
+}
+
+// One side's figures over the measured stretch.
+struct Playing {
+    bool ok = false;
+    std::string failure;
+    double cpuMsPerAudioSecond = 0;
+    double wakeUpsPerSecond = 0;
+    double peakResidentMb = 0;
+    double audioSeconds = 0;
+};
+
+// Measures `pid` while `positionMs` (the side's own reading of how far it has played)
+// moves: from kSettle after it first reads above 0, for kMeasured.
+template <typename Position>
+Playing MeasurePlaying(pid_t pid, Position positionMs) {
+    Playing playing;
+    const auto startDeadline = Clock::now() + kStartDeadline;
+    while (positionMs() <= 0) {
+        if (Clock::now() >= startDeadline) {
+            playing.failure = "the stream did not start playing";
+            return playing;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(kSettle);
+    const long long positionStart = positionMs();
+    const ProcessSample start = SampleProcess(pid);
+    const auto wallStart = Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const ProcessSample end = SampleProcess(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    playing.audioSeconds = static_cast<double>(positionMs() - positionStart) / 1000;
+    if (playing.audioSeconds <= 0) {
+        playing.failure = "the position did not move";
+        return playing;
+    }
+    playing.cpuMsPerAudioSecond = (end.cpuSeconds - start.cpuSeconds) * 1000 / playing.audioSeconds;
+    playing.wakeUpsPerSecond = static_cast<double>(end.switches - start.switches) / wall;
+    playing.peakResidentMb = end.peakResidentMb;
+    playing.ok = true;
+    return playing;
+}
+
+// A session bus of the run's own, so that the program's desktop control is the one
+// told to play and no desktop's player hears it.
+struct PrivateBus {
+    PrivateBus() {
+        daemon =
+            Child::Start({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                         Environment({}), true);
+        if (daemon.pid > 0) address = daemon.ReadLine().value_or("");
+        if (!address.empty())
+            connection = QDBusConnection::connectToBus(QString::fromStdString(address), "bench");
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus("bench");
+        if (daemon.pid > 0) kill(daemon.pid, SIGTERM);
+        daemon.End(kEndDeadline);
+    }
+    bool Connected() const { return connection && connection->isConnected(); }
+
+    Child daemon;
+    std::string address;
+    std::optional<QDBusConnection> connection;
+};
+
+QDBusMessage CallProgram(QDBusConnection& bus, const char* interface, const char* method,
+                         const QList<QVariant>& arguments = {}) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kServiceName, "/org/mpris/MediaPlayer2", interface, method);
+    call.setArguments(arguments);
+    return bus.call(call, QDBus::Block, 5000);
+}
+
+long long ProgramPositionMs(QDBusConnection& bus) {
+    const QDBusMessage reply =
+        CallProgram(bus, "org.freedesktop.DBus.Properties", "Get",
+                    {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Position")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+    return reply.arguments().first().value<QDBusVariant>().variant().toLongLong() / 1000;
+}
+
+// The program in a folder of its own (its settings and caches live beside it), playing
+// `address` with both titles scrolling.
+Playing PlayInProgram(const std::string& address) {
+    Playing failed;
+    PrivateBus bus;
+    if (!bus.Connected()) {
+        failed.failure = "no private session bus (dbus-daemon)";
+        return failed;
+    }
+    TempDir dir;
+    const std::string program = dir.path + "/velmorandis";
+    std::error_code error;
+    std::filesystem::copy_file(VELMORANDIS_PROGRAM, program, error);
+    std::filesystem::create_directories(dir.path + "/runtime");
+    chmod((dir.path + "/runtime").c_str(), 0700);
+    // Code page 936 text, as the program writes it.
+    std::ofstream(dir.path + "/config.ini")
+        << "[config]\r\nalbum=一部书名很长很长很长很长很长的有声小说\r\n"
+        << "episode=第一百二十三集 一个很长很长的章节标题\r\n"
+        << "url=" << address << "\r\nvoice=80\r\n";
+    std::vector<std::pair<std::string, std::string>> changes = {
+        {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+        {"XDG_RUNTIME_DIR", dir.path + "/runtime"},
+        {"XDG_CONFIG_HOME", dir.path + "/config"},
+        {"XDG_CACHE_HOME", dir.path + "/cache"},
+    };
+    if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        changes.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    Child child = Child::Start({program}, Environment(changes), false, dir.path + "/errors.txt");
+    if (child.pid <= 0) {
+        failed.failure = "the program did not start";
+        return failed;
+    }
+    const auto deadline = Clock::now() + kStartDeadline;
+    while (!bus.connection->interface()->isServiceRegistered(kServiceName)) {
+        if (Clock::now() >= deadline) {
+            failed.failure =
+                "the program published no desktop control: " + ReadFile(dir.path + "/errors.txt");
+            child.End(0ms);
+            return failed;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    CallProgram(*bus.connection, "org.mpris.MediaPlayer2.Player", "Play");
+    Playing playing = MeasurePlaying(child.pid, [&] { return ProgramPositionMs(*bus.connection); });
+    CallProgram(*bus.connection, "org.mpris.MediaPlayer2", "Quit");
+    child.End(kEndDeadline);
+    return playing;
+}
+
+// The anchor: this program again, as a bare playbin (BarePlaybinMain).
+Playing PlayInBarePlaybin(const std::string& address) {
+    Child child =
+        Child::Start({"/proc/self/exe", "--bare-playbin", address}, Environment({}), true);
+    if (child.pid <= 0) {
+        Playing failed;
+        failed.failure = "the bare pipeline did not start";
+        return failed;
+    }
+    Playing playing = MeasurePlaying(child.pid, [&] {
+        child.WriteLine("position");
+        const std::optional<std::string> line = child.ReadLine();
+        return line ? std::atoll(line->c_str()) : -1LL;
+    });
+    child.End(kEndDeadline);
+    return playing;
+}
+
+void BM_PlayingAgainstBarePlaybin(benchmark::State& state) {
+    TempDir dir;
+    const std::string chapter = EncodeTypicalChapter(dir.path);
+    if (chapter.empty()) {
+        state.SkipWithError("could not encode the MP3 (lamemp3enc)");
+        return;
+    }
+    support::LoopbackServer server;
+    server.ServePage("/chapter.mp3", chapter, "audio/mpeg");
+    server.Start();
+    const std::string address = server.Url("/chapter.mp3");
+    Playing program, bare;
+    for (auto _ : state) {
+        program = PlayInProgram(address);
+        bare = PlayInBarePlaybin(address);
+    }
+    if (!program.ok || !bare.ok) {
+        state.SkipWithError(("program: " + (program.ok ? "ok" : program.failure) +
+                             "; bare playbin: " + (bare.ok ? "ok" : bare.failure))
+                                .c_str());
+        return;
+    }
+    state.counters["cpu_ms_per_audio_s"] = program.cpuMsPerAudioSecond;
+    state.counters["bare_cpu_ms_per_audio_s"] = bare.cpuMsPerAudioSecond;
+    state.counters["xBareCpu"] = program.cpuMsPerAudioSecond / bare.cpuMsPerAudioSecond;
+    state.counters["wakeups_per_s"] = program.wakeUpsPerSecond;
+    state.counters["bare_wakeups_per_s"] = bare.wakeUpsPerSecond;
+    state.counters["peak_rss_mb"] = program.peakResidentMb;
+    state.counters["bare_peak_rss_mb"] = bare.peakResidentMb;
+    state.counters["audio_s"] = program.audioSeconds;
+    state.counters["bare_audio_s"] = bare.audioSeconds;
+}
+BENCHMARK(BM_PlayingAgainstBarePlaybin)->Unit(benchmark::kSecond)->Iterations(1);
+
+// playbin on `address` into a clock-synchronised fake sink, as gst-launch-1.0 would
+// run it. Each line on standard input asks for the position in milliseconds (-1 when
+// unknown); the end of the input ends the pipeline. The main thread sleeps in read()
+// between questions, so the pipeline's own threads are all that run.
+int BarePlaybinMain(const char* address) {
+    gst_init(nullptr, nullptr);
+    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !sink) return 1;
+    g_object_set(sink, "sync", TRUE, nullptr);
+    g_object_set(pipeline, "uri", address, "audio-sink", sink, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    char line[64];
+    while (fgets(line, sizeof line, stdin)) {
+        while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+        gint64 position = -1;
+        if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)) position = -1;
+        std::printf("%lld\n", position < 0 ? -1LL : static_cast<long long>(position / GST_MSECOND));
+        std::fflush(stdout);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--bare-playbin") == 0) return BarePlaybinMain(argv[2]);
+    QCoreApplication application(argc, argv);
+    gst_init(nullptr, nullptr);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
