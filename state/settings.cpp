@@ -1,9 +1,11 @@
 #include "state/settings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "platform/fs/files.h"
-#include "platform/profile/private_profile.h"
+#include "platform/profile/write_behind_profile.h"
 #include "platform/text/ansi_text.h"
 #include "state/process_objects.h"
 #include "state/storage.h"
@@ -30,8 +32,19 @@ std::string CachePath(std::string_view path) {
     return CurrentStorage().cacheFolder + std::string(path);
 }
 
+namespace {
+
+// Made once and never destroyed: its thread may still be writing while the process's
+// static objects go; the exit writes what is pending first (FinishSettingsFlush).
+profile::WriteBehindProfile& SettingsFile() {
+    static profile::WriteBehindProfile* const file = new profile::WriteBehindProfile;
+    return *file;
+}
+
+}  // namespace
+
 std::string ReadSetting(std::string_view key, std::string_view defaultValue) {
-    return profile::GetPrivateProfileString(kSettingsSection, key, defaultValue, SettingsPath());
+    return SettingsFile().Get(SettingsPath(), kSettingsSection, key, defaultValue);
 }
 
 std::string ReadSetting(std::string_view key) {
@@ -63,21 +76,26 @@ void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handl
 void WriteSetting(std::string_view key, std::string_view value) {
     std::string oneLine(value);
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
-    const std::string path = SettingsPath();
-    if (profile::WritePrivateProfileString(kSettingsSection, key, oneLine, path,
-                                           fs::Sync::Cheap)) return;
-    if (!readOnlyNoticeGiven && settingsNoticeHandler && fs::IsReadOnlyFile(path)) {
+    const profile::WriteBehindProfile::PutOutcome outcome =
+        SettingsFile().Put(SettingsPath(), kSettingsSection, key, oneLine);
+    if (outcome == profile::WriteBehindProfile::PutOutcome::ReadOnly && !readOnlyNoticeGiven &&
+        settingsNoticeHandler) {
         readOnlyNoticeGiven = true;
         settingsNoticeHandler(kSettingsReadOnlyNotice);
     }
 }
 
 void FlushSettings() {
-    fs::SyncFileSoon(SettingsPath());
+    SettingsFile().WriteSoon(true);
 }
 
 void FinishSettingsFlush() {
-    fs::WaitForDiskSyncs();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    SettingsFile().WriteSoon(true);
+    SettingsFile().WaitUntilWritten(fs::kDiskSyncWaitBound);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    fs::WaitForDiskSyncs(std::max(fs::kDiskSyncWaitBound - spent, std::chrono::milliseconds(0)));
 }
 
 void ReadChapterListCache() {

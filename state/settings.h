@@ -46,9 +46,10 @@ std::string ReadSetting(std::string_view key);
 int ReadSettingNumber(std::string_view key);
 
 // Writes `value` under `key`. CR and LF are removed first: a title from the site can
-// hold them, and written as they stand they would start a line of their own. The write
-// does not wait for the disk (a knob drag writes at every step): the file is always
-// the old one or the new one, and FlushSettings makes it durable.
+// hold them, and written as they stand they would start a line of their own. The value
+// is kept in memory, where the next read sees it at once, and the file is rewritten
+// behind it, within profile::kWriteBehindDelay (a knob drag writes at every step): the
+// file is always the old one or the new one. FlushSettings has it written at once.
 void WriteSetting(std::string_view key, std::string_view value);
 
 // What the listener is told, once, when a settings write is refused because the
@@ -58,12 +59,13 @@ inline constexpr std::string_view kSettingsReadOnlyNotice = "config.ini 是只�
 // the player window sets one that shows it.
 void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handler);
 
-// Has the settings file as it stands put on the disk, by a thread of its own so that
-// the caller does not wait. Called where losing the last writes to a power cut would
-// matter: the end of a knob drag, a chapter start, a book opened, a pause, the exit.
+// Has what was written so far put in the file at once and then on the disk, by a
+// thread of its own so that the caller does not wait. Called where losing the last
+// writes would matter: the end of a knob drag, a chapter start, a book opened, a pause,
+// the exit.
 void FlushSettings();
 
-// Waits, within a bound, until what FlushSettings asked for is on the disk: at exit.
+// The same, and waits, within a bound, until it is done: at exit.
 void FinishSettingsFlush();
 
 // Start-up read of the current book's chapter list cache into chapterList; when the

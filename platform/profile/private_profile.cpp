@@ -53,7 +53,8 @@ std::vector<Line> ParseLines(std::string_view file) {
         if (!content.empty() && content.front() == '[') {
             const std::size_t close = text::FindAnsi(content, "]", 1);
             line.kind = LineKind::Section;
-            line.name = Trim(content.substr(1, close == std::string_view::npos ? content.npos : close - 1));
+            line.name =
+                Trim(content.substr(1, close == std::string_view::npos ? content.npos : close - 1));
         } else if (const std::size_t equals = content.find('='); equals != std::string_view::npos) {
             // "=" is below every trail byte, so the first one is never inside a character.
             line.kind = LineKind::Key;
@@ -68,7 +69,9 @@ std::vector<Line> ParseLines(std::string_view file) {
 
 std::optional<std::size_t> FindSection(const std::vector<Line>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LineKind::Section && text::EqualsIgnoreCaseAnsi(lines[i].name, section)) return i;
+        if (lines[i].kind == LineKind::Section &&
+            text::EqualsIgnoreCaseAnsi(lines[i].name, section))
+            return i;
     }
     return std::nullopt;
 }
@@ -76,14 +79,17 @@ std::optional<std::size_t> FindSection(const std::vector<Line>& lines, std::stri
 // The first line of `key` inside the section that starts at `sectionLine`.
 std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::size_t sectionLine,
                                    std::string_view key) {
-    for (std::size_t i = sectionLine + 1; i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
-        if (lines[i].kind == LineKind::Key && text::EqualsIgnoreCaseAnsi(lines[i].name, key)) return i;
+    for (std::size_t i = sectionLine + 1; i < lines.size() && lines[i].kind != LineKind::Section;
+         ++i) {
+        if (lines[i].kind == LineKind::Key && text::EqualsIgnoreCaseAnsi(lines[i].name, key))
+            return i;
     }
     return std::nullopt;
 }
 
 std::string_view Unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -102,11 +108,9 @@ std::string_view LimitValue(std::string_view value) {
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::string_view fileName) {
-    const std::optional<std::string> file = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
-    if (!file) return std::string(LimitValue(defaultValue));
-    const std::vector<Line> lines = ParseLines(*file);
+std::string GetProfileString(std::string_view fileBytes, std::string_view section,
+                             std::string_view key, std::string_view defaultValue) {
+    const std::vector<Line> lines = ParseLines(fileBytes);
     const std::optional<std::size_t> sectionLine = FindSection(lines, section);
     if (!sectionLine) return std::string(LimitValue(defaultValue));
     const std::optional<std::size_t> keyLine = FindKey(lines, *sectionLine, key);
@@ -114,14 +118,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return std::string(LimitValue(Unquote(lines[*keyLine].value)));
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               std::string_view fileName, fs::Sync sync) {
-    std::string file;
-    if (fs::FileExists(fileName)) {
-        std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
-        if (!bytes) return false;
-        file = std::move(*bytes);
-    }
+std::string WithProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view value) {
     const std::vector<Line> lines = ParseLines(file);
     const std::string keyLine = std::string(key) + "=" + std::string(value) + std::string(kLineEnd);
 
@@ -133,20 +131,40 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
         out += "[" + std::string(section) + "]" + std::string(kLineEnd) + keyLine;
     } else if (const std::optional<std::size_t> existing = FindKey(lines, *sectionLine, key)) {
         const Line& line = lines[*existing];
-        out = file.substr(0, line.begin) + keyLine + file.substr(line.end);
+        out =
+            std::string(file.substr(0, line.begin)) + keyLine + std::string(file.substr(line.end));
     } else {
         // After the last non-blank line of the section.
         std::size_t last = *sectionLine;
-        for (std::size_t i = *sectionLine + 1; i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
-            if (!Trim(std::string_view(file).substr(lines[i].begin, lines[i].contentEnd - lines[i].begin)).empty())
+        for (std::size_t i = *sectionLine + 1;
+             i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
+            if (!Trim(file.substr(lines[i].begin, lines[i].contentEnd - lines[i].begin)).empty())
                 last = i;
         }
         const Line& line = lines[last];
         out = file.substr(0, line.end);
         EndLastLine(out);  // only the file's last line can lack its LF
-        out += keyLine + file.substr(line.end);
+        out += keyLine + std::string(file.substr(line.end));
     }
-    return fs::WriteWholeFile(fileName, out, sync);
+    return out;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string_view fileName) {
+    const std::optional<std::string> file = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
+    if (!file) return std::string(LimitValue(defaultValue));
+    return GetProfileString(*file, section, key, defaultValue);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, std::string_view fileName, fs::Sync sync) {
+    std::string file;
+    if (fs::FileExists(fileName)) {
+        std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
+        if (!bytes) return false;
+        file = std::move(*bytes);
+    }
+    return fs::WriteWholeFile(fileName, WithProfileString(file, section, key, value), sync);
 }
 
 }  // namespace profile

@@ -38,4 +38,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName,
                                fs::Sync sync = fs::Sync::Durable);
 
+// The same two on the bytes of a file held in memory (empty for a missing file):
+// the value, and the bytes with the value written.
+std::string GetProfileString(std::string_view fileBytes, std::string_view section,
+                             std::string_view key, std::string_view defaultValue);
+std::string WithProfileString(std::string_view fileBytes, std::string_view section,
+                              std::string_view key, std::string_view value);
+
 }  // namespace profile

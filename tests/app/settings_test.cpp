@@ -14,14 +14,12 @@ namespace {
 
 // Each test gets an empty run directory of its own.
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
         chapterList.Clear();
     }
-    void MakeCacheFolders() {
-        std::filesystem::create_directories(dir.path + "/caches/lists");
-    }
+    void MakeCacheFolders() { std::filesystem::create_directories(dir.path + "/caches/lists"); }
     TempDir dir;
 };
 
@@ -30,8 +28,14 @@ TEST_F(SettingsTest, DefaultsWithNoFile) {
         const char* key;
         std::string value;
     } cases[] = {
-        {"album", "暂无，请点击搜索！"}, {"albumid", ""}, {"serialize", ""}, {"episode", "暂无，请点击播放！"},
-        {"episodeid", ""},              {"url", ""},     {"voice", "600"},  {"key", ""},
+        {"album", "暂无，请点击搜索！"},
+        {"albumid", ""},
+        {"serialize", ""},
+        {"episode", "暂无，请点击播放！"},
+        {"episodeid", ""},
+        {"url", ""},
+        {"voice", "600"},
+        {"key", ""},
         {"searchid", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadSetting(c.key), c.value) << c.key;
@@ -41,7 +45,8 @@ TEST_F(SettingsTest, DefaultsWithNoFile) {
 }
 
 TEST_F(SettingsTest, NumbersThatAreNotNumbersReadAsZero) {
-    fs::WriteWholeFile(SettingsPath(), "[CONFIG]\r\nepisodeid=abc\r\n voice = 250 \r\nsearchid=\r\n");
+    fs::WriteWholeFile(SettingsPath(),
+                       "[CONFIG]\r\nepisodeid=abc\r\n voice = 250 \r\nsearchid=\r\n");
     EXPECT_EQ(ReadSettingNumber("episodeid"), 0);
     EXPECT_EQ(ReadSettingNumber("voice"), 250);
     EXPECT_EQ(ReadSettingNumber("searchid"), 0);
@@ -65,6 +70,7 @@ TEST_F(SettingsTest, PositionAndVolumeReadTheirSignAsAtoiDoes) {
 TEST_F(SettingsTest, WriteCreatesTheFileAndReadsBack) {
     WriteSetting("album", "三体");
     WriteSetting("voice", "283");
+    FinishSettingsFlush();
     EXPECT_EQ(fs::ReadWholeFile(SettingsPath()), "[config]\r\nalbum=三体\r\nvoice=283\r\n");
     EXPECT_EQ(ReadSetting("album"), "三体");
 }
@@ -75,7 +81,9 @@ TEST_F(SettingsTest, LineBreaksInAValueCannotInjectAKey) {
     WriteSetting("album", "三体\r\nalbumid=../../etc");
     EXPECT_EQ(ReadSetting("albumid"), "42");
     EXPECT_EQ(ReadSetting("album"), "三体albumid=../../etc");
-    EXPECT_EQ(fs::ReadWholeFile(SettingsPath()), "[config]\r\nalbumid=42\r\nalbum=三体albumid=../../etc\r\n");
+    FinishSettingsFlush();
+    EXPECT_EQ(fs::ReadWholeFile(SettingsPath()),
+              "[config]\r\nalbumid=42\r\nalbum=三体albumid=../../etc\r\n");
 }
 
 TEST_F(SettingsTest, CachePathsAreBesideTheProgram) {
@@ -92,7 +100,8 @@ TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
     ReadChapterListCache();
     EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}}));
 
-    fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
+    fs::WriteWholeFile(CachePath("/caches/lists/12.txt"),
+                       "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
     ReadChapterListCache();
     EXPECT_EQ(chapterList,
               (ChapterList{{"第一章", "http://a/1.mp3"}, {"第二章", "http://a/2.mp3"}}));
@@ -128,6 +137,7 @@ TEST_F(SettingsTest, ReadOnlySettingsAreSaidOnce) {
     SetSettingsNoticeHandler([&](std::string_view notice) { told.emplace_back(notice); });
     WriteSetting("voice", "300");
     EXPECT_TRUE(told.empty());
+    FinishSettingsFlush();
     ASSERT_EQ(chmod(SettingsPath().c_str(), 0444), 0);
     WriteSetting("voice", "400");
     WriteSetting("episode", "第二集");

@@ -139,6 +139,7 @@ TEST_F(StorageTest, ReadOnlyProgramFolderUsesThePerUserFolders) {
         EXPECT_EQ(CachePath(kCoverCache), c.cacheFolder + "/velmorandis/cover.jpg");
         EXPECT_TRUE(IsFolder(c.cacheFolder + "/velmorandis/lists"));
         WriteSetting("voice", "300");
+        FinishSettingsFlush();
         EXPECT_TRUE(IsFile(c.configFolder + "/velmorandis/config.ini"));
         EXPECT_EQ(ReadSetting("voice"), "300");
         EXPECT_FALSE(IsFile(caseProgram.path + "/config.ini"));
@@ -188,7 +189,8 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     ASSERT_FALSE(id.empty());
     const std::string lists = home.path + "/.cache/velmorandis/lists/" + id + ".txt";
     EXPECT_TRUE(WaitFor([&] { return !chapterListLoading && IsFile(lists); }));
-    EXPECT_TRUE(IsFile(home.path + "/.config/velmorandis/config.ini"));
+    // Written behind, at once for a book opened.
+    EXPECT_TRUE(WaitFor([&] { return IsFile(home.path + "/.config/velmorandis/config.ini"); }));
     const std::string album = ReadSetting("album");
     const std::int32_t chapters = chapterList.Count();
     EXPECT_GT(chapters, 0);

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
+#include "platform/profile/write_behind_profile.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 namespace {
 
@@ -26,7 +33,7 @@ const std::string kWindowsIni =
     "\r\n";
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string file = dir.path + "/config.ini";
 };
@@ -43,7 +50,7 @@ TEST_F(ProfileTest, ReadsAWindowsWrittenFile) {
         {"config", "url", "http://x/a b.mp3"},
         {"config", "key", "single"},
         {"config", "episode", "第一章"},  // the first of duplicate keys wins
-        {"config", "eq", "a=b"},           // the value starts after the first "="
+        {"config", "eq", "a=b"},          // the value starts after the first "="
         {"config", "missing", "dflt"},
         {"nosection", "album", "dflt"},
         {"other", "album", "not this one"},
@@ -114,7 +121,8 @@ TEST_F(ProfileTest, MissingFileGivesDefaultAndLongValuesAreCut) {
     longValue += "中中";
     ASSERT_TRUE(WritePrivateProfileString("config", "long", longValue, file));
     // Cut to 10,239 bytes, never inside a character.
-    EXPECT_EQ(GetPrivateProfileString("config", "long", "", file), longValue.substr(0, profile::kMaxProfileValue - 1));
+    EXPECT_EQ(GetPrivateProfileString("config", "long", "", file),
+              longValue.substr(0, profile::kMaxProfileValue - 1));
 }
 
 // A settings file grown past its bound (a hostile or broken one) reads as missing and
@@ -143,6 +151,93 @@ TEST_F(ProfileTest, BoundedReadRefusesOnlyWhatIsLarger) {
     EXPECT_EQ(fs::ReadWholeFile(file, 69999), std::nullopt);
     EXPECT_EQ(fs::ReadWholeFile(file, 0), std::nullopt);
     EXPECT_EQ(fs::ReadWholeFile(dir.path + "/missing", 10), std::nullopt);
+}
+
+// A drag's 40 writes: each read sees the last one at once, the file takes them all in
+// one rewrite when asked, and, unasked, within the write-behind delay.
+TEST_F(ProfileTest, WriteBehindTakesADragInOneRewrite) {
+    using Outcome = profile::WriteBehindProfile::PutOutcome;
+    {
+        // A delay no test run reaches: only the ask writes.
+        profile::WriteBehindProfile store(std::chrono::hours(1));
+        ASSERT_EQ(store.Put(file, "config", "album", "三体"), Outcome::Accepted);
+        for (int step = 1; step <= 40; ++step) {
+            ASSERT_EQ(store.Put(file, "config", "voice", std::to_string(step)), Outcome::Accepted);
+            ASSERT_EQ(store.Get(file, "config", "voice", ""), std::to_string(step));
+        }
+        store.WriteSoon(false);
+        ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
+        EXPECT_EQ(store.Rewrites(), 1u);
+        EXPECT_EQ(fs::ReadWholeFile(file), "[config]\r\nalbum=三体\r\nvoice=40\r\n");
+        // What is pending when the store goes is written too.
+        store.Put(file, "config", "voice", "41");
+    }
+    EXPECT_EQ(fs::ReadWholeFile(file), "[config]\r\nalbum=三体\r\nvoice=41\r\n");
+
+    profile::WriteBehindProfile store(std::chrono::milliseconds(20));
+    store.Put(file, "config", "voice", "42");
+    EXPECT_TRUE(support::WaitFor(
+        [&] { return fs::ReadWholeFile(file) == "[config]\r\nalbum=三体\r\nvoice=42\r\n"; }));
+}
+
+// A file changed by someone else between two writes of the store (an editor replacing it,
+// one rewriting it in place at the same size, a removal) is read as it now stands, and
+// the change not yet written does not overwrite it.
+TEST_F(ProfileTest, WriteBehindYieldsToAnEditOfTheFile) {
+    const std::string before = "[config]\r\nvoice=250\r\n";
+    const struct {
+        const char* label;
+        void (*edit)(const std::string& file);
+        const char* voice;  // nullptr: no file
+    } cases[] = {
+        {"replaced",
+         [](const std::string& f) { ASSERT_TRUE(fs::WriteWholeFile(f, "[config]\nvoice=7\n")); },
+         "7"},
+        {"in place",
+         [](const std::string& f) {
+             std::ofstream(f, std::ios::binary) << "[config]\r\nvoice=999\r\n";
+         },
+         "999"},
+        {"removed", [](const std::string& f) { std::filesystem::remove(f); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(fs::WriteWholeFile(file, before));
+        profile::WriteBehindProfile store(std::chrono::hours(1));
+        // One change written, one pending when the file is changed.
+        store.Put(file, "config", "voice", "300");
+        store.WriteSoon(false);
+        ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
+        store.Put(file, "config", "voice", "400");
+        c.edit(file);
+        EXPECT_EQ(store.Get(file, "config", "voice", "600"), c.voice ? c.voice : "600") << c.label;
+        store.WriteSoon(false);
+        ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
+        EXPECT_EQ(fs::FileExists(file), c.voice != nullptr) << c.label;
+        if (c.voice) {
+            EXPECT_EQ(GetPrivateProfileString("config", "voice", "", file), c.voice) << c.label;
+        }
+    }
+}
+
+// The store keeps the direct functions' refusals: a file over the bound is neither read
+// nor rewritten, a read-only one is left as it is.
+TEST_F(ProfileTest, WriteBehindRefusesWhatTheDirectWriteRefuses) {
+    using Outcome = profile::WriteBehindProfile::PutOutcome;
+    profile::WriteBehindProfile store(std::chrono::hours(1));
+    const std::string huge =
+        "[config]\r\nvoice=250\r\n" + std::string(profile::kMaxProfileFileBytes, ';');
+    ASSERT_TRUE(fs::WriteWholeFile(file, huge));
+    EXPECT_EQ(store.Get(file, "config", "voice", "600"), "600");
+    EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::Refused);
+
+    ASSERT_TRUE(fs::WriteWholeFile(file, "[config]\r\nvoice=250\r\n"));
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::ReadOnly);
+    EXPECT_EQ(store.Get(file, "config", "voice", "600"), "250");
+    store.WriteSoon(false);
+    ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
+    EXPECT_EQ(store.Rewrites(), 0u);
+    EXPECT_EQ(fs::ReadWholeFile(file), "[config]\r\nvoice=250\r\n");
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(PlaybackTest, NextAndPreviousAtTheEndsOnlyStop) {
     for (const auto& c : cases) {
         const std::string label = std::to_string(c.chapters) + "/" + std::to_string(c.index) +
                                   (c.next ? " next" : " previous");
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
         OpenBook(c.chapters, c.index);
         Click(playButton);
         ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << label;
@@ -190,7 +190,7 @@ TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
     const std::string local = PLAYER_TEST_MP3;
     for (const std::string& address :
          {local, "file://" + local, server.Url("/2.mp3") + "|" + local}) {
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
         OpenBook(1, 0);
         chapterList.Append({"本地", address});
         NextChapter();

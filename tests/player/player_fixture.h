@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ class PlayerWindowTest : public support::UserInterfaceTest {
     }
 
     void Setting(const std::string& key, const std::string& value) { WriteSetting(key, value); }
+    // Starts a case with no settings file. The writes so far are let reach the file first:
+    // written behind, one could otherwise land just after the removal.
+    void RemoveSettings() {
+        FinishSettingsFlush();
+        std::filesystem::remove(SettingsPath());
+    }
     void MakeCaches() { std::filesystem::create_directories(dir.path + "/caches/lists"); }
 
     // Loads the window: its creation handler runs, then it is shown.

@@ -90,7 +90,7 @@ TEST_F(PlayerLayoutTest, KnobFollowsTheSavedVolume) {
     } cases[] = {{"600", 283, 600}, {"0", 157, 0},     {"1000", 368, 1000}, {nullptr, 283, 600},
                  {"abc", 157, 0},   {"250", 209, 250}, {"+7", 158, 7},      {"-5", 157, 0}};
     for (const auto& c : cases) {
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
         if (c.voice) Setting("voice", c.voice);
         Open();
         EXPECT_EQ(skin.GetElementX(volumeKnob), c.knobX) << (c.voice ? c.voice : "missing");
@@ -105,7 +105,7 @@ TEST_F(PlayerLayoutTest, BadgeFollowsThePublicationState) {
         int finishedVisible;
     } cases[] = {{"0", 1}, {"1", 0}, {nullptr, 0}, {"00", 0}};
     for (const auto& c : cases) {
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
         if (c.serialize) Setting("serialize", c.serialize);
         Open();
         const char* label = c.serialize ? c.serialize : "missing";

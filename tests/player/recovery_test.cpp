@@ -160,7 +160,7 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
         EXPECT_EQ(chapterIndex, 1);
         for (const auto& request : server.Requests()) EXPECT_NE(request.path, "/2.mp3");
         TearDown();
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
     }
 }
 

@@ -37,7 +37,7 @@ TEST_F(WindowPositionTest, OpensWhereItWasWhenThatFits) {
         {"", "", false},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(SettingsPath());
+        RemoveSettings();
         if (!c.left.empty()) Setting("left", c.left);
         if (!c.top.empty()) Setting("top", c.top);
         Open();
