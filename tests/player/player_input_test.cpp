@@ -1,13 +1,14 @@
 // The player's buttons and volume knob driven by synthetic mouse messages through the
 // window procedure, with the cursor placed where the messages say it is.
 
+#include "player/player_input.h"
+
 #include <chrono>
 #include <vector>
 
 #include "chapter_server.h"
 #include "platform/fs/files.h"
 #include "platform/win/tooltip.h"
-#include "player/player_input.h"
 #include "player_fixture.h"
 
 namespace {
@@ -35,11 +36,17 @@ void Release(win::HWND window, int x, int y) {
     Send(window, win::WM_LBUTTONUP, x, y, 0);
 }
 // The middle of an element, in window coordinates.
-int CentreX(ElementId id) { return skin.GetElementX(id) + skin.GetElementWidth(id) / 2; }
-int CentreY(ElementId id) { return skin.GetElementY(id) + skin.GetElementHeight(id) / 2; }
+int CentreX(ElementId id) {
+    return skin.GetElementX(id) + skin.GetElementWidth(id) / 2;
+}
+int CentreY(ElementId id) {
+    return skin.GetElementY(id) + skin.GetElementHeight(id) / 2;
+}
 
 // The fade-in is followed by a flip; elements take the mouse only after both.
-bool OpeningOver() { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }
+bool OpeningOver() {
+    return skin.transition.mode == 3 && skin.transitionTimerId == 0;
+}
 
 // Whether an element's fade runs. Hover handlers start and stop fades while they handle
 // the mouse message, so a fade that none started will not begin later.
@@ -50,7 +57,7 @@ bool Fading(ElementId id) {
 }
 
 class PlayerInputTest : public PlayerWindowTest {
-protected:
+  protected:
     void OpenAndWait() {
         Open();
         win::SetFocus(Handle());
@@ -135,13 +142,13 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     Press(Handle(), skin.GetElementX(volumeKnob) + grip, y);
     EXPECT_EQ(dragOffsetX, grip);
     const struct {
-        int knobX;        // where the cursor asks the knob to go
-        int expectedX;    // where it is afterwards
+        int knobX;      // where the cursor asks the knob to go
+        int expectedX;  // where it is afterwards
         int volume;
-    } steps[] = {{155, 283, 600}, {156, 156, 0},  {261, 261, 497}, {368, 261, 497},
-                 {367, 367, 1000}, {100, 367, 1000}};
+    } steps[] = {{155, 283, 600}, {156, 156, 0},    {261, 261, 497},
+                 {368, 261, 497}, {367, 367, 1000}, {100, 367, 1000}};
     // Every accepted step stores "voice" at once, without waiting for the disk; the
-    // release has the file synced, once.
+    // release has the file written with the last step and synced, once.
     const std::uint64_t syncs = fs::DiskSyncCount();
     for (const auto& s : steps) {
         MoveTo(Handle(), s.knobX + grip, y + 30, true);  // off the track vertically, too
@@ -155,6 +162,10 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     EXPECT_EQ(fs::DiskSyncCount(), syncs);
     Release(Handle(), 367 + grip, y);
     EXPECT_EQ(ReadSetting("voice"), "1000");
+    EXPECT_TRUE(WaitFor([&] {
+        return fs::DiskSyncCount() > syncs &&
+               profile::GetPrivateProfileString("config", "voice", "", SettingsPath()) == "1000";
+    }));
     EXPECT_TRUE(fs::WaitForDiskSyncs());
     EXPECT_EQ(fs::DiskSyncCount(), syncs + 1);
     // Moving without the knob pressed moves nothing.
@@ -186,8 +197,9 @@ TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
     const struct {
         const ElementId* id;
         const char* text;
-    } cases[] = {{&previousButton, "上一集"}, {&playButton, "播放"},     {&nextButton, "下一集"},
-                 {&searchButton, "搜索"},     {&volumeKnob, "音量 61%"}, {&minimiseButton, "最小化"},
+    } cases[] = {{&previousButton, "上一集"}, {&playButton, "播放"},
+                 {&nextButton, "下一集"},     {&searchButton, "搜索"},
+                 {&volumeKnob, "音量 61%"},   {&minimiseButton, "最小化"},
                  {&closeButton, "关闭"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
