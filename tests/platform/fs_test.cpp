@@ -67,7 +67,15 @@ TEST(Files, OnlyDurableWritesAndSyncsWaitForTheDisk) {
 // A process killed while it rewrites a file, at any moment, leaves the old file or the
 // new one whole, never a mix or a part: a child rewrites a large file over and over
 // with cheap writes and is killed at different moments. Some kills must land inside a
-// write (its temporary is left behind), or the test would prove nothing.
+// write (its temporary is left behind), or the test would prove nothing: every other
+// round kills as soon as a temporary is seen, whatever the speed of the build.
+bool HasTemporary(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() != "config.ini") return true;
+    }
+    return false;
+}
+
 TEST(Files, AKilledCheapWriteLeavesTheOldOrTheNewFile) {
     TempDir dir;
     const std::string path = dir.path + "/config.ini";
@@ -90,8 +98,14 @@ TEST(Files, AKilledCheapWriteLeavesTheOldOrTheNewFile) {
         pollfd wait{ready[0], POLLIN, 0};
         ASSERT_EQ(::poll(&wait, 1, 10000), 1) << "the writer did not start";
         ::close(ready[0]);
-        // Kills spread over a few writes' time.
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 700));
+        if (round % 2 == 0) {
+            // Kills spread over a few writes' time.
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 350));
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!HasTemporary(dir.path) && std::chrono::steady_clock::now() < deadline) {
+            }
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
