@@ -43,8 +43,8 @@ void SkinEngine::AttachWindow(win::HWND hwnd, OptionalInt left, OptionalInt top,
     win::GetWindowRect(hwnd, &rect);
     windowLeft = left.value_or(rect.left);
     windowTop = top.value_or(rect.top);
-    windowWidth = width.value_or(rect.right - rect.left);
-    windowHeight = height.value_or(rect.bottom - rect.top);
+    StoreWindowSize(width.value_or(rect.right - rect.left),
+                    height.value_or(rect.bottom - rect.top));
     backgroundColor = color.value_or(0);
     windowAlpha = alpha.value_or(255);
     backgroundAlpha = 255;

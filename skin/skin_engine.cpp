@@ -107,8 +107,8 @@ std::unique_ptr<SkinEngine> SkinEngine::Clone() const {
     copy->window = window;
     copy->windowLeft = windowLeft;
     copy->windowTop = windowTop;
-    copy->windowWidth = windowWidth.load();
-    copy->windowHeight = windowHeight.load();
+    copy->windowWidth = windowWidth;
+    copy->windowHeight = windowHeight;
     copy->transition = transition;
     copy->transitionTimerId = transitionTimerId;
     copy->transitionInterval = transitionInterval;

@@ -32,7 +32,10 @@
 // Transition ticks come from a precise timer that ticks on the user-interface thread
 // too. Rules:
 //  - `elementsLock` guards `elements`, every element record and the handler fields.
-//    Every thread takes it for each access, the user-interface thread included.
+//    Every thread takes it for each access, the user-interface thread included. The
+//    window size is written with it held too (move threads read it), and read freely
+//    on the user-interface thread, its only writer.
+//  - The fields are grouped by these owners below, with the lock order at the lock.
 //  - Only the user-interface thread adds, removes or reorders elements. So a position
 //    it found stays valid across a release of the lock until it changes the list
 //    itself; other threads must re-find their element (RefreshElementIndex) after
@@ -646,6 +649,9 @@ public:
                    std::int32_t a3 = 0);
 
     // Window options (window_ops.cpp).
+    // The one writer of `windowWidth` and `windowHeight`: both at once, under
+    // elementsLock. User-interface thread, lock not held.
+    void StoreWindowSize(std::int32_t width, std::int32_t height);
     std::int32_t ApplyBlur(win::HWND hwnd, std::int32_t on);
     static std::int32_t WindowsVersionCode();
 
@@ -669,66 +675,20 @@ public:
     // from 1, or nullptr outside the list.
     SkinElement* ElementAt(std::int32_t position) const;
 
-    // ---- Fields, in order ----
-    // Owners: unless a field says otherwise, user-interface thread only. `elementsLock`
-    // guards the element list, the records and the handlers; `needsRedraw`,
-    // `windowWidth`/`windowHeight` and `wholeFrameDamaged` are atomics that other threads
-    // touch; the composition state below the operations is the user-interface thread's.
+    // ---- Fields, grouped by who may touch them ----
+    //
+    // Four owners, each a heading below; a field follows its heading's rule.
 
-    // The attached top-level window; 0 while not attached. User-interface thread.
+    // -- Set while no animation thread runs --
+    // Written at creation, by AttachWindow before any element exists and by DetachWindow
+    // and Destroy after every element (and so every thread) is gone; in between, read
+    // by any thread without a lock.
+
+    // The attached top-level window; 0 while not attached. Animation threads post to it.
     win::HWND window = nullptr;
-    std::int32_t windowLeft = 0, windowTop = 0;      // screen position, kept on WM_MOVE
-    // Window and frame size, kept on WM_SIZE. Written by the user-interface thread and
-    // read by move threads for their bound test, hence atomic.
-    std::atomic<std::int32_t> windowWidth{0}, windowHeight{0};
-    TransitionState transition;
-    // Precise timer of the running transition; 0 = none. User-interface thread.
-    std::uint32_t transitionTimerId = 0;
-    std::int32_t transitionInterval = 0;  // ms for the next transition timer
-    gfx::GpImageAttributes* imageAttributes = nullptr;  // shared while rendering a picture
-    DrawSurface surface;  // the frame, window-sized, presented with UpdateLayeredWindow
-    ArgbColor backgroundColor = 0;   // filled under everything; 0 = no fill
-    std::int32_t backgroundAlpha = 0;  // constant alpha of the background picture
-    std::shared_ptr<MemoryStream> backgroundStream;  // encoded background picture; null = empty
-    DrawSurface backgroundSurface;   // the background picture at window size
-    DrawSurface transitionSurface;   // snapshot used by a running transition
-    EventHandler onTransitionDone;
-    EventHandler onTransitionMidpoint;
-    gfx::GpImage* backgroundImage = nullptr;  // decoded background picture; null = none
-    std::int32_t windowAlpha = 0;             // constant alpha of the whole window
-    SliceMargins backgroundSlices;
-    std::int32_t backgroundSliced = 0;   // 1: nine-sliced with backgroundSlices; 0: stretched
-    std::int32_t resizable = 0;          // resizable from its borders
-    std::int32_t resizeBorder = 0;       // width of the resize zone, 1..10
-    std::int32_t maximizeFullScreen = 0; // 1: maximised covers the screen, 0: the work area
-    MaximizeMargins maximizeMargins;
-    std::int32_t showInTaskbar = 0;
-    std::int32_t overResizeBorder = 0;   // the cursor is in a resize zone
-    // The next frame must be composed and presented. Set from any thread; asks for
-    // the frame itself (FrameRequest).
-    FrameRequest needsRedraw;
-    std::int32_t blurBehind = 0;
-    std::int32_t defaultTextHint = 0;          // given to new elements
-    std::int32_t defaultHitWhenUnfocused = 0;  // given to new elements
-    std::int32_t lastElementId = 0;            // the last id handed out; 0 before the first
-
-    // Guards `elements`, every element record and the handler fields (rules above).
-    // Lock order: elementsLock, then the platform's window registry (taken by
-    // PostMessage and IsWindow), then its message hand-over. Nothing of the engine is
-    // taken while either platform lock is held.
-    mutable std::mutex elementsLock;
-    // Wakes animation threads waiting on elementsLock when a stop operation cleared a
-    // running field, so that a wait ends at once instead of at its next slice.
-    std::condition_variable animationWake;
-    // The element records in drawing and hit-testing order; positions count from 1.
-    std::vector<std::unique_ptr<SkinElement>> elements;
-
-    win::WNDPROC previousWindowProc;  // the procedure AttachWindow replaced
-    // Non-zero while frames are delivered (attached): the message that asks for one.
-    // Frames come on demand (FrameRequest), so there is no periodic timer behind it.
-    win::UINT_PTR frameTimerId = 0;
-
-    // Entry points bound to this engine, made at creation.
+    // Entry points bound to this engine, made at creation. The threads' bodies and their
+    // stop test are called through them; a test may put its own in place before it
+    // starts an animation.
     win::WNDPROC entryWindowProc;
     win::TIMERPROC entryFrameTimer;
     std::function<win::DWORD(std::intptr_t)> entryGifThread;
@@ -738,7 +698,31 @@ public:
     std::function<std::int32_t(ElementId, std::int32_t, std::int32_t)> entryAnimationStopped;
     win::LPTIMECALLBACK entryTransitionTimer;
 
-    // The application's event handlers, guarded by elementsLock.
+    // -- Guarded by elementsLock --
+
+    // Guards `elements`, every element record, the handler fields and the writes of
+    // `windowWidth`/`windowHeight` (rules at the top of this file).
+    // Lock order: elementsLock first. While holding it an engine thread may take, one at
+    // a time and each released before the next, the platform's window registry (IsWindow,
+    // and PostMessage's check of the window) and then its message hand-over (PostMessage
+    // queueing the message, with Qt's own queue lock inside it); the two platform locks
+    // are never held together and nothing of the engine is taken while either is held.
+    // Waiting for a thread (StopElementAnimations) happens with no lock held.
+    mutable std::mutex elementsLock;
+    // Wakes animation threads waiting on elementsLock when a stop operation cleared a
+    // running field, so that a wait ends at once instead of at its next slice.
+    std::condition_variable animationWake;
+    // The element records in drawing and hit-testing order; positions count from 1.
+    std::vector<std::unique_ptr<SkinElement>> elements;
+    // Window and frame size, kept on WM_SIZE. Written only by the user-interface thread
+    // and only with elementsLock held (StoreWindowSize, both together), so that a move
+    // thread's bound test, which reads them with the lock held, sees the current pair;
+    // the user-interface thread reads them without the lock.
+    std::int32_t windowWidth = 0, windowHeight = 0;
+    // The application's event handlers; read by FireEvent, and by animation threads
+    // deciding whether to post, with the lock held.
+    EventHandler onTransitionDone;      // a window transition ended
+    EventHandler onTransitionMidpoint;  // the middle of a flip
     EventHandler onLeftDown;
     EventHandler onLeftUp;
     EventHandler onLeftDoubleClick;
@@ -773,6 +757,46 @@ public:
     EventHandler onWindowResized;
     EventHandler onWindowMoved;
 
+    // -- Atomics: any thread, no lock --
+
+    // The next frame must be composed and presented. Set from any thread; asks for
+    // the frame itself (FrameRequest).
+    FrameRequest needsRedraw;
+    // (`wholeFrameDamaged`, with the composition state below, is one too.)
+
+    // -- User-interface thread only --
+    // Window procedure, frame requests, transition ticks (a precise timer that ticks on
+    // that thread) and every operation the application calls.
+
+    std::int32_t windowLeft = 0, windowTop = 0;  // screen position, kept on WM_MOVE
+    TransitionState transition;
+    std::uint32_t transitionTimerId = 0;  // precise timer of the running transition; 0 = none
+    std::int32_t transitionInterval = 0;  // ms for the next transition timer
+    gfx::GpImageAttributes* imageAttributes = nullptr;  // shared while rendering a picture
+    DrawSurface surface;  // the frame, window-sized, presented with UpdateLayeredWindow
+    ArgbColor backgroundColor = 0;     // filled under everything; 0 = no fill
+    std::int32_t backgroundAlpha = 0;  // constant alpha of the background picture
+    std::shared_ptr<MemoryStream> backgroundStream;  // encoded background picture; null = empty
+    DrawSurface backgroundSurface;   // the background picture at window size
+    DrawSurface transitionSurface;   // snapshot used by a running transition
+    gfx::GpImage* backgroundImage = nullptr;  // decoded background picture; null = none
+    std::int32_t windowAlpha = 0;             // constant alpha of the whole window
+    SliceMargins backgroundSlices;
+    std::int32_t backgroundSliced = 0;   // 1: nine-sliced with backgroundSlices; 0: stretched
+    std::int32_t resizable = 0;          // resizable from its borders
+    std::int32_t resizeBorder = 0;       // width of the resize zone, 1..10
+    std::int32_t maximizeFullScreen = 0; // 1: maximised covers the screen, 0: the work area
+    MaximizeMargins maximizeMargins;
+    std::int32_t showInTaskbar = 0;
+    std::int32_t overResizeBorder = 0;   // the cursor is in a resize zone
+    std::int32_t blurBehind = 0;
+    std::int32_t defaultTextHint = 0;          // given to new elements
+    std::int32_t defaultHitWhenUnfocused = 0;  // given to new elements
+    std::int32_t lastElementId = 0;            // the last id handed out; 0 before the first
+    win::WNDPROC previousWindowProc;  // the procedure AttachWindow replaced
+    // Non-zero while frames are delivered (attached): the message that asks for one.
+    // Frames come on demand (FrameRequest), so there is no periodic timer behind it.
+    win::UINT_PTR frameTimerId = 0;
     ElementId hoverId = 0;    // the element under the cursor; 0 = none
     ElementId pressedId = 0;  // the element a button went down on; 0 after release
 
@@ -816,7 +840,8 @@ private:
     FrameState CurrentFrameState() const;
     void BindEntryPoints();
     TextCache& Texts();
-    // Composition state; user-interface thread (and transition ticks, which run there).
+    // Composition state; user-interface thread (and transition ticks, which run there),
+    // except the atomic `wholeFrameDamaged`, which any thread may set.
     std::vector<ElementBlend> blends;  // the elements as last composed, in drawing order
     FrameState composedState;          // what the last composition depended on
     PresentedState presentedState;     // where the last frame went

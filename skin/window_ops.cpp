@@ -153,8 +153,7 @@ void SkinEngine::ApplyWindowBounds(OptionalInt x, OptionalInt y, OptionalInt wid
     if (!window) return;
     if (x) windowLeft = *x;
     if (y) windowTop = *y;
-    if (width) windowWidth = *width;
-    if (height) windowHeight = *height;
+    StoreWindowSize(width.value_or(windowWidth), height.value_or(windowHeight));
     ResizeDrawSurface(surface, windowWidth, windowHeight);
     if (backgroundImage) {
         ResizeDrawSurface(backgroundSurface, windowWidth, windowHeight);
@@ -177,6 +176,12 @@ void SkinEngine::ApplyWindowBounds(OptionalInt x, OptionalInt y, OptionalInt wid
     win::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER |
                           win::SWP_FRAMECHANGED);
+}
+
+void SkinEngine::StoreWindowSize(std::int32_t width, std::int32_t height) {
+    std::lock_guard guard(elementsLock);
+    windowWidth = width;
+    windowHeight = height;
 }
 
 std::int32_t SkinEngine::TrackResizeBorder(win::HWND hwnd, win::UINT message) {
@@ -395,7 +400,8 @@ void SkinEngine::DetachWindow() {
     resizable = 0;
     overResizeBorder = 0;
     window = nullptr;
-    windowLeft = windowTop = windowWidth = windowHeight = 0;
+    windowLeft = windowTop = 0;
+    StoreWindowSize(0, 0);
     backgroundColor = 0;
     lastElementId = 0;
     maximizeFullScreen = 0;
@@ -403,10 +409,10 @@ void SkinEngine::DetachWindow() {
     defaultHitWhenUnfocused = 0;
     transitionTimerId = 0;
     transitionInterval = 0;
-    onTransitionDone = nullptr;
-    onTransitionMidpoint = nullptr;
     // Every handler but the window's moved and resized ones.
     std::lock_guard guard(elementsLock);
+    onTransitionDone = nullptr;
+    onTransitionMidpoint = nullptr;
     for (EventHandler SkinEngine::*handler :
          {&SkinEngine::onLeftDown, &SkinEngine::onLeftUp, &SkinEngine::onLeftDoubleClick,
           &SkinEngine::onRightDown, &SkinEngine::onRightUp, &SkinEngine::onMouseMove,

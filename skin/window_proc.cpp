@@ -263,8 +263,7 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
                 const std::int32_t width = rect.right - rect.left;
                 const std::int32_t height = rect.bottom - rect.top;
                 if (width != windowWidth || height != windowHeight) {
-                    windowWidth = width;
-                    windowHeight = height;
+                    StoreWindowSize(width, height);
                     ApplyWindowBounds();
                 }
             }

@@ -270,6 +270,34 @@ TEST(MoveThread, LeavingTheWindowEndsAPassAsTheBoundSays) {
     }
 }
 
+// The bound test sees the window's size as it is now: a move that fits the window
+// runs on while the window is resized around it, and its pass ends at the next tick
+// once the window is too narrow for it. The resizes run while the thread ticks, so the
+// sanitizer build sees the user-interface thread's writes of the size against the
+// thread's reads.
+TEST(MoveThread, APassEndsWhenTheWindowIsResizedUnderIt) {
+    AttachedEngine fixture;
+    SkinEngine& engine = *fixture.engine;
+    // Upwards one pixel a tick from the bottom edge: 150 ticks before it leaves the top.
+    const ElementId id = fixture.AddElement(300, 150, 20, 10);
+    StopTestRecorder recorder(engine, X);
+    int ended = 0;
+    engine.SetOnMoveEnded([&] { ++ended; });
+    engine.MoveElement(id, 1, 10, 0, 0, 0, 1, 0, std::nullopt, 1);
+    std::int32_t width = windowWidth;
+    ASSERT_TRUE(WaitFor([&] {
+        width = width == windowWidth ? 360 : windowWidth;
+        engine.SetWindowWidth(width);
+        return recorder.Count() >= 20;
+    }));
+    EXPECT_EQ(ended, 0);
+    EXPECT_NE(fixture.Read(id).moveInterval, 0);
+    engine.SetWindowWidth(310);
+    ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
+    EXPECT_EQ(fixture.Read(id).moveInterval, 0);
+    EXPECT_GT(fixture.Read(id).y, 0);
+}
+
 // Three passes return to the start before the second and third, and leave the element
 // where the last one ended.
 TEST(MoveThread, ARepeatCountRunsThatManyPasses) {
