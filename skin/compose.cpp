@@ -232,9 +232,23 @@ void SkinEngine::DrawArea(const FrameBox& area) {
     // Only the area changes; everything outside it keeps the last frame's pixels.
     const bool whole = area.x == 0 && area.y == 0 && area.width == windowWidth && area.height == windowHeight;
     if (!whole) gfx::GdipSetClipRectI(frame, area.x, area.y, area.width, area.height, gfx::CombineModeReplace);
-    // 1-3. Clear, background colour, background picture.
-    gfx::GdipGraphicsClear(frame, clearColor);
-    if (backgroundColor != 0) {
+    // 1-3. Clear, background colour, background picture. A pass that the next one
+    // overwrites everywhere in the area is left out: the clear under an opaque colour
+    // that fills the whole frame (the colour is then the clear) or under a copied
+    // background that covers the area.
+    const bool copiedBackground = backgroundImage && backgroundAlpha == 255 && backgroundColor == 0;
+    const bool coveredByCopy = copiedBackground &&
+                               gfx::GetDibWidth(backgroundSurface.dc) >= area.x + area.width &&
+                               gfx::GetDibHeight(backgroundSurface.dc) >= area.y + area.height;
+    const bool opaqueColor = (backgroundColor >> 24) == 0xFF &&
+                             gfx::GetDibWidth(surface.dc) <= windowWidth &&
+                             gfx::GetDibHeight(surface.dc) <= windowHeight;
+    if (opaqueColor) {
+        gfx::GdipGraphicsClear(frame, backgroundColor);
+    } else if (!coveredByCopy) {
+        gfx::GdipGraphicsClear(frame, clearColor);
+    }
+    if (backgroundColor != 0 && !opaqueColor) {
         gfx::BrushHolder brush;
         gfx::GdipCreateSolidFill(backgroundColor, brush.Receive());
         gfx::GdipFillRectangle(frame, brush.Get(), 0, 0, static_cast<float>(windowWidth),
@@ -242,7 +256,7 @@ void SkinEngine::DrawArea(const FrameBox& area) {
     }
     if (!whole) gfx::GdipResetClip(frame);
     if (backgroundImage) {
-        if (backgroundAlpha == 255 && backgroundColor == 0) {
+        if (copiedBackground) {
             gfx::BitBlt(surface.dc, area.x, area.y, area.width, area.height, backgroundSurface.dc, area.x,
                         area.y, gfx::SRCCOPY);
         } else {

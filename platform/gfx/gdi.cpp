@@ -142,11 +142,16 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
     if (!stretched && perPixel) {
         // The common case, one to one with per-pixel alpha: a row loop that leaves
         // transparent source pixels alone. Same results as below.
-        if (left >= right) return 1;
+        if (left >= right || top >= bottom) return 1;
+        // Rows found once, not asked of the images row by row.
+        std::uint8_t* outRows = to->bits();
+        const std::uint8_t* inRows = from->constBits();
+        const qsizetype outStride = to->bytesPerLine();
+        const qsizetype inStride = from->bytesPerLine();
         for (int row = top; row < bottom; ++row) {
-            auto* out = reinterpret_cast<std::uint32_t*>(to->scanLine(row));
+            auto* out = reinterpret_cast<std::uint32_t*>(outRows + row * outStride);
             const auto* in =
-                reinterpret_cast<const std::uint32_t*>(from->constScanLine(sourceY + row - y)) +
+                reinterpret_cast<const std::uint32_t*>(inRows + (sourceY + row - y) * inStride) +
                 sourceX - x;
             pixels::BlendRow(in + left, out + left, right - left, constant);
         }

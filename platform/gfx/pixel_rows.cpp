@@ -57,8 +57,15 @@ void BlendRowPlain(const std::uint32_t* in, std::uint32_t* out, int count, std::
     }
 }
 
+// Marks, in `bits` (bit i of word i / 16 for pixel i), which of `count` pixels from
+// pixel `first` on are at least half opaque: `mask` has one bit per pixel. `first` is a
+// multiple of `count` here, so a mask never spans two words.
+inline void NoteHalfOpaque(std::uint16_t* bits, int first, unsigned mask) {
+    if (bits) bits[first >> 4] |= static_cast<std::uint16_t>(mask << (first & 15));
+}
+
 void ScaleRowPlain(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant,
-                   bool opaque) {
+                   bool opaque, std::uint16_t* halfOpaque, int first) {
     const std::uint32_t force = opaque ? 0xFF000000u : 0;
     for (int i = 0; i < count; ++i) {
         const std::uint32_t pixel = in[i] | force;
@@ -67,6 +74,7 @@ void ScaleRowPlain(const std::uint32_t* in, std::uint32_t* out, int count, std::
             result |= MultiplyByte((pixel >> shift) & 0xFF, constant) << shift;
         }
         out[i] = result;
+        NoteHalfOpaque(halfOpaque, first + i, result >> 31);
     }
 }
 
@@ -118,7 +126,7 @@ void BlendRowSse2(const std::uint32_t* in, std::uint32_t* out, int count, std::u
 }
 
 void ScaleRowSse2(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant,
-                  bool opaque) {
+                  bool opaque, std::uint16_t* halfOpaque, int first) {
     const __m128i k = _mm_set1_epi16(static_cast<short>(constant));
     const __m128i zero = _mm_setzero_si128();
     const __m128i force = _mm_set1_epi32(opaque ? static_cast<int>(0xFF000000u) : 0);
@@ -128,9 +136,13 @@ void ScaleRowSse2(const std::uint32_t* in, std::uint32_t* out, int count, std::u
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), force);
         const __m128i low = MultiplySse2(_mm_unpacklo_epi8(pixels, zero), k);
         const __m128i high = MultiplySse2(_mm_unpackhi_epi8(pixels, zero), k);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+        const __m128i result = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+        // Alpha >= 128 is the pixel's top bit, which movemask gathers.
+        NoteHalfOpaque(halfOpaque, first + i,
+                       static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(result))));
     }
-    ScaleRowPlain(in + i, out + i, count - i, constant, opaque);
+    ScaleRowPlain(in + i, out + i, count - i, constant, opaque, halfOpaque, first + i);
 }
 
 int FindAlphaEdgeSse2(const std::uint32_t* line, int from, int end, bool opaque) {
@@ -188,7 +200,8 @@ GFX_AVX2 void BlendRowAvx2(const std::uint32_t* in, std::uint32_t* out, int coun
 }
 
 GFX_AVX2 void ScaleRowAvx2(const std::uint32_t* in, std::uint32_t* out, int count,
-                           std::uint32_t constant, bool opaque) {
+                           std::uint32_t constant, bool opaque, std::uint16_t* halfOpaque,
+                           int first) {
     const __m256i k = _mm256_set1_epi16(static_cast<short>(constant));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i force = _mm256_set1_epi32(opaque ? static_cast<int>(0xFF000000u) : 0);
@@ -198,9 +211,12 @@ GFX_AVX2 void ScaleRowAvx2(const std::uint32_t* in, std::uint32_t* out, int coun
             _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), force);
         const __m256i low = MultiplyAvx2(_mm256_unpacklo_epi8(pixels, zero), k);
         const __m256i high = MultiplyAvx2(_mm256_unpackhi_epi8(pixels, zero), k);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+        const __m256i result = _mm256_packus_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+        NoteHalfOpaque(halfOpaque, first + i,
+                       static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(result))));
     }
-    ScaleRowSse2(in + i, out + i, count - i, constant, opaque);
+    ScaleRowSse2(in + i, out + i, count - i, constant, opaque, halfOpaque, first + i);
 }
 
 GFX_AVX2 int FindAlphaEdgeAvx2(const std::uint32_t* line, int from, int end, bool opaque) {
@@ -260,7 +276,8 @@ GFX_AVX512 void BlendRowAvx512(const std::uint32_t* in, std::uint32_t* out, int 
 }
 
 GFX_AVX512 void ScaleRowAvx512(const std::uint32_t* in, std::uint32_t* out, int count,
-                               std::uint32_t constant, bool opaque) {
+                               std::uint32_t constant, bool opaque, std::uint16_t* halfOpaque,
+                               int first) {
     const __m512i k = _mm512_set1_epi16(static_cast<short>(constant));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i force = _mm512_set1_epi32(opaque ? static_cast<int>(0xFF000000u) : 0);
@@ -269,7 +286,10 @@ GFX_AVX512 void ScaleRowAvx512(const std::uint32_t* in, std::uint32_t* out, int 
         const __m512i pixels = _mm512_or_si512(_mm512_maskz_loadu_epi32(valid, in + i), force);
         const __m512i low = MultiplyAvx512(_mm512_unpacklo_epi8(pixels, zero), k);
         const __m512i high = MultiplyAvx512(_mm512_unpackhi_epi8(pixels, zero), k);
-        _mm512_mask_storeu_epi32(out + i, valid, _mm512_packus_epi16(low, high));
+        const __m512i result = _mm512_packus_epi16(low, high);
+        _mm512_mask_storeu_epi32(out + i, valid, result);
+        // The top bit set reads as a negative number.
+        NoteHalfOpaque(halfOpaque, first + i, _mm512_mask_cmplt_epi32_mask(valid, result, zero));
     }
 }
 
@@ -290,7 +310,8 @@ GFX_AVX512 int FindAlphaEdgeAvx512(const std::uint32_t* line, int from, int end,
 
 struct Forms {
     void (*blend)(const std::uint32_t*, std::uint32_t*, int, std::uint32_t);
-    void (*scale)(const std::uint32_t*, std::uint32_t*, int, std::uint32_t, bool);
+    void (*scale)(const std::uint32_t*, std::uint32_t*, int, std::uint32_t, bool, std::uint16_t*,
+                  int);
     int (*edge)(const std::uint32_t*, int, int, bool);
 };
 
@@ -352,13 +373,29 @@ void BlendRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint3
 }
 
 void ScaleRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant,
-              bool opaque) {
+              bool opaque, std::uint16_t* halfOpaque) {
     if (count <= 0) return;
-    if (constant == 255 && !opaque) {
+    if (constant == 255 && !opaque && !halfOpaque) {
         std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
         return;
     }
-    Best().scale(in, out, count, constant, opaque);
+    Best().scale(in, out, count, constant, opaque, halfOpaque, 0);
+}
+
+int FindBitEdge(const std::uint16_t* bits, int from, int end, bool set) {
+    for (int x = from; x < end;) {
+        // Sixty-four pixels at a time, from x on, read so that a wanted bit is a set one.
+        std::uint64_t word = 0;
+        std::memcpy(&word, bits + (x >> 6) * 4, sizeof word);
+        if (!set) word = ~word;
+        const std::uint64_t rest = word >> (x & 63);
+        if (rest != 0) {
+            const int edge = x + __builtin_ctzll(rest);
+            return edge < end ? edge : end;
+        }
+        x = (x | 63) + 1;
+    }
+    return end;
 }
 
 int FindAlphaEdge(const std::uint32_t* line, int from, int end, bool opaque) {
@@ -375,10 +412,10 @@ bool BlendRowAt(Level level, const std::uint32_t* in, std::uint32_t* out, int co
 }
 
 bool ScaleRowAt(Level level, const std::uint32_t* in, std::uint32_t* out, int count,
-                std::uint32_t constant, bool opaque) {
+                std::uint32_t constant, bool opaque, std::uint16_t* halfOpaque) {
     const Forms* forms = FormsAt(level);
     if (!forms) return false;
-    if (count > 0) forms->scale(in, out, count, constant, opaque);
+    if (count > 0) forms->scale(in, out, count, constant, opaque, halfOpaque, 0);
     return true;
 }
 

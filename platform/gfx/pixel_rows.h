@@ -14,8 +14,15 @@ namespace gfx::pixels {
 void BlendRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant);
 
 // out = in * k on every channel; with `opaque` the alpha of `in` counts as 255 first.
+// `halfOpaque`, when given (zeroed, one bit per pixel: bit i of word i / 16), gets the
+// pixels written at least half opaque (alpha >= 128), seen on the way.
 void ScaleRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant,
-              bool opaque);
+              bool opaque, std::uint16_t* halfOpaque = nullptr);
+
+// The first position in [from, end) whose bit is set (`set`) or clear in `bits`, laid
+// out as ScaleRow's `halfOpaque`; `end` when there is none. Reads whole groups of four
+// words: `bits` holds (end + 63) / 64 * 4 of them.
+int FindBitEdge(const std::uint16_t* bits, int from, int end, bool set);
 
 // The first position in [from, end) whose pixel is at least half opaque (alpha >= 128)
 // when `opaque` is true, or below half when it is false; `end` when there is none.
@@ -32,7 +39,7 @@ Level BestLevel();
 bool BlendRowAt(Level level, const std::uint32_t* in, std::uint32_t* out, int count,
                 std::uint32_t constant);
 bool ScaleRowAt(Level level, const std::uint32_t* in, std::uint32_t* out, int count,
-                std::uint32_t constant, bool opaque);
+                std::uint32_t constant, bool opaque, std::uint16_t* halfOpaque = nullptr);
 bool FindAlphaEdgeAt(Level level, const std::uint32_t* line, int from, int end, bool opaque,
                      int* edge);
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "platform/gfx/gfx_objects.h"
 #include "platform/gfx/pixel_rows.h"
@@ -14,22 +16,43 @@ namespace {
 // The one screen DC: a handle to pass to UpdateLayeredWindow, never drawn into.
 gfx::DeviceContext screenContext;
 
+// The words of one row of ScaleRow's `halfOpaque` bits for a row of `width` pixels, in
+// the groups of four that FindBitEdge reads.
+int HalfOpaqueWords(int width) {
+    return (width + 63) / 64 * 4;
+}
+
 // The pixels of `area` that belong to the window's shape, those at least half opaque
-// (presented alpha 128 of 255), as runs per row; a row with the same
-// runs as the one above only makes the rectangles above taller.
-QRegion OpaqueRegion(const QImage& pixels, const QRect& area) {
+// (presented alpha 128 of 255), as runs per row; a row with the same runs as the one
+// above only makes the rectangles above taller. `halfOpaque`, when given, holds them as
+// bits (see gfx::pixels::ScaleRow), noted while the area was written: the pixels are
+// then not read again.
+QRegion OpaqueRegion(const QImage& pixels, const QRect& area,
+                     const std::uint16_t* halfOpaque = nullptr) {
     std::vector<QRect> rects;
     std::size_t previousRowStart = 0;
     std::size_t previousRowEnd = 0;
     const int end = area.left() + area.width();
+    const int words = HalfOpaqueWords(area.width());
     for (int row = area.top(); row <= area.bottom(); ++row) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(row));
         const std::size_t rowStart = rects.size();
-        for (int x = area.left(); x < end;) {
-            const int runStart = gfx::pixels::FindAlphaEdge(line, x, end, true);
-            if (runStart == end) break;
-            x = gfx::pixels::FindAlphaEdge(line, runStart, end, false);
-            rects.emplace_back(runStart, row, x - runStart, 1);
+        if (halfOpaque) {
+            const std::uint16_t* bits =
+                halfOpaque + static_cast<std::ptrdiff_t>(row - area.top()) * words;
+            for (int x = 0; x < area.width();) {
+                const int runStart = gfx::pixels::FindBitEdge(bits, x, area.width(), true);
+                if (runStart == area.width()) break;
+                x = gfx::pixels::FindBitEdge(bits, runStart, area.width(), false);
+                rects.emplace_back(area.left() + runStart, row, x - runStart, 1);
+            }
+        } else {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(row));
+            for (int x = area.left(); x < end;) {
+                const int runStart = gfx::pixels::FindAlphaEdge(line, x, end, true);
+                if (runStart == end) break;
+                x = gfx::pixels::FindAlphaEdge(line, runStart, end, false);
+                rects.emplace_back(runStart, row, x - runStart, 1);
+            }
         }
         const std::size_t count = rects.size() - rowStart;
         bool sameAsAbove = count > 0 && count == previousRowEnd - previousRowStart &&
@@ -64,7 +87,7 @@ bool AlphaReachesScreen(const QWidget* widget) {
 
 namespace detail {
 
-void UpdateShape(WindowState& state, const QRect* changed) {
+void UpdateShape(WindowState& state, const QRect* changed, const std::uint16_t* halfOpaque) {
     QWidget* widget = state.widget;
     const bool layered = (state.exStyle & WS_EX_LAYERED) != 0;
     if (!layered || AlphaReachesScreen(widget)) {
@@ -80,9 +103,11 @@ void UpdateShape(WindowState& state, const QRect* changed) {
         // Only the changed pixels are looked at again; the rest keeps its cut. The
         // stand-in outside the window (below) is dropped by the clip to the window.
         const QRect area = *changed & whole;
-        shape = (*state.shape & whole).subtracted(area) | OpaqueRegion(state.layered, area);
+        shape = (*state.shape & whole).subtracted(area) |
+                OpaqueRegion(state.layered, area, area == *changed ? halfOpaque : nullptr);
     } else {
-        shape = OpaqueRegion(state.layered, whole);
+        shape =
+            OpaqueRegion(state.layered, whole, changed && *changed == whole ? halfOpaque : nullptr);
     }
     // An empty mask would mean "not cut at all": a window with nothing opaque is cut to
     // a pixel outside itself instead.
@@ -152,15 +177,22 @@ BOOL UpdateLayeredWindowIndirect(HWND hwnd, const UPDATELAYEREDWINDOWINFO* info)
             changed &=
                 QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1));
         }
+        // The half-opaque pixels are noted on the way, so that the shape (when there is
+        // one to cut) need not read the rows again.
+        const int words = HalfOpaqueWords(changed.width());
+        std::vector<std::uint16_t> halfOpaque(
+            static_cast<std::size_t>(std::max(0, changed.height())) *
+            static_cast<std::size_t>(words));
         for (int row = changed.top(); row <= changed.bottom(); ++row) {
             const auto* in =
                 reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(fromY + row)) + fromX;
             auto* out = reinterpret_cast<std::uint32_t*>(state->layered.scanLine(row));
-            gfx::pixels::ScaleRow(in + changed.left(), out + changed.left(), changed.width(),
-                                  constant, opaque);
+            gfx::pixels::ScaleRow(
+                in + changed.left(), out + changed.left(), changed.width(), constant, opaque,
+                halfOpaque.data() + static_cast<std::ptrdiff_t>(row - changed.top()) * words);
         }
         ++state->layeredUpdates;
-        detail::UpdateShape(*state, &changed);
+        detail::UpdateShape(*state, &changed, halfOpaque.data());
     }
     if (rect != before) {
         detail::SetOuterRect(*state, rect);

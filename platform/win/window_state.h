@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,8 +74,11 @@ bool HasFixedSize(const WindowState& state);
 
 // Cuts a layered window to the opaque part of its presented pixels when nothing
 // composites them, and uncuts it when something does. With `changed`, only those
-// pixels of the presented image are new, and the rest of the cut stands.
-void UpdateShape(WindowState& state, const QRect* changed = nullptr);
+// pixels of the presented image are new, and the rest of the cut stands; `halfOpaque`,
+// when given, holds which of them are at least half opaque (gfx::pixels::ScaleRow's
+// bits, a row of (width + 63) / 64 * 4 words for each row of `changed`).
+void UpdateShape(WindowState& state, const QRect* changed = nullptr,
+                 const std::uint16_t* halfOpaque = nullptr);
 // A compositor started or stopped: every layered window's shape is decided again.
 void OnCompositorChanged();
 

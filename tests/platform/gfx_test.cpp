@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -203,11 +204,28 @@ TEST(PixelRows, EveryVectorFormGivesThePlainFormsBytes) {
                                                 << count << " pixels, constant " << constant;
                     for (bool opaque : {false, true}) {
                         std::vector<std::uint32_t> scaledPlain(in.size(), 7), scaled(in.size(), 7);
+                        std::vector<std::uint16_t> plainBits(8), bits(8);
                         gfx::pixels::ScaleRowAt(Level::Plain, in.data() + 1, scaledPlain.data() + 1,
-                                                count, constant, opaque);
+                                                count, constant, opaque, plainBits.data());
                         gfx::pixels::ScaleRowAt(level, in.data() + 1, scaled.data() + 1, count,
-                                                constant, opaque);
+                                                constant, opaque, bits.data());
                         ASSERT_EQ(scaled, scaledPlain) << "scale, form " << static_cast<int>(level);
+                        ASSERT_EQ(bits, plainBits)
+                            << "half-opaque bits, form " << static_cast<int>(level);
+                        // The bits are the half-opaque pixels, and the edges found in them
+                        // are the edges found in the pixels.
+                        for (int i = 0; i < count; ++i) {
+                            ASSERT_EQ((plainBits[i / 16] >> (i % 16)) & 1,
+                                      scaledPlain[i + 1] >> 24 >= 128 ? 1 : 0);
+                        }
+                        for (int from = 0; from <= count; from += 3) {
+                            for (bool set : {false, true}) {
+                                EXPECT_EQ(
+                                    gfx::pixels::FindBitEdge(plainBits.data(), from, count, set),
+                                    gfx::pixels::FindAlphaEdge(scaledPlain.data() + 1, from, count,
+                                                               set));
+                            }
+                        }
                         for (int from = 0; from <= count; from += 5) {
                             int plainEdge = -1, edge = -1;
                             gfx::pixels::FindAlphaEdgeAt(Level::Plain, in.data(), from, count,
