@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -314,55 +315,164 @@ long long ProgramPositionMs(QDBusConnection& bus) {
     return reply.arguments().first().value<QDBusVariant>().variant().toLongLong() / 1000;
 }
 
-// The program in a folder of its own (its settings and caches live beside it), playing
-// `address` with both titles scrolling.
-Playing PlayInProgram(const std::string& address) {
-    Playing failed;
-    PrivateBus bus;
-    if (!bus.Connected()) {
-        failed.failure = "no private session bus (dbus-daemon)";
-        return failed;
-    }
-    TempDir dir;
-    const std::string program = dir.path + "/velmorandis";
-    std::error_code error;
-    std::filesystem::copy_file(VELMORANDIS_PROGRAM, program, error);
-    std::filesystem::create_directories(dir.path + "/runtime");
-    chmod((dir.path + "/runtime").c_str(), 0700);
-    // Code page 936 text, as the program writes it.
-    std::ofstream(dir.path + "/config.ini")
-        << "[config]\r\nalbum=一部书名很长很长很长很长很长的有声小说\r\n"
-        << "episode=第一百二十三集 一个很长很长的章节标题\r\n"
-        << "url=" << address << "\r\nvoice=80\r\n";
-    std::vector<std::pair<std::string, std::string>> changes = {
-        {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-        {"XDG_RUNTIME_DIR", dir.path + "/runtime"},
-        {"XDG_CONFIG_HOME", dir.path + "/config"},
-        {"XDG_CACHE_HOME", dir.path + "/cache"},
-    };
-    if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-        changes.push_back({"QT_QPA_PLATFORM", "offscreen"});
-    Child child = Child::Start({program}, Environment(changes), false, dir.path + "/errors.txt");
-    if (child.pid <= 0) {
-        failed.failure = "the program did not start";
-        return failed;
-    }
-    const auto deadline = Clock::now() + kStartDeadline;
-    while (!bus.connection->interface()->isServiceRegistered(kServiceName)) {
-        if (Clock::now() >= deadline) {
-            failed.failure =
-                "the program published no desktop control: " + ReadFile(dir.path + "/errors.txt");
-            child.End(0ms);
-            return failed;
+// The real program, started as a listener starts it, in a folder of its own (its
+// settings and caches live beside it) with a config.ini naming `address` as the current
+// chapter's stream and the book and chapter titles; its desktop control on a private
+// session bus.
+struct RunningProgram {
+    RunningProgram(const std::string& address, const std::string& album,
+                   const std::string& episode) {
+        if (!bus.Connected()) {
+            failure = "no private session bus (dbus-daemon)";
+            return;
         }
-        std::this_thread::sleep_for(50ms);
+        const std::string program = dir.path + "/velmorandis";
+        std::error_code error;
+        std::filesystem::copy_file(VELMORANDIS_PROGRAM, program, error);
+        std::filesystem::create_directories(dir.path + "/runtime");
+        chmod((dir.path + "/runtime").c_str(), 0700);
+        std::ofstream(dir.path + "/config.ini")
+            << "[config]\r\nalbum=" << album << "\r\nepisode=" << episode << "\r\nurl=" << address
+            << "\r\nvoice=80\r\n";
+        std::vector<std::pair<std::string, std::string>> changes = {
+            {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+            {"XDG_RUNTIME_DIR", dir.path + "/runtime"},
+            {"XDG_CONFIG_HOME", dir.path + "/config"},
+            {"XDG_CACHE_HOME", dir.path + "/cache"},
+        };
+        if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+            changes.push_back({"QT_QPA_PLATFORM", "offscreen"});
+        child = Child::Start({program}, Environment(changes), false, dir.path + "/errors.txt");
+        if (child.pid <= 0) {
+            failure = "the program did not start";
+            return;
+        }
+        const auto deadline = Clock::now() + kStartDeadline;
+        while (!bus.connection->interface()->isServiceRegistered(kServiceName)) {
+            if (Clock::now() >= deadline) {
+                failure = "the program published no desktop control: " +
+                          ReadFile(dir.path + "/errors.txt");
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
     }
-    CallProgram(*bus.connection, "org.mpris.MediaPlayer2.Player", "Play");
-    Playing playing = MeasurePlaying(child.pid, [&] { return ProgramPositionMs(*bus.connection); });
-    CallProgram(*bus.connection, "org.mpris.MediaPlayer2", "Quit");
-    child.End(kEndDeadline);
-    return playing;
+    ~RunningProgram() {
+        if (failure.empty()) CallProgram(*bus.connection, "org.mpris.MediaPlayer2", "Quit");
+        child.End(failure.empty() ? std::chrono::milliseconds(kEndDeadline) : 0ms);
+    }
+    bool Ok() const { return failure.empty(); }
+
+    PrivateBus bus;
+    TempDir dir;
+    Child child;
+    std::string failure;
+};
+
+// Code page 936 text, as the program writes its settings: titles too long for their
+// places (both scroll), and titles that fit (nothing moves).
+const char* const kLongAlbum = "一部书名很长很长很长很长很长的有声小说";
+const char* const kLongEpisode = "第一百二十三集 一个很长很长的章节标题";
+const char* const kShortAlbum = "三体";
+const char* const kShortEpisode = "第1集";
+
+// The program playing `address` with both titles scrolling.
+Playing PlayInProgram(const std::string& address) {
+    RunningProgram program(address, kLongAlbum, kLongEpisode);
+    if (!program.Ok()) {
+        Playing failed;
+        failed.failure = program.failure;
+        return failed;
+    }
+    CallProgram(*program.bus.connection, "org.mpris.MediaPlayer2.Player", "Play");
+    return MeasurePlaying(program.child.pid,
+                          [&] { return ProgramPositionMs(*program.bus.connection); });
 }
+
+// A thread of a process at one moment.
+struct ThreadSample {
+    std::string name;
+    long long switches = 0;  // context switches, voluntary or not
+    long long cpuNs = 0;     // time on a processor (schedstat: nanoseconds, not ticks)
+};
+
+// Every thread of `pid` alive now, by thread id.
+std::map<int, ThreadSample> SampleThreads(pid_t pid) {
+    std::map<int, ThreadSample> threads;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* tasks = opendir(folder.c_str());
+    if (!tasks) return threads;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        ThreadSample thread;
+        thread.name = ReadFile(folder + entry->d_name + "/comm");
+        while (!thread.name.empty() && thread.name.back() == '\n') thread.name.pop_back();
+        std::istringstream status(ReadFile(folder + entry->d_name + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos)
+                thread.switches += std::stoll(line.substr(line.find(':') + 1));
+        }
+        std::istringstream(ReadFile(folder + entry->d_name + "/schedstat")) >> thread.cpuNs;
+        threads[std::atoi(entry->d_name)] = thread;
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// The program with a book loaded and nothing playing, for 10 s after its opening has
+// settled: with titles that fit (nothing changes: the goal is 0 wake-ups of its own
+// threads and < 0.5 ms CPU per second) and with both titles scrolling (its own threads
+// should wake only for the frames that change; the per-frame ratio is skin_animation_bench's).
+// Own threads: the user-interface thread and the engine's animation threads
+// ("win-thread"); every other thread (Qt's, GStreamer's, the bus library's) is
+// counted apart and named as `other:<thread name>` in wake-ups per second. CPU is
+// summed per thread in nanoseconds (ticks are too coarse for 0.5 ms/s); a thread that
+// ended within the 10 s would be missed, so `threads_ended` says how many did.
+void BM_ProgramIdle(benchmark::State& state) {
+    const bool scrolling = state.range(0) != 0;
+    RunningProgram program("http://127.0.0.1:9/chapter.mp3", scrolling ? kLongAlbum : kShortAlbum,
+                           scrolling ? kLongEpisode : kShortEpisode);
+    if (!program.Ok()) {
+        state.SkipWithError(program.failure.c_str());
+        return;
+    }
+    const pid_t pid = program.child.pid;
+    std::this_thread::sleep_for(kSettle);
+    for (auto _ : state) {
+        const auto before = SampleThreads(pid);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(10s);
+        const auto after = SampleThreads(pid);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        long long own = 0, ownThreads = 0, cpuNs = 0, ended = 0;
+        std::map<std::string, long long> others;
+        for (const auto& [tid, thread] : after) {
+            const auto was = before.find(tid);
+            const ThreadSample first = was != before.end() ? was->second : ThreadSample{};
+            const long long woke = thread.switches - first.switches;
+            cpuNs += thread.cpuNs - first.cpuNs;
+            if (tid == pid || thread.name == "win-thread") {
+                own += woke;
+                ++ownThreads;
+            } else {
+                others[thread.name] += woke;
+            }
+        }
+        for (const auto& [tid, thread] : before) ended += after.count(tid) ? 0 : 1;
+        state.counters["own_wakeups_per_s"] = static_cast<double>(own) / seconds;
+        state.counters["own_threads"] = static_cast<double>(ownThreads);
+        state.counters["threads_ended"] = static_cast<double>(ended);
+        state.counters["cpu_ms_per_s"] = static_cast<double>(cpuNs) / 1e6 / seconds;
+        for (const auto& [name, woke] : others)
+            state.counters["other:" + name] = static_cast<double>(woke) / seconds;
+    }
+}
+BENCHMARK(BM_ProgramIdle)
+    ->ArgName("scrolling")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The anchor: this program again, as a bare playbin (BarePlaybinMain).
 Playing PlayInBarePlaybin(const std::string& address) {
