@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 
@@ -144,6 +145,13 @@ void BM_WriteChapterListCache(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteChapterListCache)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// This thread's processor time in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // A search result page of 500 books, about 1 MB of the site's UTF-8 markup: each book
 // as the site lists it, a description between books, and the load-more link.
 std::string SearchPageOf500Books() {
@@ -168,10 +176,12 @@ std::string SearchPageOf500Books() {
 
 // "搜索" with the page above as the site's answer. filled_ms: from the page's last byte
 // leaving the loopback site to the 500th row in the list (goal <= 50 ms): the receipt,
-// the conversion to code page 936, the book pattern and the fill. The anchor, timed in
-// the same run, is the book pattern alone over the same page (regex_ms), as the fill
-// runs it. The iteration's time is the whole search, the fixed wait after a page and
-// the saved results included.
+// the conversion to code page 936, the book pattern and the fill, in wall time.
+// filled_ui_cpu_ms: the user-interface thread's processor time from "搜索" to the 500th
+// row, which waits for no core another process holds (the request's own worker thread
+// is not in it). The anchor, timed in the same run, is the book pattern alone over the
+// same page (regex_ms), as the fill runs it. The iteration's time is the whole search,
+// the fixed wait after a page and the saved results included.
 void BM_SearchPageOf500Books(benchmark::State& state) {
     TheSetting();
     const std::string page = SearchPageOf500Books();
@@ -193,16 +203,21 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
     searchWindow->keywordBox->setText("abc");
 
     Clock::time_point filledAt;
+    double filledCpuAt = 0;
     QTreeWidget* books = searchWindow->bookList;
     const QMetaObject::Connection watch =
         QObject::connect(books->model(), &QAbstractItemModel::rowsInserted, [&] {
-            if (RowCount(books) == 500 && filledAt == Clock::time_point{}) filledAt = Clock::now();
+            if (RowCount(books) == 500 && filledAt == Clock::time_point{}) {
+                filledAt = Clock::now();
+                filledCpuAt = ThreadCpuMs();
+            }
         });
-    double filledMs = 0;
+    double filledMs = 0, filledCpuMs = 0;
     int filled = 0;
     for (auto _ : state) {
         filledAt = {};
         sentAt = 0;
+        const double cpuStart = ThreadCpuMs();
         SearchFirstPage();
         if (RowCount(books) != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
             state.SkipWithError("the page's 500 books were not listed");
@@ -211,6 +226,7 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
         filledMs += std::chrono::duration<double, std::milli>(
                         filledAt - Clock::time_point(Clock::duration(sentAt.load())))
                         .count();
+        filledCpuMs += filledCpuAt - cpuStart;
         ++filled;
     }
     QObject::disconnect(watch);
@@ -231,6 +247,7 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
         std::chrono::duration<double, std::milli>(Clock::now() - regexStart).count() / kRegexRuns;
     if (filled > 0) {
         state.counters["filled_ms"] = filledMs / filled;
+        state.counters["filled_ui_cpu_ms"] = filledCpuMs / filled;
         state.counters["regex_ms"] = regexMs;
         state.counters["xRegex"] = filledMs / filled / regexMs;
     }
