@@ -256,15 +256,3 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
 BENCHMARK(BM_SearchPageOf500Books)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-// The window system ends with the benchmarks, before the process's static objects (Qt's
-// among them) go: a shown window outliving them crashes the exit.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete searchWindow.data();
-    support::CloseUserInterface();
-    return 0;
-}
