@@ -15,10 +15,14 @@
 //     child process of its own (this program, started again with --bare-playbin).
 // Each is measured over the same stretch of playing, after it has played a moment: CPU
 // (user + system, every thread, from /proc/<pid>/stat) per second of audio played (its
-// own position moved), context switches of its threads per second, and its peak resident
-// memory (VmHWM) at the end. Goals: CPU <= 1.5 x the anchor's, peak RSS <= 45 MB.
+// own position moved), context switches of its threads per second, and its peak
+// resident memory (VmHWM) at the end, beside what is resident then, split into the
+// process's own memory (rss_anon_mb) and pages of mapped libraries and plugins
+// (rss_file_mb). Goals: CPU <= 1.5 x the anchor's, peak RSS <= 45 MB.
 // Where the machine has a sound device the program plays to it and the anchor still to
 // the fake sink: run it where there is none (a container, CI) for like with like.
+//
+// The idle case (BM_ProgramIdle) is the same program with nothing playing.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -196,6 +200,9 @@ struct ProcessSample {
     double cpuSeconds = 0;      // user + system of every thread, ended ones included
     long long switches = 0;     // context switches of its threads alive now
     double peakResidentMb = 0;  // VmHWM
+    // What is resident now: the process's own memory, and pages of mapped files
+    // (libraries, plugins) that other processes may share.
+    double anonymousMb = 0, fileMb = 0;
 };
 
 ProcessSample SampleProcess(pid_t pid) {
@@ -219,6 +226,8 @@ ProcessSample SampleProcess(pid_t pid) {
     std::istringstream status(ReadFile(folder + "/status"));
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0) sample.peakResidentMb = std::stod(line.substr(6)) / 1024;
+        if (line.rfind("RssAnon:", 0) == 0) sample.anonymousMb = std::stod(line.substr(8)) / 1024;
+        if (line.rfind("RssFile:", 0) == 0) sample.fileMb = std::stod(line.substr(8)) / 1024;
     }
     if (DIR* tasks = opendir((folder + "/task").c_str())) {
         while (dirent* entry = readdir(tasks)) {
@@ -241,6 +250,7 @@ struct Playing {
     double cpuMsPerAudioSecond = 0;
     double wakeUpsPerSecond = 0;
     double peakResidentMb = 0;
+    double anonymousMb = 0, fileMb = 0;
     double audioSeconds = 0;
 };
 
@@ -272,6 +282,8 @@ Playing MeasurePlaying(pid_t pid, Position positionMs) {
     playing.cpuMsPerAudioSecond = (end.cpuSeconds - start.cpuSeconds) * 1000 / playing.audioSeconds;
     playing.wakeUpsPerSecond = static_cast<double>(end.switches - start.switches) / wall;
     playing.peakResidentMb = end.peakResidentMb;
+    playing.anonymousMb = end.anonymousMb;
+    playing.fileMb = end.fileMb;
     playing.ok = true;
     return playing;
 }
@@ -521,6 +533,10 @@ void BM_PlayingAgainstBarePlaybin(benchmark::State& state) {
     state.counters["bare_wakeups_per_s"] = bare.wakeUpsPerSecond;
     state.counters["peak_rss_mb"] = program.peakResidentMb;
     state.counters["bare_peak_rss_mb"] = bare.peakResidentMb;
+    state.counters["rss_anon_mb"] = program.anonymousMb;
+    state.counters["rss_file_mb"] = program.fileMb;
+    state.counters["bare_rss_anon_mb"] = bare.anonymousMb;
+    state.counters["bare_rss_file_mb"] = bare.fileMb;
     state.counters["audio_s"] = program.audioSeconds;
     state.counters["bare_audio_s"] = bare.audioSeconds;
 }
