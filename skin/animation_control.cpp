@@ -33,16 +33,18 @@ constexpr AnimationSlot SlotOf(std::int32_t kind) {
     }
 }
 
+}  // namespace
+
 // Stops the animation of `kind` on the element at `position` and joins its thread.
 // Called without the lock. A handle left by a thread that ended by itself is closed
 // too. True when the animation was running.
-bool StopAnimation(SkinEngine& engine, std::int32_t position, std::int32_t kind) {
+bool SkinEngine::StopAnimation(std::int32_t position, std::int32_t kind) {
     const AnimationSlot slot = SlotOf(kind);
     win::HANDLE thread = nullptr;
     bool wasRunning = false;
     {
-        std::lock_guard guard(engine.elementsLock);
-        SkinElement* element = engine.ElementAt(position);
+        std::lock_guard guard(elementsLock);
+        SkinElement* element = ElementAt(position);
         if (!element) return false;
         wasRunning = element->*slot.running != 0;
         element->*slot.running = 0;
@@ -50,7 +52,7 @@ bool StopAnimation(SkinEngine& engine, std::int32_t position, std::int32_t kind)
         element->*slot.thread = nullptr;
     }
     // A thread waiting out its interval ends its wait now.
-    engine.animationWake.notify_all();
+    animationWake.notify_all();
     if (thread) {
         win::WaitForSingleObject(thread, win::INFINITE);
         win::CloseHandle(thread);
@@ -61,36 +63,34 @@ bool StopAnimation(SkinEngine& engine, std::int32_t position, std::int32_t kind)
 // Starts the thread of `kind` for the element at `position`, whose fields (running
 // field included) are already set. Called without the lock; only this thread changes
 // the list, so the position still holds.
-void StartAnimation(SkinEngine& engine, std::int32_t position, std::int32_t kind,
-                    const std::function<win::DWORD(std::intptr_t)>& entry) {
+void SkinEngine::StartAnimation(std::int32_t position, std::int32_t kind,
+                                const std::function<win::DWORD(std::intptr_t)>& entry) {
     const AnimationSlot slot = SlotOf(kind);
     ElementId id = 0;
     {
-        std::lock_guard guard(engine.elementsLock);
-        SkinElement* element = engine.ElementAt(position);
+        std::lock_guard guard(elementsLock);
+        SkinElement* element = ElementAt(position);
         if (!element) return;
         id = element->id;
     }
     win::HANDLE thread = win::CreateThread(entry, id);
-    std::lock_guard guard(engine.elementsLock);
-    if (SkinElement* element = engine.ElementAt(position)) element->*slot.thread = thread;
+    std::lock_guard guard(elementsLock);
+    if (SkinElement* element = ElementAt(position)) element->*slot.thread = thread;
 }
 
 // The position of `id`, or -1; takes the lock for the look-up.
-std::int32_t PositionOf(const SkinEngine& engine, ElementId id) {
-    std::lock_guard guard(engine.elementsLock);
-    return engine.IndexOfElement(id);
+std::int32_t SkinEngine::PositionOf(ElementId id) const {
+    std::lock_guard guard(elementsLock);
+    return IndexOfElement(id);
 }
-
-}  // namespace
 
 void SkinEngine::FadeElement(ElementId id, OptionalInt from, OptionalInt to, OptionalInt interval,
                              OptionalInt step, std::int32_t deleteAtEnd) {
-    const std::int32_t position = PositionOf(*this, id);
+    const std::int32_t position = PositionOf(id);
     if (position < 0) return;
     const std::int32_t fadeInterval = interval.value_or(defaultFadeInterval);
     const std::int32_t fadeStep = step.value_or(defaultFadeStep);
-    if (StopAnimation(*this, position, fadeAnimation)) needsRedraw = 1;
+    if (StopAnimation(position, fadeAnimation)) needsRedraw = 1;
     // A zero step or interval only ends the running fade. A negative interval would
     // make every wait endless, so it only stops too.
     if (fadeInterval <= 0 || fadeStep == 0) return;
@@ -103,16 +103,16 @@ void SkinEngine::FadeElement(ElementId id, OptionalInt from, OptionalInt to, Opt
         element->fadeTo = to.value_or(255 - element->fadeFrom);
         element->fadeStep = fadeStep;
     }
-    StartAnimation(*this, position, fadeAnimation, entryFadeThread);
+    StartAnimation(position, fadeAnimation, entryFadeThread);
 }
 
 void SkinEngine::MoveElement(ElementId id, std::int32_t speed, std::int32_t interval,
                              std::int32_t maxDistance, std::int32_t maxTime, std::int32_t reserved,
                              std::int32_t bound, std::int32_t deleteAtEnd,
                              std::optional<std::vector<std::int32_t>> path, OptionalInt repeat) {
-    const std::int32_t position = PositionOf(*this, id);
+    const std::int32_t position = PositionOf(id);
     if (position < 0) return;
-    StopAnimation(*this, position, moveAnimation);
+    StopAnimation(position, moveAnimation);
     if (speed == 0 || interval <= 0) return;
     {
         std::lock_guard guard(elementsLock);
@@ -132,14 +132,14 @@ void SkinEngine::MoveElement(ElementId id, std::int32_t speed, std::int32_t inte
         }
         element->moveRepeat = repeat.value_or(defaultMoveRepeat);
     }
-    StartAnimation(*this, position, moveAnimation, entryMoveThread);
+    StartAnimation(position, moveAnimation, entryMoveThread);
 }
 
 void SkinEngine::SpinElement(ElementId id, std::int32_t step, std::int32_t interval,
                              std::int32_t total, std::int32_t duration) {
-    const std::int32_t position = PositionOf(*this, id);
+    const std::int32_t position = PositionOf(id);
     if (position < 0) return;
-    StopAnimation(*this, position, spinAnimation);
+    StopAnimation(position, spinAnimation);
     if (step == 0 || interval <= 0) return;
     {
         std::lock_guard guard(elementsLock);
@@ -149,34 +149,34 @@ void SkinEngine::SpinElement(ElementId id, std::int32_t step, std::int32_t inter
         element->spinTotal = total;
         element->spinDuration = duration;
     }
-    StartAnimation(*this, position, spinAnimation, entrySpinThread);
+    StartAnimation(position, spinAnimation, entrySpinThread);
 }
 
 void SkinEngine::StopFade(ElementId id) {
-    const std::int32_t position = PositionOf(*this, id);
-    if (position >= 0) StopAnimation(*this, position, fadeAnimation);
+    const std::int32_t position = PositionOf(id);
+    if (position >= 0) StopAnimation(position, fadeAnimation);
 }
 
 void SkinEngine::StopMove(ElementId id) {
-    const std::int32_t position = PositionOf(*this, id);
-    if (position >= 0) StopAnimation(*this, position, moveAnimation);
+    const std::int32_t position = PositionOf(id);
+    if (position >= 0) StopAnimation(position, moveAnimation);
 }
 
 void SkinEngine::StopSpin(ElementId id) {
-    const std::int32_t position = PositionOf(*this, id);
-    if (position >= 0) StopAnimation(*this, position, spinAnimation);
+    const std::int32_t position = PositionOf(id);
+    if (position >= 0) StopAnimation(position, spinAnimation);
 }
 
 std::int32_t SkinEngine::PlayGif(ElementId id, std::int32_t loops, std::int32_t deleteAtEnd,
                                  OptionalInt frameExtraDelay, OptionalInt loopPause,
                                  std::int32_t rewind) {
-    std::int32_t position = PositionOf(*this, id);
+    std::int32_t position = PositionOf(id);
     if (position < 0) return -1;
     {
         std::lock_guard guard(elementsLock);
         ReadGifFrames(position);
     }
-    if (StopAnimation(*this, position, gifAnimation)) needsRedraw = 1;
+    if (StopAnimation(position, gifAnimation)) needsRedraw = 1;
     {
         std::lock_guard guard(elementsLock);
         SkinElement* element = ElementAt(position);
@@ -191,7 +191,7 @@ std::int32_t SkinEngine::PlayGif(ElementId id, std::int32_t loops, std::int32_t 
         element->gifLoopsLeft = loops;
         element->gifRewind = rewind;
     }
-    StartAnimation(*this, position, gifAnimation, entryGifThread);
+    StartAnimation(position, gifAnimation, entryGifThread);
     return 0;
 }
 
@@ -199,48 +199,48 @@ std::int32_t SkinEngine::PlayGif(ElementId id, std::int32_t loops, std::int32_t 
 
 void SkinEngine::SetMoveAcceleration(ElementId id, std::int32_t milliseconds) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->moveIntervalChange = -milliseconds;
+    if (SkinElement* element = FindElement(id)) element->moveIntervalChange = -milliseconds;
 }
 
 void SkinEngine::SetSpinAcceleration(ElementId id, std::int32_t milliseconds) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->spinIntervalChange = -milliseconds;
+    if (SkinElement* element = FindElement(id)) element->spinIntervalChange = -milliseconds;
 }
 
 void SkinEngine::SetFadeAcceleration(ElementId id, std::int32_t milliseconds) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->fadeIntervalChange = -milliseconds;
+    if (SkinElement* element = FindElement(id)) element->fadeIntervalChange = -milliseconds;
 }
 
 std::int32_t SkinEngine::GetMoveAcceleration(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.moveIntervalChange; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return -e.moveIntervalChange; });
 }
 
 std::int32_t SkinEngine::GetSpinAcceleration(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.spinIntervalChange; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return -e.spinIntervalChange; });
 }
 
 std::int32_t SkinEngine::GetFadeAcceleration(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return -e.fadeIntervalChange; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return -e.fadeIntervalChange; });
 }
 
 // ---- GIF frames ----
 
 std::int32_t SkinEngine::GetGifFrame(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.gifFrame; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.gifFrame; });
 }
 
 std::int32_t SkinEngine::GetGifFrameCount(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.gifFrameCount; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.gifFrameCount; });
 }
 
 std::int32_t SkinEngine::IsGifPlaying(ElementId id) {
-    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.gifRunning ? 1 : 0; });
+    return ReadElement(id, 0, [](const SkinElement& e) { return e.gifRunning ? 1 : 0; });
 }
 
 void SkinEngine::SetGifFrame(ElementId id, std::int32_t frame) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element) return;
     if (element->gifFrameCount <= 1) {
         frame = 0;

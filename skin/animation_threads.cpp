@@ -32,39 +32,39 @@ void AdjustExtraDelay(std::int32_t interval, std::int32_t& extra, std::int32_t c
     if (interval + extra + change >= sliceMilliseconds) extra += change;
 }
 
+}  // namespace
+
 // The handler that message 11111 with `code` calls; lock held.
-const EventHandler* HandlerOfCode(const SkinEngine& engine, win::WPARAM code) {
+const EventHandler* SkinEngine::HandlerOfCode(win::WPARAM code) const {
     switch (code) {
-    case gifEndedEvent: return &engine.onGifEnded;
-    case gifFrameEvent: return &engine.onGifFrame;
-    case fadeEndedEvent: return &engine.onFadeEnded;
-    case spinEndedEvent: return &engine.onSpinEnded;
-    case moveEndedEvent: return &engine.onMoveEnded;
-    case transitionDoneEvent: return &engine.onTransitionDone;
-    case elementDeletedEvent: return &engine.onElementDeleted;
+    case gifEndedEvent: return &onGifEnded;
+    case gifFrameEvent: return &onGifFrame;
+    case fadeEndedEvent: return &onFadeEnded;
+    case spinEndedEvent: return &onSpinEnded;
+    case moveEndedEvent: return &onMoveEnded;
+    case transitionDoneEvent: return &onTransitionDone;
+    case elementDeletedEvent: return &onElementDeleted;
     default: return nullptr;
     }
 }
 
 // PostEvent with `elementsLock` held by the caller.
-void PostEventLocked(const SkinEngine& engine, win::WPARAM code, ElementId id) {
-    const EventHandler* handler = HandlerOfCode(engine, code);
-    if (handler && *handler) win::PostMessage(engine.window, skinEventMessage, code, id);
+void SkinEngine::PostEventLocked(win::WPARAM code, ElementId id) const {
+    const EventHandler* handler = HandlerOfCode(code);
+    if (handler && *handler) win::PostMessage(window, skinEventMessage, code, id);
 }
 
 // The end of an animation with its delete-at-end flag: the deleted event, then the
 // deletion itself on the user-interface thread (which fires onElementDeleted again).
 // Lock held by the caller.
-void DeleteAtEndLocked(const SkinEngine& engine, ElementId id) {
-    PostEventLocked(engine, elementDeletedEvent, id);
-    win::PostMessage(engine.window, deleteElementMessage, 0, id);
+void SkinEngine::DeleteAtEndLocked(ElementId id) const {
+    PostEventLocked(elementDeletedEvent, id);
+    win::PostMessage(window, deleteElementMessage, 0, id);
 }
-
-}  // namespace
 
 void SkinEngine::PostEvent(win::WPARAM code, ElementId id) {
     std::lock_guard guard(elementsLock);
-    PostEventLocked(*this, code, id);
+    PostEventLocked(code, id);
 }
 
 std::int32_t SkinEngine::IsAnimationStopped(ElementId id, std::int32_t position,
@@ -134,8 +134,8 @@ win::DWORD SkinEngine::RunGifThread(ElementId id) {
                 element->gifRunning = 0;
                 element->dirty = 1;
                 needsRedraw = 1;
-                PostEventLocked(*this, gifEndedEvent, id);
-                if (element->gifDeleteAtEnd) DeleteAtEndLocked(*this, id);
+                PostEventLocked(gifEndedEvent, id);
+                if (element->gifDeleteAtEnd) DeleteAtEndLocked(id);
                 return 0;
             }
             const std::int32_t loopPause = element->gifLoopPause;
@@ -160,7 +160,7 @@ win::DWORD SkinEngine::RunGifThread(ElementId id) {
         RefreshElementIndex(id, position);
         element = ElementAt(position);
         if (!element) return 0;
-        PostEventLocked(*this, gifFrameEvent, id);
+        PostEventLocked(gifFrameEvent, id);
         ++element->gifFrame;
         element->dirty = 1;
         needsRedraw = 1;
@@ -208,8 +208,8 @@ win::DWORD SkinEngine::RunFadeThread(ElementId id) {
     element = ElementAt(position);
     if (!element) return 0;
     element->fadeInterval = 0;
-    PostEventLocked(*this, fadeEndedEvent, id);
-    if (element->fadeDeleteAtEnd) DeleteAtEndLocked(*this, id);
+    PostEventLocked(fadeEndedEvent, id);
+    if (element->fadeDeleteAtEnd) DeleteAtEndLocked(id);
     return 0;
 }
 
@@ -255,7 +255,7 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
                 element = ElementAt(position);
                 if (!element) return 0;
                 element->spinInterval = 0;
-                PostEventLocked(*this, spinEndedEvent, id);
+                PostEventLocked(spinEndedEvent, id);
                 return 0;
             }
             spent += slices * sliceMilliseconds;
@@ -285,7 +285,7 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
     element->dirty = 1;
     needsRedraw = 1;
     element->spinInterval = 0;
-    PostEventLocked(*this, spinEndedEvent, id);
+    PostEventLocked(spinEndedEvent, id);
     return 0;
 }
 
@@ -412,7 +412,7 @@ win::DWORD SkinEngine::RunMoveThread(ElementId id) {
     }
     // 4. Ended by itself.
     element->moveInterval = 0;
-    PostEventLocked(*this, moveEndedEvent, id);
-    if (element->moveDeleteAtEnd) DeleteAtEndLocked(*this, id);
+    PostEventLocked(moveEndedEvent, id);
+    if (element->moveDeleteAtEnd) DeleteAtEndLocked(id);
     return 0;
 }

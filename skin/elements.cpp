@@ -379,7 +379,7 @@ ElementId SkinEngine::CloneElement(ElementId sourceId, OptionalInt x, OptionalIn
 
 void SkinEngine::TurnElement(ElementId id, std::int32_t degrees) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element) return;
     const std::int64_t turned = static_cast<std::int64_t>(element->moveDirection) + degrees;
     if (turned < -360 || turned > 360) return;
@@ -391,7 +391,7 @@ void SkinEngine::MoveElementForward(ElementId id, std::int32_t distance) {
     std::int32_t x = 0, y = 0;
     {
         std::lock_guard guard(elementsLock);
-        SkinElement* element = FindElement(*this, id);
+        SkinElement* element = FindElement(id);
         if (!element) return;
         // The step is truncated, not the new position, so that a step straight up or
         // down leaves x exactly where it was despite the rounding of the angle.
@@ -406,46 +406,46 @@ void SkinEngine::MoveElementForward(ElementId id, std::int32_t distance) {
 }
 
 float SkinEngine::GetElementBrightness(ElementId id) {
-    return ReadElement(*this, id, -1.0F,
+    return ReadElement(id, -1.0F,
                        [](const SkinElement& e) { return std::trunc(e.brightness); });
 }
 
 std::int32_t SkinEngine::GetElementClickThrough(ElementId id) {
-    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.mouseTransparent; });
+    return ReadElement(id, 0, [](const SkinElement& e) { return e.mouseTransparent; });
 }
 
 std::int32_t SkinEngine::GetElementZOrder(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.zOrder; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.zOrder; });
 }
 
 std::int32_t SkinEngine::GetElementHeading(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.moveDirection; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.moveDirection; });
 }
 
 void SkinEngine::SetElementTag(ElementId id, std::int32_t value) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->tag = value;
+    if (SkinElement* element = FindElement(id)) element->tag = value;
 }
 
 std::int32_t SkinEngine::GetElementTag(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.tag; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.tag; });
 }
 
 void SkinEngine::SetElementAlpha(ElementId id, std::int32_t alpha) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element || element->alpha == alpha) return;
     element->alpha = alpha;
     needsRedraw = 1;
 }
 
 std::int32_t SkinEngine::GetElementAlpha(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.alpha; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.alpha; });
 }
 
 void SkinEngine::SetElementFlip(ElementId id, std::int32_t flip) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element || element->flip == flip) return;
     element->flip = flip;
     element->dirty = 1;
@@ -453,13 +453,13 @@ void SkinEngine::SetElementFlip(ElementId id, std::int32_t flip) {
 }
 
 std::int32_t SkinEngine::GetElementFlip(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.flip; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.flip; });
 }
 
 void SkinEngine::SetElementRotation(ElementId id, std::int32_t degrees) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element || element->rotation == degrees) return;
     element->rotation = degrees;
     UpdateRotatedBounds(position);
@@ -468,18 +468,18 @@ void SkinEngine::SetElementRotation(ElementId id, std::int32_t degrees) {
 }
 
 std::int32_t SkinEngine::GetElementRotation(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.rotation; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.rotation; });
 }
 
 std::int32_t SkinEngine::GetElementVisible(ElementId id) {
-    return ReadElement(*this, id, 0, [](const SkinElement& e) { return e.visible; });
+    return ReadElement(id, 0, [](const SkinElement& e) { return e.visible; });
 }
 
 void SkinEngine::SetElementName(ElementId id, const std::string& name) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->name = name;
+    if (SkinElement* element = FindElement(id)) element->name = name;
 }
 
 std::string SkinEngine::GetElementName(ElementId id) {
-    return ReadElement(*this, id, std::string(), [](const SkinElement& e) { return e.name; });
+    return ReadElement(id, std::string(), [](const SkinElement& e) { return e.name; });
 }

@@ -200,7 +200,7 @@ void SkinEngine::SetBackgroundSlices(std::int32_t offsetY, std::int32_t offsetX,
 
 void SkinEngine::SetElementColorKey(ElementId id, ArgbColor color) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element || element->colorKey == color) return;
     element->colorKey = color;
     element->dirty = 1;
@@ -208,12 +208,12 @@ void SkinEngine::SetElementColorKey(ElementId id, ArgbColor color) {
 }
 
 ArgbColor SkinEngine::GetElementColorKey(ElementId id) {
-    return ReadElement(*this, id, ArgbColor{0}, [](const SkinElement& e) { return e.colorKey; });
+    return ReadElement(id, ArgbColor{0}, [](const SkinElement& e) { return e.colorKey; });
 }
 
 void SkinEngine::SetElementPixelated(ElementId id, std::int32_t value) {
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element || element->pixelated == value) return;
     element->pixelated = value;
     if (IsResized(*element)) {
@@ -225,7 +225,7 @@ void SkinEngine::SetElementPixelated(ElementId id, std::int32_t value) {
 void SkinEngine::SetElementSliced(ElementId id, std::int32_t value) {
     if (value >= 2) return;
     std::lock_guard guard(elementsLock);
-    SkinElement* element = FindElement(*this, id);
+    SkinElement* element = FindElement(id);
     if (!element || element->sliced == value) return;
     element->slices = element->sliced == 0 ? defaultSlices : SliceMargins{};
     element->sliced = value;
@@ -236,16 +236,16 @@ void SkinEngine::SetElementSliced(ElementId id, std::int32_t value) {
 }
 
 std::int32_t SkinEngine::GetElementSliced(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.sliced; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.sliced; });
 }
 
 std::int32_t SkinEngine::GetElementPixelated(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.pixelated; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.pixelated; });
 }
 
 std::string SkinEngine::GetElementImageBytes(ElementId id) {
     std::lock_guard guard(elementsLock);
-    const SkinElement* element = FindElement(*this, id);
+    const SkinElement* element = FindElement(id);
     return element && element->imageStream ? element->imageStream->GetBytes() : std::string();
 }
 

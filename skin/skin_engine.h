@@ -608,10 +608,68 @@ public:
                     OptionalInt step = {}, OptionalInt interval = {});
     void StepFadeTransition();
     void StepFlipTransition();
+    void DetachWindow();
+
+    // ---- State the application reads ----
+    // User-interface thread only, like the private fields under that heading below. The
+    // player reads whether a transition runs and which element the cursor is over.
+
+    TransitionState transition;
+    std::uint32_t transitionTimerId = 0;  // precise timer of the running transition; 0 = none
+    ElementId hoverId = 0;    // the element under the cursor; 0 = none
+    ElementId pressedId = 0;  // the element a button went down on; 0 after release
+
+    // Fonts and the measuring surface that text operations reuse (text.cpp).
+    struct TextCache;
+
+    // One element as the last composition blended it: from which bitmap, where on the
+    // frame (after its clip; empty when nothing showed) and how strongly.
+    struct ElementBlend {
+        ElementId id = 0;
+        gfx::HBITMAP bitmap = nullptr;
+        FrameBox box;
+        std::int32_t sourceX = 0, sourceY = 0;
+        std::int32_t alpha = 0;
+        bool rebuilt = false;  // its cache was rebuilt for this composition
+        bool SameAs(const ElementBlend& other) const {
+            return bitmap == other.bitmap && box == other.box && sourceX == other.sourceX &&
+                   sourceY == other.sourceY && alpha == other.alpha;
+        }
+    };
+    // Where and how the last frame was presented.
+    struct PresentedState {
+        std::int32_t left = 0, top = 0, width = 0, height = 0, alpha = -1;
+        bool operator==(const PresentedState&) const = default;
+    };
+    // What besides the elements a composition depends on.
+    struct FrameState {
+        std::int32_t width = 0, height = 0;
+        ArgbColor backgroundColor = 0;
+        gfx::GpImage* backgroundImage = nullptr;
+        std::int32_t backgroundAlpha = 0;
+        gfx::HBITMAP surfaceBitmap = nullptr;
+        bool operator==(const FrameState&) const = default;
+    };
+
+    // The engine's own stop test as bound into entryAnimationStopped. While it is the
+    // one bound, a wait sleeps its whole time on `animationWake` and a stop operation
+    // ends it at once; a stop test put in its place can only be asked, so the wait then
+    // asks it after every slice.
+    struct OwnStopTest {
+        SkinEngine* engine;
+        std::int32_t operator()(ElementId id, std::int32_t position, std::int32_t kind) const {
+            return engine->IsAnimationStopped(id, position, kind);
+        }
+    };
+
+private:
+    // What only the engine uses. Tests reach it through SkinEngineProbe
+    // (tests/support/skin_engine_probe.h), nothing else does.
+    friend class SkinEngineProbe;
+
     // The shared start of FadeInWindow and FadeOutWindow.
     void StartFadeTransition(std::int32_t mode, EventHandler doneHandler, OptionalInt step,
                              OptionalInt interval);
-    void DetachWindow();
 
     // ---- Routines behind the operations ----
 
@@ -658,22 +716,37 @@ public:
     // Animation threads (animation_threads.cpp): posts skinEventMessage with `code` and
     // `id` when the handler of that code is set; safe from any thread.
     void PostEvent(win::WPARAM code, ElementId id);
-    // The engine's own stop test as bound into entryAnimationStopped. While it is the
-    // one bound, a wait sleeps its whole time on `animationWake` and a stop operation
-    // ends it at once; a stop test put in its place can only be asked, so the wait then
-    // asks it after every slice.
-    struct OwnStopTest {
-        SkinEngine* engine;
-        std::int32_t operator()(ElementId id, std::int32_t position, std::int32_t kind) const {
-            return engine->IsAnimationStopped(id, position, kind);
-        }
-    };
     // IsAnimationStopped with the lock held.
     std::int32_t IsAnimationStoppedLocked(ElementId id, std::int32_t position, std::int32_t kind);
 
     // Element records (skin_engine.cpp), lock held: the record at a position counted
     // from 1, or nullptr outside the list.
     SkinElement* ElementAt(std::int32_t position) const;
+    // Finding a record by id (element_access.h). FindElement: the element `id` with the
+    // lock held by the caller, nullptr for a missing id; `position`, when given,
+    // receives its position (-1 for a missing id). ReadElement: `read` applied to the
+    // element `id` under the lock, `missing` for a missing id.
+    SkinElement* FindElement(ElementId id, std::int32_t* position = nullptr) const;
+    template <typename T, typename Read>
+    T ReadElement(ElementId id, T missing, Read read) const;
+
+    // Starting and stopping one animation (animation_control.cpp), called without the
+    // lock. StopAnimation stops the animation of `kind` on the element at `position`
+    // and joins its thread; true when it was running. StartAnimation starts the thread
+    // of `kind` for the element at `position`, whose fields are already set.
+    bool StopAnimation(std::int32_t position, std::int32_t kind);
+    void StartAnimation(std::int32_t position, std::int32_t kind,
+                        const std::function<win::DWORD(std::intptr_t)>& entry);
+    // The position of `id`, or -1; takes the lock for the look-up.
+    std::int32_t PositionOf(ElementId id) const;
+
+    // Events of the animation threads (animation_threads.cpp), lock held: the handler
+    // that skinEventMessage with `code` calls; PostEvent; and the end of an animation
+    // with its delete-at-end flag (the deleted event, then the deletion handed to the
+    // user-interface thread).
+    const EventHandler* HandlerOfCode(win::WPARAM code) const;
+    void PostEventLocked(win::WPARAM code, ElementId id) const;
+    void DeleteAtEndLocked(ElementId id) const;
 
     // ---- Fields, grouped by who may touch them ----
     //
@@ -769,8 +842,6 @@ public:
     // that thread) and every operation the application calls.
 
     std::int32_t windowLeft = 0, windowTop = 0;  // screen position, kept on WM_MOVE
-    TransitionState transition;
-    std::uint32_t transitionTimerId = 0;  // precise timer of the running transition; 0 = none
     std::int32_t transitionInterval = 0;  // ms for the next transition timer
     gfx::GpImageAttributes* imageAttributes = nullptr;  // shared while rendering a picture
     DrawSurface surface;  // the frame, window-sized, presented with UpdateLayeredWindow
@@ -797,42 +868,7 @@ public:
     // Non-zero while frames are delivered (attached): the message that asks for one.
     // Frames come on demand (FrameRequest), so there is no periodic timer behind it.
     win::UINT_PTR frameTimerId = 0;
-    ElementId hoverId = 0;    // the element under the cursor; 0 = none
-    ElementId pressedId = 0;  // the element a button went down on; 0 after release
 
-    // Fonts and the measuring surface that text operations reuse (text.cpp).
-    struct TextCache;
-
-    // One element as the last composition blended it: from which bitmap, where on the
-    // frame (after its clip; empty when nothing showed) and how strongly.
-    struct ElementBlend {
-        ElementId id = 0;
-        gfx::HBITMAP bitmap = nullptr;
-        FrameBox box;
-        std::int32_t sourceX = 0, sourceY = 0;
-        std::int32_t alpha = 0;
-        bool rebuilt = false;  // its cache was rebuilt for this composition
-        bool SameAs(const ElementBlend& other) const {
-            return bitmap == other.bitmap && box == other.box && sourceX == other.sourceX &&
-                   sourceY == other.sourceY && alpha == other.alpha;
-        }
-    };
-    // Where and how the last frame was presented.
-    struct PresentedState {
-        std::int32_t left = 0, top = 0, width = 0, height = 0, alpha = -1;
-        bool operator==(const PresentedState&) const = default;
-    };
-    // What besides the elements a composition depends on.
-    struct FrameState {
-        std::int32_t width = 0, height = 0;
-        ArgbColor backgroundColor = 0;
-        gfx::GpImage* backgroundImage = nullptr;
-        std::int32_t backgroundAlpha = 0;
-        gfx::HBITMAP surfaceBitmap = nullptr;
-        bool operator==(const FrameState&) const = default;
-    };
-
-private:
     // Composition steps, lock held: bring every element's cache and place up to date
     // (steps 1-11, 13, 15 of each) into `blends`; draw the area from the background up.
     void PrepareElements();

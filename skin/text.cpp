@@ -284,7 +284,7 @@ void SkinEngine::SetElementTextWide(ElementId id, const std::string& bytes,
                                     std::optional<FontSpec> font, std::optional<ArgbColor> color) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element) return;
     if (AssignText(*element, WideOrEmpty(bytes), color.value_or(opaqueBlack),
                    font.value_or(MakeFontSpec())))
@@ -294,7 +294,7 @@ void SkinEngine::SetElementTextWide(ElementId id, const std::string& bytes,
 void SkinEngine::SetElementTextOnly(ElementId id, std::optional<std::string> text) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element) return;
     const std::string ansi = text.value_or(std::string());
     const std::string wide = ansi.empty() ? wideTerminator : ToWideText(ansi);
@@ -306,7 +306,7 @@ void SkinEngine::SetElementTextOnly(ElementId id, std::optional<std::string> tex
 void SkinEngine::SetElementTextWideOnly(ElementId id, std::optional<std::string> bytes) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element) return;
     std::string wide = WideOrEmpty(bytes.value_or(std::string()));
     if (wide.size() > 2 && wide.compare(wide.size() - 2, 2, wideTerminator) != 0) {
@@ -320,7 +320,7 @@ void SkinEngine::SetElementTextWideOnly(ElementId id, std::optional<std::string>
 void SkinEngine::SetElementFont(ElementId id, const FontSpec& font) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element || element->font == font) return;
     element->font = font;
     LayoutElementText(position);
@@ -329,7 +329,7 @@ void SkinEngine::SetElementFont(ElementId id, const FontSpec& font) {
 void SkinEngine::SetElementTextColor(ElementId id, ArgbColor color) {
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element || element->textColor == color) return;
     element->textColor = color;
     LayoutElementText(position);
@@ -339,7 +339,7 @@ void SkinEngine::SetElementTextAlign(ElementId id, std::int32_t align) {
     if (align < 0 || align > maxTextAlign) return;
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element || element->textAlign == align) return;
     element->textAlign = align;
     // Alignment only moves text inside a layout box.
@@ -349,21 +349,21 @@ void SkinEngine::SetElementTextAlign(ElementId id, std::int32_t align) {
 }
 
 std::int32_t SkinEngine::GetElementTextAlign(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.textAlign; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.textAlign; });
 }
 
 void SkinEngine::SetElementTextHint(ElementId id, std::int32_t hint) {
     if (hint < 1 || hint > maxTextHint) return;
     std::lock_guard guard(elementsLock);
     std::int32_t position = -1;
-    SkinElement* element = FindElement(*this, id, &position);
+    SkinElement* element = FindElement(id, &position);
     if (!element || element->textHint == hint) return;
     element->textHint = hint;
     LayoutElementText(position);
 }
 
 std::int32_t SkinEngine::GetElementTextHint(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.textHint; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.textHint; });
 }
 
 void SkinEngine::SetAllTextHints(std::int32_t hint) {
@@ -390,28 +390,28 @@ void SkinEngine::SetDefaultTextHint(std::int32_t hint) {
 std::int32_t SkinEngine::GetDefaultTextHint() { return window ? defaultTextHint : -1; }
 
 std::string SkinEngine::GetElementText(ElementId id) {
-    return ReadElement(*this, id, std::string(), [](const SkinElement& e) {
+    return ReadElement(id, std::string(), [](const SkinElement& e) {
         return text::WideCharToMultiByte(text::CP_OEMCP, WideFromBytes(e.text));
     });
 }
 
 std::string SkinEngine::GetElementTextWide(ElementId id) {
-    return ReadElement(*this, id, wideTerminator, [](const SkinElement& e) { return e.text; });
+    return ReadElement(id, wideTerminator, [](const SkinElement& e) { return e.text; });
 }
 
 FontSpec SkinEngine::GetElementFont(ElementId id) {
-    return ReadElement(*this, id, FontSpec(), [](const SkinElement& e) { return e.font; });
+    return ReadElement(id, FontSpec(), [](const SkinElement& e) { return e.font; });
 }
 
 std::int32_t SkinEngine::GetElementFittedChars(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.codepointsFitted; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.codepointsFitted; });
 }
 
 std::int32_t SkinEngine::GetElementFittedLines(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.linesFilled; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.linesFilled; });
 }
 
 ArgbColor SkinEngine::GetElementTextColor(ElementId id) {
-    return ReadElement(*this, id, static_cast<ArgbColor>(-1),
+    return ReadElement(id, static_cast<ArgbColor>(-1),
                        [](const SkinElement& e) { return e.textColor; });
 }

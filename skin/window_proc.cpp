@@ -347,20 +347,20 @@ SKIN_HANDLER_SETTER(SetOnSpareEvent4, onSpareEvent4)
 
 void SkinEngine::SetElementPixelHitTest(ElementId id, std::int32_t value) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->pixelHitTest = value == 1 ? 1 : 0;
+    if (SkinElement* element = FindElement(id)) element->pixelHitTest = value == 1 ? 1 : 0;
 }
 
 std::int32_t SkinEngine::GetElementPixelHitTest(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.pixelHitTest; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.pixelHitTest; });
 }
 
 void SkinEngine::SetElementHitWhenUnfocused(ElementId id, std::int32_t value) {
     std::lock_guard guard(elementsLock);
-    if (SkinElement* element = FindElement(*this, id)) element->hitWhenUnfocused = value == 1 ? 1 : 0;
+    if (SkinElement* element = FindElement(id)) element->hitWhenUnfocused = value == 1 ? 1 : 0;
 }
 
 std::int32_t SkinEngine::GetElementHitWhenUnfocused(ElementId id) {
-    return ReadElement(*this, id, -1, [](const SkinElement& e) { return e.hitWhenUnfocused; });
+    return ReadElement(id, -1, [](const SkinElement& e) { return e.hitWhenUnfocused; });
 }
 
 void SkinEngine::SetDefaultHitWhenUnfocused(std::int32_t value) {

@@ -26,6 +26,7 @@
 #include "platform/win/message_pump.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "skin_engine_probe.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ struct Scene {
             gfx::GpBitmap* picture = nullptr;
             gfx::GdipCreateBitmapFromScan0(40, 30, 160, gfx::PixelFormat32bppARGB,
                                            reinterpret_cast<gfx::BYTE*>(pixels.data()), &picture);
-            std::lock_guard guard(engine.elementsLock);
-            SkinElement* element = engine.ElementAt(engine.IndexOfElement(id));
+            const SkinEngineProbe probe(engine);
+            const auto lock = probe.Lock();
+            SkinElement* element = probe.Element(id);
             element->image = picture;
             element->width = element->drawnWidth = 40;
             element->height = element->drawnHeight = 30;
@@ -142,8 +144,9 @@ void ComposeAndPresentOneDirtyPicture(benchmark::State& state) {
     Scene scene;
     MeasureAgainstCopy(state, scene, [&] {
         {
-            std::lock_guard guard(scene.engine.elementsLock);
-            scene.engine.ElementAt(7)->dirty = 1;
+            const SkinEngineProbe probe(scene.engine);
+            const auto lock = probe.Lock();
+            probe.ElementAt(7)->dirty = 1;
         }
         scene.engine.PresentFrame();
     });
@@ -153,7 +156,7 @@ BENCHMARK(ComposeAndPresentOneDirtyPicture)->Unit(benchmark::kMicrosecond);
 void ComposeAndPresentWholeFrame(benchmark::State& state) {
     Scene scene;
     MeasureAgainstCopy(state, scene, [&] {
-        scene.engine.RedrawWholeFrame();
+        SkinEngineProbe(scene.engine).RedrawWholeFrame();
         scene.engine.PresentFrame();
     });
 }
@@ -229,7 +232,7 @@ BENCHMARK(PlayerSkinOneDirty)->Unit(benchmark::kMicrosecond);
 void PlayerSkinWholeFrame(benchmark::State& state) {
     PlayerSkin scene;
     MeasureAgainstCopy(state, scene, [&] {
-        scene.engine.RedrawWholeFrame();
+        SkinEngineProbe(scene.engine).RedrawWholeFrame();
         scene.engine.PresentFrame();
     });
 }

@@ -10,6 +10,7 @@
 #include "picture_bytes.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "skin_engine_probe.h"
 #include "user_interface.h"
 
 namespace {
@@ -64,8 +65,9 @@ void ComposeWithAdvancingGif(benchmark::State& state) {
     for (auto _ : state) {
         // What the GIF thread does for each frame.
         {
-            std::lock_guard guard(engine.elementsLock);
-            SkinElement* element = engine.ElementAt(engine.IndexOfElement(gif));
+            const SkinEngineProbe probe(engine);
+            const auto lock = probe.Lock();
+            SkinElement* element = probe.Element(gif);
             frame = (frame + 1) % frames;
             element->gifFrame = frame;
             element->dirty = 1;

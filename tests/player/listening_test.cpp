@@ -11,6 +11,7 @@
 #include "player/player_input.h"
 #include "player/progress_line.h"
 #include "player_fixture.h"
+#include "skin_engine_probe.h"
 #include "state/book_places.h"
 
 namespace {
@@ -59,8 +60,9 @@ class ListeningTest : public PlayerWindowTest {
         });
     }
     static float FillWidth() {
-        std::lock_guard guard(skin.elementsLock);
-        const SkinElement* fill = skin.ElementAt(skin.IndexOfElement(progressFill));
+        const SkinEngineProbe probe(skin);
+        const auto lock = probe.Lock();
+        const SkinElement* fill = probe.Element(progressFill);
         return fill && fill->visible ? fill->clip.width : 0;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/fs/files.h"
 #include "platform/win/tooltip.h"
 #include "player_fixture.h"
+#include "skin_engine_probe.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ bool OpeningOver() {
 // Whether an element's fade runs. Hover handlers start and stop fades while they handle
 // the mouse message, so a fade that none started will not begin later.
 bool Fading(ElementId id) {
-    std::lock_guard guard(skin.elementsLock);
-    const SkinElement* element = skin.ElementAt(skin.IndexOfElement(id));
+    const SkinEngineProbe probe(skin);
+    const auto lock = probe.Lock();
+    const SkinElement* element = probe.Element(id);
     return element && element->fadeInterval != 0;
 }
 

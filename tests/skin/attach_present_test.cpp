@@ -7,18 +7,19 @@ namespace {
 TEST_F(SkinTest, AttachWithoutOptionsKeepsTheWindowRectangleFullAlphaAndNoColour) {
     win::MoveWindow(hwnd, 60, 70, 33, 22, 0);
     engine->AttachWindow(hwnd);
-    EXPECT_EQ(engine->window, hwnd);
-    EXPECT_EQ(engine->windowLeft, 60);
-    EXPECT_EQ(engine->windowTop, 70);
-    EXPECT_EQ(engine->windowWidth, 33);
-    EXPECT_EQ(engine->windowHeight, 22);
-    EXPECT_EQ(engine->windowAlpha, 255);
-    EXPECT_EQ(engine->backgroundColor, 0u);
-    EXPECT_EQ(engine->backgroundAlpha, 255);
-    EXPECT_EQ(engine->defaultTextHint, 4);
-    EXPECT_EQ(engine->resizeBorder, 5);
+    EXPECT_EQ(engine->GetWindowHandle(), hwnd);
+    const SkinEngineProbe::WindowState state = Probe().State();
+    EXPECT_EQ(state.windowLeft, 60);
+    EXPECT_EQ(state.windowTop, 70);
+    EXPECT_EQ(state.windowWidth, 33);
+    EXPECT_EQ(state.windowHeight, 22);
+    EXPECT_EQ(state.windowAlpha, 255);
+    EXPECT_EQ(state.backgroundColor, 0u);
+    EXPECT_EQ(state.backgroundAlpha, 255);
+    EXPECT_EQ(state.defaultTextHint, 4);
+    EXPECT_EQ(state.resizeBorder, 5);
     EXPECT_TRUE(win::GetWindowLong(hwnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
-    EXPECT_NE(engine->frameTimerId, 0u);
+    EXPECT_NE(state.frameTimerId, 0u);
 }
 
 TEST_F(SkinTest, AttachWithOptionsPlacesTheWindowAndPresentsTheColour) {
@@ -39,7 +40,7 @@ TEST_F(SkinTest, ASecondWindowIsRefusedWhileTheFirstLives) {
     Attach();
     win::HWND other = win::CreateWindowEx(0, "other", win::WS_POPUP, 0, 0, 10, 10);
     engine->AttachWindow(other);
-    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_EQ(engine->GetWindowHandle(), hwnd);
     EXPECT_FALSE(win::GetWindowLong(other, win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
     win::DestroyWindow(other);
 }
@@ -49,12 +50,12 @@ TEST_F(SkinTest, AttachAfterTheWindowWasDestroyedReleasesTheStaleStateFirst) {
     engine->CreateElement(1, 1, 1, "old");
     // The window's procedure is taken back from the engine, as destroying a window
     // behind the engine's back would leave it.
-    win::SetWindowProc(hwnd, engine->previousWindowProc);
+    win::SetWindowProc(hwnd, Probe().State().previousWindowProc);
     win::DestroyWindow(hwnd);
-    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_EQ(engine->GetWindowHandle(), hwnd);
     hwnd = win::CreateWindowEx(0, "new", win::WS_POPUP, 0, 0, 10, 10);
     engine->AttachWindow(hwnd);
-    EXPECT_EQ(engine->window, hwnd);
+    EXPECT_EQ(engine->GetWindowHandle(), hwnd);
     EXPECT_EQ(engine->GetElementCount(), 0);
     EXPECT_EQ(engine->CreateElement(0, 0, 1, "new"), 1);
 }
@@ -81,8 +82,8 @@ TEST_F(SkinTest, FramesAreAskedForOnlyByChangesFromAnyThread) {
     GiveSolidPicture(id, 4, 4, 0xFFFF0000);
     Present();
     int frames = 0;
-    const win::TIMERPROC original = engine->entryFrameTimer;
-    engine->entryFrameTimer = [&](win::HWND h, win::UINT m, win::UINT_PTR i, win::DWORD t) {
+    const win::TIMERPROC original = Probe().FrameTimerEntry();
+    Probe().FrameTimerEntry() = [&](win::HWND h, win::UINT m, win::UINT_PTR i, win::DWORD t) {
         ++frames;
         original(h, m, i, t);
     };
@@ -91,15 +92,15 @@ TEST_F(SkinTest, FramesAreAskedForOnlyByChangesFromAnyThread) {
     const int before = PresentationCount();
     std::thread([&] {
         {
-            std::lock_guard guard(engine->elementsLock);
-            engine->ElementAt(engine->IndexOfElement(id))->x = 20;
+            const auto lock = Probe().Lock();
+            Probe().Element(id)->x = 20;
         }
-        engine->needsRedraw = 1;
+        Probe().SetNeedsRedraw(1);
     }).join();
     ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(win::GetLayeredContent(hwnd)->Pixel(20, 0), 0xFFFF0000u);
-    engine->entryFrameTimer = original;
+    Probe().FrameTimerEntry() = original;
 }
 
 TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) {
@@ -109,10 +110,10 @@ TEST_F(SkinTest, NothingIsPresentedWhileHiddenOrMinimisedThenThePendingFrameIs) 
     for (int command : {win::SW_HIDE, win::SW_MINIMIZE}) {
         win::ShowWindow(hwnd, command);
         engine->SetBackgroundColor(command == win::SW_HIDE ? 0xFF00FF00 : 0xFF0000FF);
-        engine->needsRedraw = 1;
+        Probe().SetNeedsRedraw(1);
         ASSERT_TRUE(support::LetTimersTick());
         EXPECT_EQ(PresentationCount(), before) << command;
-        EXPECT_EQ(engine->needsRedraw, 1);
+        EXPECT_EQ(Probe().NeedsRedraw(), 1);
     }
     win::ShowWindow(hwnd, win::SW_RESTORE);
     ASSERT_TRUE(WaitFor([&] { return PresentationCount() > before; }));
@@ -152,7 +153,7 @@ TEST_F(SkinTest, AChangeDuringAFadeInShowsWhenItEnds) {
 }
 
 TEST_F(SkinTest, WorkAreaLeavesOutTheTaskbarOrIsTheWholeScreen) {
-    SkinEngine::ComputeWorkArea();
+    SkinEngineProbe::ComputeWorkArea();
     win::APPBARDATA data;
     const bool hidden = win::SHAppBarMessage(win::ABM_GETSTATE, &data) & win::ABS_AUTOHIDE;
     if (hidden) {

@@ -15,7 +15,7 @@ TEST_F(SkinTest, AlphaZeroIsNotDrawnAndKeepsItsCache) {
     const gfx::GpBitmap* cache = Read(id).cacheBitmap;
     ASSERT_NE(cache, nullptr);
     engine->SetElementAlpha(id, 0);
-    engine->needsRedraw = 1;
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(0, 0), 0u);
     EXPECT_EQ(Read(id).cacheBitmap, cache);
 }
@@ -79,17 +79,19 @@ TEST_F(SkinTest, AClipThatMissesHidesAndOneOverHalfShowsExactlyThatHalf) {
 TEST_F(SkinTest, BackgroundIsCopiedWhenOpaqueWithoutColourAndBlendedOtherwise) {
     Attach();
     // A half-transparent background: a copy keeps its alpha, a blend over a colour does not.
-    engine->backgroundSurface = SkinEngine::CreateDrawSurface(40, 30);
-    gfx::GdipGraphicsClear(engine->backgroundSurface.graphics, 0x80FF0000);
-    gfx::GdipCreateBitmapFromScan0(1, 1, 0, gfx::PixelFormat32bppPARGB, nullptr, &engine->backgroundImage);
-    engine->needsRedraw = 1;
+    const DrawSurface surface = SkinEngineProbe::CreateDrawSurface(40, 30);
+    gfx::GdipGraphicsClear(surface.graphics, 0x80FF0000);
+    gfx::GpBitmap* picture = nullptr;
+    gfx::GdipCreateBitmapFromScan0(1, 1, 0, gfx::PixelFormat32bppPARGB, nullptr, &picture);
+    Probe().SetBackground(surface, picture);
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(5, 5), 0x80800000u);
     engine->SetBackgroundColor(blue);
-    engine->needsRedraw = 1;
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(5, 5), 0xFF80007Fu);
     engine->SetBackgroundColor(0);
-    engine->backgroundAlpha = 128;
-    engine->needsRedraw = 1;
+    engine->SetBackgroundAlpha(128);
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(5, 5), 0x40400000u);
 }
 
@@ -128,9 +130,9 @@ TEST_F(SkinTest, NineSliceKeepsCrispCorners) {
     const ElementId id = engine->CreateElement(0, 0, 1, "e");
     GivePicture(id, 6, 6, pixels);
     {
-        std::lock_guard guard(engine->elementsLock);
-        engine->ElementAt(1)->sliced = 1;
-        engine->ElementAt(1)->slices = {0, 0, 2, 2};
+        const auto lock = Probe().Lock();
+        Probe().ElementAt(1)->sliced = 1;
+        Probe().ElementAt(1)->slices = {0, 0, 2, 2};
     }
     engine->SetElementSize(id, 50, 40);
     const win::LayeredContent frame = Present();
@@ -151,13 +153,13 @@ TEST_F(SkinTest, AnElementWithEmptyTextAndNoPictureEndsWithNoSizeAndNoCache) {
     GiveSolidPicture(id, 3, 3, red);
     Present();
     {
-        std::lock_guard guard(engine->elementsLock);
-        SkinElement* element = engine->ElementAt(1);
+        const auto lock = Probe().Lock();
+        SkinElement* element = Probe().ElementAt(1);
         gfx::GdipDisposeImage(element->image);
         element->image = nullptr;
         element->text = std::string(2, '\0');
     }
-    engine->needsRedraw = 1;
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(0, 0), 0u);
     EXPECT_EQ(Read(id).drawnWidth, 0);
     EXPECT_EQ(Read(id).cacheBitmap, nullptr);

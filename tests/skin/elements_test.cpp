@@ -45,10 +45,10 @@ TEST_F(SkinTest, PositionKeepsWhatIsNotGivenAndIgnoresNoChange) {
     engine->SetElementPosition(id, {}, 9);
     EXPECT_EQ(moved, (std::vector<std::int32_t>{id, 3, 9}));
     moved.clear();
-    engine->needsRedraw = 0;
+    Probe().SetNeedsRedraw(0);
     engine->SetElementPosition(id, 3, 9);
     EXPECT_TRUE(moved.empty());
-    EXPECT_EQ(engine->needsRedraw, 0);
+    EXPECT_EQ(Probe().NeedsRedraw(), 0);
     EXPECT_EQ(Read(id).dirty, 0);
 }
 
@@ -144,9 +144,9 @@ TEST_F(SkinTest, ClipRectRedrawsOnlyWhenWhatShowsChanges) {
         {0, 0, 0, 5, true},      // removes the clip
     };
     for (const Step& step : steps) {
-        engine->needsRedraw = 0;
+        Probe().SetNeedsRedraw(0);
         engine->SetElementClipRect(id, step.x, step.y, step.width, step.height);
-        EXPECT_EQ(engine->needsRedraw != 0, step.redraw) << step.x << "," << step.width << "," << step.height;
+        EXPECT_EQ(Probe().NeedsRedraw() != 0, step.redraw) << step.x << "," << step.width << "," << step.height;
     }
 }
 
@@ -174,14 +174,14 @@ TEST_F(SkinTest, DeletingFiresTheEventAndRedrawsUnlessNothingShowed) {
     GiveSolidPicture(picture, 2, 2, 0xFFFF0000);
     const ElementId hidden = engine->CreateElement(0, 0, 0, "h");
     {
-        std::lock_guard guard(engine->elementsLock);
-        engine->ElementAt(engine->IndexOfElement(hidden))->text = std::string(2, '\0');
+        const auto lock = Probe().Lock();
+        Probe().Element(hidden)->text = std::string(2, '\0');
     }
-    engine->needsRedraw = 0;
+    Probe().SetNeedsRedraw(0);
     EXPECT_EQ(engine->DeleteElement(hidden), 1);
-    EXPECT_EQ(engine->needsRedraw, 0);
+    EXPECT_EQ(Probe().NeedsRedraw(), 0);
     EXPECT_EQ(engine->DeleteElement(picture), 1);
-    EXPECT_EQ(engine->needsRedraw, 1);
+    EXPECT_EQ(Probe().NeedsRedraw(), 1);
     EXPECT_EQ(engine->DeleteElement(picture), -1);
     EXPECT_EQ(deleted, (std::vector<ElementId>{hidden, picture}));
     EXPECT_EQ(engine->GetElementCount(), 0);

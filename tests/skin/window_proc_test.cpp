@@ -81,10 +81,10 @@ TEST_F(EventTest, HitTestRules) {
     // A clip with a width but no height: not hit, though composition draws it whole.
     engine->SetElementPosition(b, 20, 0);
     {
-        std::lock_guard guard(engine->elementsLock);
-        engine->ElementAt(engine->IndexOfElement(b))->clip = {20, 0, 10, 0};
+        const auto lock = Probe().Lock();
+        Probe().Element(b)->clip = {20, 0, 10, 0};
     }
-    engine->needsRedraw = 1;
+    Probe().SetNeedsRedraw(1);
     EXPECT_EQ(Present().Pixel(25, 5), 0xFF00FF00u);
     MoveCursorTo(25, 5);
     EXPECT_EQ(engine->HitTest(), 0);
@@ -138,9 +138,9 @@ TEST_F(EventTest, EngineMessagesReachTheirHandlersOnTheUserInterfaceThread) {
     engine->SetOnFadeEnded(handler("fadeEnded"));
     engine->SetOnSpinEnded(handler("spinEnded"));
     engine->SetOnMoveEnded(handler("moveEnded"));
-    engine->onTransitionDone = [&](std::int32_t id) {
+    Probe().SetTransitionDoneHandler([&](std::int32_t id) {
         received.push_back("done" + std::to_string(id));
-    };
+    });
     engine->SetOnElementDeleted(handler("deleted"));
     std::thread poster([&] {
         for (win::WPARAM code : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -250,7 +250,7 @@ TEST_F(EventTest, MinimisingLeavesTheHoveredElement) {
 }
 
 TEST_F(EventTest, WorkAreaMessageRecomputesTheWorkArea) {
-    SkinEngine::ComputeWorkArea();
+    SkinEngineProbe::ComputeWorkArea();
     const WorkAreaRecord computed = workArea;
     workArea = {1, 2, 3, 4};
     win::SendMessage(hwnd, workAreaChangedMessage, 0, 0);
@@ -262,7 +262,7 @@ TEST_F(EventTest, WorkAreaMessageRecomputesTheWorkArea) {
 // The maximised size and place: the work area or the screen, widened by the margins;
 // a size below one pixel leaves the system's answer alone.
 TEST_F(EventTest, MaximisedSizeFollowsTheWorkAreaOrScreenAndTheMargins) {
-    SkinEngine::ComputeWorkArea();
+    SkinEngineProbe::ComputeWorkArea();
     const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
     const int screenHeight = win::GetSystemMetrics(win::SM_CYSCREEN);
     auto ask = [&] {
@@ -321,7 +321,7 @@ TEST_F(OwnProcedureTest, DestroyReachesTheWindowsOwnProcedure) {
     win::DestroyWindow(hwnd);
     EXPECT_EQ(Received(win::WM_DESTROY).size(), 1u);
     EXPECT_EQ(Received(win::WM_NCDESTROY).size(), 1u);
-    EXPECT_EQ(engine->window, nullptr);
+    EXPECT_EQ(engine->GetWindowHandle(), nullptr);
     EXPECT_EQ(engine->GetElementCount(), 0);
 }
 
@@ -341,12 +341,12 @@ TEST_F(OwnProcedureTest, SetCursorOverASizingBorderBecomesTheClientArea) {
             << code;
     }
     // While the engine's own sizing has the border, its cursor stays.
-    engine->overResizeBorder = 1;
+    Probe().SetOverResizeBorder(1);
     received.clear();
     EXPECT_EQ(win::SendMessage(hwnd, win::WM_SETCURSOR, target, win::MAKELPARAM(win::HTLEFT, 0)),
               0);
     EXPECT_TRUE(Received(win::WM_SETCURSOR).empty());
-    engine->overResizeBorder = 0;
+    Probe().SetOverResizeBorder(0);
 }
 
 }  // namespace

@@ -153,15 +153,15 @@ TEST(MoveElement, WithoutAPathAfterACurveItMovesAlongItsDirection) {
 TEST(DeleteElement, WaitsForTheElementsAnimationThreads) {
     struct Case {
         const char* name;
-        std::function<win::DWORD(std::intptr_t)> SkinEngine::*entry;
+        std::int32_t kind;
         std::function<void(SkinEngine&, ElementId)> start;
     };
     const Case cases[] = {
-        {"fade", &SkinEngine::entryFadeThread,
+        {"fade", fadeAnimation,
          [](SkinEngine& e, ElementId id) { e.FadeElement(id, 255, 0, 10, 1); }},
-        {"move", &SkinEngine::entryMoveThread,
+        {"move", moveAnimation,
          [](SkinEngine& e, ElementId id) { e.MoveElement(id, 1, 10, 0, 0, 0, 0, 0, std::nullopt, 0); }},
-        {"spin", &SkinEngine::entrySpinThread,
+        {"spin", spinAnimation,
          [](SkinEngine& e, ElementId id) { e.SpinElement(id, 1, 10); }},
     };
     for (const Case& c : cases) {
@@ -171,8 +171,9 @@ TEST(DeleteElement, WaitsForTheElementsAnimationThreads) {
         fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
         auto threadEnded = std::make_shared<std::atomic<bool>>(false);
         auto threadStarted = std::make_shared<std::atomic<bool>>(false);
-        auto body = engine.*c.entry;
-        engine.*c.entry = [body, threadEnded, threadStarted](std::intptr_t argument) {
+        SkinEngineProbe::ThreadBody& entry = fixture.Probe().ThreadEntry(c.kind);
+        auto body = entry;
+        entry = [body, threadEnded, threadStarted](std::intptr_t argument) {
             threadStarted->store(true);
             // Slow to end, so that a delete that does not wait would be seen.
             const win::DWORD result = body(argument);

@@ -34,9 +34,10 @@ AttachedEngine::AttachedEngine(ArgbColor background)
                     .background = background}) {}
 
 LiveAnimationThreads::LiveAnimationThreads(SkinEngine& engine) {
-    for (auto entry : {&SkinEngine::entryGifThread, &SkinEngine::entryFadeThread,
-                       &SkinEngine::entrySpinThread, &SkinEngine::entryMoveThread}) {
-        engine.*entry = [body = engine.*entry, running = running](std::intptr_t argument) {
+    SkinEngineProbe probe(engine);
+    for (std::int32_t kind : {gifAnimation, fadeAnimation, spinAnimation, moveAnimation}) {
+        SkinEngineProbe::ThreadBody& entry = probe.ThreadEntry(kind);
+        entry = [body = entry, running = running](std::intptr_t argument) {
             ++*running;
             const win::DWORD result = body(argument);
             --*running;
@@ -48,12 +49,13 @@ LiveAnimationThreads::LiveAnimationThreads(SkinEngine& engine) {
 StopTestRecorder::StopTestRecorder(SkinEngine& engine,
                                    std::function<std::int32_t(const SkinElement&)> probe,
                                    int stopAfter) {
-    engine.entryAnimationStopped = [state = state, &engine, probe, stopAfter](
-                                       ElementId id, std::int32_t position, std::int32_t kind) {
+    SkinEngineProbe(engine).StopTestEntry() = [state = state, &engine, probe, stopAfter](
+                                                  ElementId id, std::int32_t position, std::int32_t kind) {
         std::int32_t value = 0;
         {
-            std::lock_guard guard(engine.elementsLock);
-            if (const SkinElement* element = engine.ElementAt(engine.IndexOfElement(id))) {
+            const SkinEngineProbe insides(engine);
+            const auto lock = insides.Lock();
+            if (const SkinElement* element = insides.Element(id)) {
                 value = probe(*element);
             }
         }

@@ -40,7 +40,7 @@ TEST(SleepUnlessStopped, WaitsInSlicesAndReturnsAtTheFirstStop) {
     for (const Case& c : cases) {
         SkinEngine engine;
         std::vector<std::chrono::steady_clock::time_point> calls;
-        engine.entryAnimationStopped = [&](ElementId, std::int32_t, std::int32_t) {
+        SkinEngineProbe(engine).StopTestEntry() = [&](ElementId, std::int32_t, std::int32_t) {
             calls.push_back(std::chrono::steady_clock::now());
             return static_cast<int>(calls.size()) == c.stopAtCall ? 1 : 0;
         };

@@ -255,9 +255,10 @@ TEST(RemainingOperations, WindowOptionsChangeTheWindow) {
     engine.SetMaximizeFullScreen(5);
     EXPECT_EQ(engine.GetMaximizeFullScreen(), 1);
     engine.SetMaximizeMargins(1, {}, 3);
-    EXPECT_EQ(engine.maximizeMargins.left, 1);
-    EXPECT_EQ(engine.maximizeMargins.top, 0);
-    EXPECT_EQ(engine.maximizeMargins.right, 3);
+    const MaximizeMargins margins = SkinEngineProbe(engine).State().maximizeMargins;
+    EXPECT_EQ(margins.left, 1);
+    EXPECT_EQ(margins.top, 0);
+    EXPECT_EQ(margins.right, 3);
 }
 
 // Text in its other forms: UTF-16 bytes gain their terminator, ANSI text is converted

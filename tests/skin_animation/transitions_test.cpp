@@ -46,7 +46,7 @@ TEST(FadeInWindow, EndsOnTheNinthTickShowingTheWholeSnapshot) {
     for (int y = 0; y < windowHeight; ++y) {
         for (int x = 0; x < windowWidth; ++x) ASSERT_EQ(shown.Pixel(x, y), background) << x << "," << y;
     }
-    EXPECT_EQ(engine.transitionSurface.dc, nullptr);
+    EXPECT_EQ(fixture.Probe().State().transitionSurface.dc, nullptr);
     ASSERT_TRUE(WaitFor([&] { return done == 1; }));
     ASSERT_TRUE(support::DispatchPostedMessages());
     EXPECT_EQ(done, 1);
@@ -161,7 +161,7 @@ TEST(WindowTransitions, AZeroIntervalOrStepStartsNoTransition) {
     int done = 0;
     engine.FadeInWindow([&] { ++done; }, 30, 0);
     EXPECT_EQ(engine.transitionTimerId, 0u);
-    EXPECT_EQ(engine.transitionSurface.dc, nullptr);
+    EXPECT_EQ(fixture.Probe().State().transitionSurface.dc, nullptr);
     engine.FadeOutWindow([&] { ++done; }, 0, 10);
     engine.FlipWindow([&] { ++done; }, {}, 1, -5, 10);
     EXPECT_EQ(engine.transitionTimerId, 0u);
@@ -179,9 +179,10 @@ TEST(WindowTransitions, TheTimerTicksOnTheUserInterfaceThread) {
     AttachedEngine fixture(background);
     SkinEngine& engine = *fixture.engine;
     std::vector<std::thread::id> ticks;
-    auto tick = engine.entryTransitionTimer;
-    engine.entryTransitionTimer = [&, tick](win::UINT id, win::UINT message, win::DWORD_PTR user,
-                                            win::DWORD_PTR a, win::DWORD_PTR b) {
+    auto tick = fixture.Probe().TransitionTimerEntry();
+    fixture.Probe().TransitionTimerEntry() = [&, tick](win::UINT id, win::UINT message,
+                                                       win::DWORD_PTR user, win::DWORD_PTR a,
+                                                       win::DWORD_PTR b) {
         ticks.push_back(std::this_thread::get_id());
         tick(id, message, user, a, b);
     };
@@ -198,9 +199,10 @@ TEST(WindowTransitions, DetachingStopsARunningTransition) {
     AttachedEngine fixture(background);
     SkinEngine& engine = *fixture.engine;
     int ticks = 0;
-    auto tick = engine.entryTransitionTimer;
-    engine.entryTransitionTimer = [&, tick](win::UINT id, win::UINT message, win::DWORD_PTR user,
-                                            win::DWORD_PTR a, win::DWORD_PTR b) {
+    auto tick = fixture.Probe().TransitionTimerEntry();
+    fixture.Probe().TransitionTimerEntry() = [&, tick](win::UINT id, win::UINT message,
+                                                       win::DWORD_PTR user, win::DWORD_PTR a,
+                                                       win::DWORD_PTR b) {
         ++ticks;
         tick(id, message, user, a, b);
     };

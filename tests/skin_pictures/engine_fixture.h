@@ -37,7 +37,7 @@ class EngineTest : public ::testing::Test, public support::EngineWindow {
 
     void SetUp() override {
         ASSERT_TRUE(win::IsWindow(hwnd));
-        ASSERT_EQ(engine->window, hwnd);
+        ASSERT_EQ(engine->GetWindowHandle(), hwnd);
     }
     void TearDown() override { Close(); }
 
@@ -45,7 +45,7 @@ class EngineTest : public ::testing::Test, public support::EngineWindow {
 
     // The record of an element; the test runs on the user-interface thread and no
     // animation runs, so reading it without the lock is safe.
-    SkinElement& Record(ElementId id) { return *engine->ElementAt(engine->IndexOfElement(id)); }
+    SkinElement& Record(ElementId id) { return *Probe().Element(id); }
 
     // Whether any pixel of the rectangle is not fully transparent.
     static bool AnyPixel(const win::LayeredContent& frame, int x, int y, int w, int h) {

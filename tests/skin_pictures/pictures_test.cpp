@@ -17,16 +17,16 @@ TEST_F(PicturesTest, TheSameBytesAgainDecodeNothingAndRedrawNothing) {
     engine->SetElementImage(id, png);
     gfx::GpImage* first = Record(id).image;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(engine->needsRedraw, 1);
+    EXPECT_EQ(Probe().NeedsRedraw(), 1);
     EXPECT_EQ(Record(id).dirty, 1);
     EXPECT_EQ(engine->GetElementWidth(id), 30);
     EXPECT_EQ(engine->GetElementHeight(id), 20);
 
     Frame();
-    engine->needsRedraw = 0;
+    Probe().SetNeedsRedraw(0);
     engine->SetElementImage(id, png);
     EXPECT_EQ(Record(id).image, first);
-    EXPECT_EQ(engine->needsRedraw, 0);
+    EXPECT_EQ(Probe().NeedsRedraw(), 0);
     EXPECT_EQ(Record(id).dirty, 0);
     EXPECT_EQ(engine->SetElementImage(9999, png), -1);
 }
@@ -130,19 +130,19 @@ TEST_F(PicturesTest, SlicesOutOfRangeChangeNothing) {
     };
     for (const Case c : {Case{0, 0, 0, 0}, Case{-1, 0, 10, 10}, Case{0, -1, 10, 10},
                          Case{0, 0, -10, 10}, Case{0, 0, 10, -1}}) {
-        engine->needsRedraw = 0;
+        Probe().SetNeedsRedraw(0);
         engine->SetElementSlices(id, c.offsetY, c.offsetX, c.cornerWidth, c.cornerHeight);
         EXPECT_EQ(Record(id).sliced, 0);
-        EXPECT_EQ(engine->needsRedraw, 0);
+        EXPECT_EQ(Probe().NeedsRedraw(), 0);
     }
     engine->SetElementSlices(id, 1, 2, 10, 0);
     EXPECT_EQ(Record(id).sliced, 1);
     EXPECT_EQ(Record(id).slices.offsetX, 2);
     EXPECT_EQ(Record(id).slices.cornerWidth, 10);
     Frame();
-    engine->needsRedraw = 0;
+    Probe().SetNeedsRedraw(0);
     engine->SetElementSlices(id, 1, 2, 10, 0);
-    EXPECT_EQ(engine->needsRedraw, 0);
+    EXPECT_EQ(Probe().NeedsRedraw(), 0);
 }
 
 // A 60 x 60 picture whose top-left 20 x 20 corner is red and the rest blue.
@@ -156,17 +156,17 @@ std::string CornerPicture() {
 
 TEST_F(PicturesTest, BackgroundSlicesStoredWithoutAPictureServeTheNextSlicedPicture) {
     engine->SetBackgroundSlices(0, -5, 35, 35);
-    EXPECT_EQ(engine->backgroundSliced, 0);
-    EXPECT_EQ(engine->backgroundSlices.cornerWidth, 0);
+    EXPECT_EQ(Probe().State().backgroundSliced, 0);
+    EXPECT_EQ(Probe().State().backgroundSlices.cornerWidth, 0);
 
     engine->SetBackgroundSlices(0, 0);
-    EXPECT_EQ(engine->backgroundSliced, 1);
-    EXPECT_EQ(engine->backgroundSlices.cornerWidth, 10);
-    EXPECT_EQ(engine->backgroundSlices.cornerHeight, 10);
+    EXPECT_EQ(Probe().State().backgroundSliced, 1);
+    EXPECT_EQ(Probe().State().backgroundSlices.cornerWidth, 10);
+    EXPECT_EQ(Probe().State().backgroundSlices.cornerHeight, 10);
     engine->SetBackgroundSlices(0, 0, 20, 20);
 
     engine->SetBackgroundImage(CornerPicture(), {}, 1);
-    EXPECT_EQ(engine->backgroundSlices.cornerWidth, 20);
+    EXPECT_EQ(Probe().State().backgroundSlices.cornerWidth, 20);
     // Nine-sliced, the 20-pixel corner keeps its size; stretched it would be 140 wide.
     const win::LayeredContent sliced = Frame();
     EXPECT_EQ(sliced.Pixel(10, 10), 0xFFFF0000u);
@@ -176,30 +176,30 @@ TEST_F(PicturesTest, BackgroundSlicesStoredWithoutAPictureServeTheNextSlicedPict
     // Not sliced: stretched over the window.
     engine->SetBackgroundImage(PngBytes(4, 4), {}, 0);
     engine->SetBackgroundImage(CornerPicture(), 128, 0);
-    EXPECT_EQ(engine->backgroundSliced, 0);
-    EXPECT_EQ(engine->backgroundAlpha, 128);
+    EXPECT_EQ(Probe().State().backgroundSliced, 0);
+    EXPECT_EQ(Probe().State().backgroundAlpha, 128);
     const win::LayeredContent stretched = Frame();
     EXPECT_EQ(stretched.Pixel(100, 10) & 0x00FF0000u, 0x00800000u);
 }
 
 TEST_F(PicturesTest, EmptyBackgroundBytesRemoveThePictureAndItsSurface) {
     engine->SetBackgroundImage(PngBytes(20, 20), {}, 0);
-    ASSERT_NE(engine->backgroundImage, nullptr);
-    ASSERT_NE(engine->backgroundSurface.dc, nullptr);
+    ASSERT_NE(Probe().State().backgroundImage, nullptr);
+    ASSERT_NE(Probe().State().backgroundSurface.dc, nullptr);
     EXPECT_TRUE(AnyPixel(Frame(), 0, 0, windowW, windowH));
     engine->SetBackgroundImage("");
-    EXPECT_EQ(engine->backgroundImage, nullptr);
-    EXPECT_EQ(engine->backgroundSurface.dc, nullptr);
-    EXPECT_EQ(engine->backgroundSurface.bitmap, nullptr);
+    EXPECT_EQ(Probe().State().backgroundImage, nullptr);
+    EXPECT_EQ(Probe().State().backgroundSurface.dc, nullptr);
+    EXPECT_EQ(Probe().State().backgroundSurface.bitmap, nullptr);
     EXPECT_FALSE(AnyPixel(Frame(), 0, 0, windowW, windowH));
     // Undecodable background bytes draw nothing either.
     engine->SetBackgroundImage("garbage");
-    EXPECT_EQ(engine->backgroundImage, nullptr);
+    EXPECT_EQ(Probe().State().backgroundImage, nullptr);
     EXPECT_FALSE(AnyPixel(Frame(), 0, 0, windowW, windowH));
     // Detaching releases what such bytes left behind.
     engine->DetachWindow();
-    EXPECT_EQ(engine->backgroundSurface.dc, nullptr);
-    EXPECT_EQ(engine->backgroundStream->GetSize(), 0);
+    EXPECT_EQ(Probe().State().backgroundSurface.dc, nullptr);
+    EXPECT_EQ(Probe().State().backgroundStream->GetSize(), 0);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST_F(TextTest, TheSameTextFontAndColourAgainChangeNothing) {
     EXPECT_EQ(Record(id).textDirty, 1);
     Frame();
     EXPECT_EQ(Record(id).textDirty, 0);
-    engine->needsRedraw = 0;
+    Probe().SetNeedsRedraw(0);
     engine->SetElementText(id, "00:00 / 00:00", tahoma11, 0xFFFFFFFF);
-    EXPECT_EQ(engine->needsRedraw, 0);
+    EXPECT_EQ(Probe().NeedsRedraw(), 0);
     EXPECT_EQ(Record(id).textDirty, 0);
 
     // Any one of text, colour or font changed measures again.
@@ -44,9 +44,9 @@ TEST_F(TextTest, TheSameTextFontAndColourAgainChangeNothing) {
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
         Frame();
-        engine->needsRedraw = 0;
+        Probe().SetNeedsRedraw(0);
         engine->SetElementText(id, change.text, change.font, change.color);
-        EXPECT_EQ(engine->needsRedraw, 1);
+        EXPECT_EQ(Probe().NeedsRedraw(), 1);
         EXPECT_EQ(Record(id).textDirty, 1);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(TextTest, TextIsDrawnAndEmptyTextGoesAtTheNextFrame) {
 
     engine->SetElementText(id, "");
     EXPECT_EQ(engine->GetElementWidth(id), 0);
-    EXPECT_EQ(engine->needsRedraw, 1);
+    EXPECT_EQ(Probe().NeedsRedraw(), 1);
     EXPECT_FALSE(AnyPixel(Frame(), 0, 0, windowW, windowH));
     EXPECT_EQ(Record(id).image, nullptr);
 }

@@ -33,14 +33,14 @@ TEST_F(WindowOpsTest, MovingKeepsTheSurfacesAndResizingRebuildsThem) {
     EXPECT_TRUE(WaitFor([&] { return engine->GetWindowLeft() == 150; }));
     EXPECT_EQ(Rect().left, 150);
     EXPECT_EQ(resized, 0);
-    EXPECT_EQ(gfx::GetDibWidth(engine->surface.dc), windowW);
+    EXPECT_EQ(gfx::GetDibWidth(Probe().State().surface.dc), windowW);
 
     engine->SetBackgroundImage(PngBytes(10, 10), {}, 0);
     engine->SetWindowWidth(300);
     EXPECT_EQ(resized, 1);
     EXPECT_EQ(engine->GetWindowWidth(), 300);
-    EXPECT_EQ(gfx::GetDibWidth(engine->surface.dc), 300);
-    EXPECT_EQ(gfx::GetDibWidth(engine->backgroundSurface.dc), 300);
+    EXPECT_EQ(gfx::GetDibWidth(Probe().State().surface.dc), 300);
+    EXPECT_EQ(gfx::GetDibWidth(Probe().State().backgroundSurface.dc), 300);
     EXPECT_EQ(Rect().right - Rect().left, 300);
     const win::LayeredContent frame = *win::GetLayeredContent(hwnd);
     EXPECT_EQ(frame.width, 300);
@@ -62,7 +62,7 @@ TEST_F(WindowOpsTest, NoSizeChangeDuringAFade) {
 }
 
 TEST_F(WindowOpsTest, TheBorderZonesOfferTheirSizingCursors) {
-    engine->resizable = 1;
+    engine->SetResizable(1);
     const win::RECT r = Rect();
     const int L = r.left, T = r.top, R = r.right, B = r.bottom;
     struct Case {
@@ -90,7 +90,7 @@ TEST_F(WindowOpsTest, TheBorderZonesOfferTheirSizingCursors) {
         win::SetCursor(nullptr);
         win::SetCursorPos(c.x, c.y);
         EXPECT_EQ(engine->TrackResizeBorder(hwnd, win::WM_NCHITTEST), 0);
-        EXPECT_EQ(engine->overResizeBorder, c.shape ? 1 : 0);
+        EXPECT_EQ(Probe().State().overResizeBorder, c.shape ? 1 : 0);
         EXPECT_EQ(win::GetCursor(), c.shape ? Standard(c.shape) : nullptr);
     }
 
@@ -104,7 +104,7 @@ TEST_F(WindowOpsTest, TheBorderZonesOfferTheirSizingCursors) {
 }
 
 TEST_F(WindowOpsTest, DraggingTheLeftEdgeMovesItAndKeepsTheRightEdge) {
-    engine->resizable = 1;
+    engine->SetResizable(1);
     const win::RECT r = Rect();
     win::SetCursorPos(r.left + 2, r.top + 80);
     EXPECT_EQ(engine->TrackResizeBorder(hwnd, win::WM_LBUTTONDOWN), 0xF001);
@@ -126,15 +126,15 @@ TEST_F(WindowOpsTest, DraggingTheLeftEdgeMovesItAndKeepsTheRightEdge) {
 }
 
 TEST_F(WindowOpsTest, APressAwayFromTheBordersPausesThemUntilTheRelease) {
-    engine->resizable = 1;
+    engine->SetResizable(1);
     const win::RECT r = Rect();
     win::SetCursorPos(r.left + 200, r.top + 80);
     EXPECT_EQ(engine->TrackResizeBorder(hwnd, win::WM_LBUTTONDOWN), 0);
     win::SetCursorPos(r.left + 2, r.top + 80);
     EXPECT_EQ(engine->TrackResizeBorder(hwnd, win::WM_MOUSEMOVE), -1);
-    EXPECT_EQ(engine->overResizeBorder, 0);
+    EXPECT_EQ(Probe().State().overResizeBorder, 0);
     EXPECT_EQ(engine->TrackResizeBorder(hwnd, win::WM_LBUTTONUP), 0);
-    EXPECT_EQ(engine->overResizeBorder, 1);
+    EXPECT_EQ(Probe().State().overResizeBorder, 1);
 }
 
 TEST_F(WindowOpsTest, CursorKindsHandlesAndNothingGiven) {
@@ -217,10 +217,10 @@ TEST_F(WindowOpsTest, CursorFilesPointingOutsideTheirBytesAreRefused) {
 }
 
 TEST_F(WindowOpsTest, BlurStaysOffWithoutDesktopComposition) {
-    EXPECT_EQ(SkinEngine::WindowsVersionCode(), 0);
+    EXPECT_EQ(SkinEngineProbe::WindowsVersionCode(), 0);
     engine->SetBlurBehind(1);
-    EXPECT_EQ(engine->blurBehind, 0);
-    EXPECT_EQ(engine->ApplyBlur(hwnd, 1), 0);
+    EXPECT_EQ(Probe().State().blurBehind, 0);
+    EXPECT_EQ(Probe().ApplyBlur(hwnd, 1), 0);
 }
 
 TEST_F(WindowOpsTest, ShowCommandMinimises) {
@@ -241,17 +241,18 @@ TEST_F(WindowOpsTest, DetachingHandsTheWindowBackAndKeepsTheWindowHandlers) {
 
     engine->DetachWindow();
     EXPECT_EQ(deleted, 2);
-    EXPECT_EQ(engine->window, nullptr);
-    EXPECT_TRUE(engine->elements.empty());
-    EXPECT_EQ(engine->lastElementId, 0);
-    EXPECT_EQ(engine->backgroundImage, nullptr);
-    EXPECT_EQ(engine->surface.dc, nullptr);
-    EXPECT_EQ(engine->backgroundSliced, 0);
-    EXPECT_FALSE(engine->onKeyDown);
-    EXPECT_FALSE(engine->onElementDeleted);
-    EXPECT_TRUE(engine->onWindowMoved);
-    EXPECT_EQ(engine->windowAlpha, 255);
-    EXPECT_EQ(engine->resizeBorder, 5);
+    EXPECT_EQ(engine->GetWindowHandle(), nullptr);
+    const SkinEngineProbe::WindowState state = Probe().State();
+    EXPECT_EQ(state.elementCount, 0u);
+    EXPECT_EQ(state.lastElementId, 0);
+    EXPECT_EQ(state.backgroundImage, nullptr);
+    EXPECT_EQ(state.surface.dc, nullptr);
+    EXPECT_EQ(state.backgroundSliced, 0);
+    EXPECT_FALSE(Probe().HasHandler(SkinEngineProbe::onKeyDown));
+    EXPECT_FALSE(Probe().HasHandler(SkinEngineProbe::onElementDeleted));
+    EXPECT_TRUE(Probe().HasHandler(SkinEngineProbe::onWindowMoved));
+    EXPECT_EQ(state.windowAlpha, 255);
+    EXPECT_EQ(state.resizeBorder, 5);
     EXPECT_EQ(win::GetWindowLong(hwnd, win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
     EXPECT_EQ(ClassCursor(), Standard(win::IDC_ARROW));
     // The window's own procedure gets its messages directly again.

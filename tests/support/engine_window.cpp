@@ -54,15 +54,15 @@ ElementId EngineWindow::AddElement(std::int32_t x, std::int32_t y, std::int32_t 
 }
 
 void EngineWindow::Edit(ElementId id, const std::function<void(SkinElement&)>& change) {
-    std::lock_guard guard(engine->elementsLock);
-    SkinElement* element = engine->ElementAt(engine->IndexOfElement(id));
+    const auto lock = Probe().Lock();
+    SkinElement* element = Probe().Element(id);
     ASSERT_NE(element, nullptr);
     change(*element);
 }
 
 SkinElement EngineWindow::Read(ElementId id) {
-    std::lock_guard guard(engine->elementsLock);
-    const SkinElement* element = engine->ElementAt(engine->IndexOfElement(id));
+    const auto lock = Probe().Lock();
+    const SkinElement* element = Probe().Element(id);
     return element ? *element : SkinElement{};
 }
 
@@ -73,8 +73,8 @@ void EngineWindow::GivePicture(ElementId id, int width, int height,
     ASSERT_EQ(gfx::GdipCreateBitmapFromScan0(width, height, width * 4, gfx::PixelFormat32bppARGB,
                                              reinterpret_cast<gfx::BYTE*>(copy.data()), &picture),
               gfx::Status::Ok);
-    std::lock_guard guard(engine->elementsLock);
-    SkinElement* element = engine->ElementAt(engine->IndexOfElement(id));
+    const auto lock = Probe().Lock();
+    SkinElement* element = Probe().Element(id);
     ASSERT_NE(element, nullptr);
     if (element->image) gfx::GdipDisposeImage(element->image);
     element->image = picture;
@@ -89,7 +89,7 @@ void EngineWindow::GivePicture(ElementId id, int width, int height,
         element->drawnHeight = element->fixedHeight;
     }
     element->dirty = 1;
-    engine->needsRedraw = 1;
+    Probe().SetNeedsRedraw(1);
 }
 
 void EngineWindow::GiveSolidPicture(ElementId id, int width, int height, std::uint32_t color) {
@@ -103,7 +103,7 @@ win::LayeredContent EngineWindow::Frame() {
 }
 
 win::LayeredContent EngineWindow::Present() {
-    EXPECT_TRUE(WaitFor([&] { return engine->needsRedraw == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Probe().NeedsRedraw() == 0; }));
     return *win::GetLayeredContent(hwnd);
 }
 

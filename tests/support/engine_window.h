@@ -11,6 +11,7 @@
 #include "platform/win/layered_window.h"
 #include "platform/win/window.h"
 #include "skin/skin_engine.h"
+#include "skin_engine_probe.h"
 
 namespace support {
 
@@ -67,6 +68,9 @@ class EngineWindow {
     // Puts the cursor at window pixel (x, y), and also sends a message carrying it.
     void MoveCursorTo(int x, int y);
     void SendMouse(win::UINT message, int x, int y, win::WPARAM keys = 0);
+
+    // What the engine keeps private, for the test.
+    SkinEngineProbe Probe() { return SkinEngineProbe(*engine); }
 
     const EngineWindowOptions options;
     win::HWND hwnd = nullptr;
