@@ -435,11 +435,11 @@ std::map<int, ThreadSample> SampleThreads(pid_t pid) {
 // settled: with titles that fit (nothing changes: the goal is 0 wake-ups of its own
 // threads and < 0.5 ms CPU per second) and with both titles scrolling (its own threads
 // should wake only for the frames that change; the per-frame ratio is skin_animation_bench's).
-// Own threads: the user-interface thread and the engine's animation threads
-// ("win-thread"); every other thread (Qt's, GStreamer's, the bus library's) is
-// counted apart and named as `other:<thread name>` in wake-ups per second. CPU is
-// summed per thread in nanoseconds (ticks are too coarse for 0.5 ms/s); a thread that
-// ended within the 10 s would be missed, so `threads_ended` says how many did.
+// Own threads: the user-interface thread, the engine's animation threads ("win-thread")
+// and threads the program starts without a name (they keep the program's); every other thread
+// (Qt's, GStreamer's, the bus library's) is counted apart and named as `other:<thread name>` in
+// wake-ups per second. CPU is summed per thread in nanoseconds (ticks are too coarse for 0.5 ms/s);
+// a thread that ended within the 10 s would be missed, so `threads_ended` says how many did.
 void BM_ProgramIdle(benchmark::State& state) {
     const bool scrolling = state.range(0) != 0;
     RunningProgram program("http://127.0.0.1:9/chapter.mp3", scrolling ? kLongAlbum : kShortAlbum,
@@ -463,7 +463,9 @@ void BM_ProgramIdle(benchmark::State& state) {
             const ThreadSample first = was != before.end() ? was->second : ThreadSample{};
             const long long woke = thread.switches - first.switches;
             cpuNs += thread.cpuNs - first.cpuNs;
-            if (tid == pid || thread.name == "win-thread") {
+            const bool ours = tid == pid || thread.name == "win-thread" ||
+                              (after.count(pid) && thread.name == after.at(pid).name);
+            if (ours) {
                 own += woke;
                 ++ownThreads;
             } else {
