@@ -123,10 +123,12 @@ bus::MediaPlayerState PlayerRemoteState() {
 }
 
 bool PublishPlayerRemote() {
-    // A new chapter or state goes out at once; the service's watch catches the rest.
+    // A new chapter or state, a volume or a speed goes out at once, whatever made it;
+    // the service compares after events and, while playing, periodically for the rest.
     static bool listening = false;
     if (!listening) {
         AddPlaybackListener([] { service.Refresh(); });
+        AddListeningListener([] { service.Refresh(); });
         listening = true;
     }
     bus::MediaPlayerControls controls;
@@ -162,4 +164,8 @@ void WithdrawPlayerRemote() {
 
 std::string PlayerRemoteBusName() {
     return service.BusName();
+}
+
+bool PlayerRemoteWatching() {
+    return service.Watching();
 }

@@ -20,6 +20,8 @@ bool PublishPlayerRemote();
 void WithdrawPlayerRemote();
 // The bus name held; empty while not published.
 std::string PlayerRemoteBusName();
+// Whether the remote has a comparison of the player's state due (a timer set).
+bool PlayerRemoteWatching();
 
 // What the desktop is shown of the player now.
 bus::MediaPlayerState PlayerRemoteState();

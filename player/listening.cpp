@@ -118,6 +118,21 @@ std::int32_t SkipForwardSeconds() {
 
 // ---- Volume
 
+namespace {
+std::vector<std::function<void()>>& ListeningListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+}  // namespace
+
+void AddListeningListener(std::function<void()> listener) {
+    ListeningListeners().push_back(std::move(listener));
+}
+
+void NotifyListeningChanged() {
+    for (const auto& listener : ListeningListeners()) listener();
+}
+
 void ChangeVolumeBy(std::int32_t delta) {
     SetVolumeLevel(volumeLevel + delta);
 }
@@ -131,6 +146,7 @@ void SetSpeed(std::int32_t tenths) {
     ChangeBookPlace([&](BookPlace& place) { place.speedPercent = percent; });
     ApplySpeedToStream();
     FlashReadOut(SpeedText(book.speedTenths));
+    NotifyListeningChanged();
 }
 
 void ChangeSpeedBy(std::int32_t tenths) {

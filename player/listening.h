@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ std::int32_t SkipForwardSeconds();
 // outright, is in player/player_input.h.
 inline constexpr std::int32_t kVolumeStep = 50;
 void ChangeVolumeBy(std::int32_t delta);
+
+// `listener` is called after the volume or the speed changed, whatever changed it (the
+// knob, the wheel, the keys, the menu). User-interface thread; listeners stay for the
+// process.
+void AddListeningListener(std::function<void()> listener);
+void NotifyListeningChanged();
 
 // ---- Speed
 

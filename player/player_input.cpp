@@ -76,6 +76,7 @@ void TakeVolume(std::int32_t level) {
     const std::string text = std::to_string(volumeLevel);
     player.SetVolume(text);
     WriteSetting("voice", text);
+    NotifyListeningChanged();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEvent>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -185,6 +186,31 @@ class PlayerObject final : public QDBusVirtualObject {
     Handler handler;
 };
 
+// Sees every event the user-interface thread handles, to ask for one comparison after
+// anything that may have changed the player: input, a posted message, a queued call.
+// Timers and painting are left out: they follow changes rather than make them, and the
+// comparison's own timer must not wake it again.
+class ChangeNudge final : public QObject {
+  public:
+    explicit ChangeNudge(std::function<void()> nudge) : nudge(std::move(nudge)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Timer:
+            case QEvent::Paint:
+            case QEvent::UpdateRequest:
+            case QEvent::DeferredDelete:
+                break;
+            default:
+                nudge();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> nudge;
+};
+
 }  // namespace
 
 struct MediaPlayerService::Session {
@@ -193,7 +219,12 @@ struct MediaPlayerService::Session {
     QDBusConnection connection = QDBusConnection::sessionBus();
     QString busName;
     std::unique_ptr<PlayerObject> object;
+    // Only while playing: a chapter then ends, and its length becomes known, by itself.
+    // Otherwise nothing changes unless the thread handles something, and `soon` compares
+    // once after that: the idle player wakes for nothing.
     QTimer watch;
+    QTimer soon;
+    std::unique_ptr<ChangeNudge> nudge;
     // What the desktop was last told.
     MediaPlayerState announced;
 
@@ -235,6 +266,11 @@ struct MediaPlayerService::Session {
 
     void Refresh() {
         const MediaPlayerState now = State();
+        if (now.status != PlaybackStatus::Playing) {
+            watch.stop();
+        } else if (!watch.isActive()) {
+            watch.start();
+        }
         if (now == announced) return;
         const QVariantMap all = PlayerProperties(now);
         const QVariantMap before = PlayerProperties(announced);
@@ -450,7 +486,14 @@ bool MediaPlayerService::Publish(const MediaPlayerIdentity& identity,
     fresh->announced = fresh->State();
     fresh->watch.setInterval(kStateWatchPeriodMs);
     QObject::connect(&fresh->watch, &QTimer::timeout, [raw] { raw->Refresh(); });
-    fresh->watch.start();
+    fresh->soon.setSingleShot(true);
+    fresh->soon.setInterval(0);
+    QObject::connect(&fresh->soon, &QTimer::timeout, [raw] { raw->Refresh(); });
+    fresh->nudge = std::make_unique<ChangeNudge>([raw] {
+        if (!raw->soon.isActive()) raw->soon.start();
+    });
+    QCoreApplication::instance()->installEventFilter(fresh->nudge.get());
+    fresh->Refresh();
     session = std::move(fresh);
     return true;
 }
@@ -467,6 +510,10 @@ void MediaPlayerService::Refresh() {
     if (session) session->Refresh();
 }
 
+bool MediaPlayerService::Watching() const {
+    return session && (session->watch.isActive() || session->soon.isActive());
+}
+
 void MediaPlayerService::AnnounceSeeked(std::int64_t positionUs) {
     if (session) session->AnnounceSeeked(positionUs);
 }
@@ -478,7 +525,9 @@ void MediaPlayerService::Withdraw() {
         (void)session.release();
         return;
     }
+    QCoreApplication::instance()->removeEventFilter(session->nudge.get());
     session->watch.stop();
+    session->soon.stop();
     session->connection.unregisterService(session->busName);
     session->connection.unregisterObject(kObjectPath);
     session.reset();

@@ -94,9 +94,11 @@ struct MediaPlayerIdentity {
     std::string desktopEntry;
 };
 
-// How often the player's state is compared with what was last announced, in
-// milliseconds. Changes the player makes by itself (its own buttons, a chapter that
-// ends) reach the desktop within this time; changes made through the bus at once.
+// How often the state of a playing player is compared with what was last announced,
+// in milliseconds: a chapter that ends reaches the desktop within this time. Changes
+// made through the bus go out at once, and so do those the user-interface thread makes
+// while handling anything else (its own buttons, keys, a finished download): it
+// compares once after each. A player that is not playing and not touched sets no timer.
 inline constexpr int kStateWatchPeriodMs = 250;
 
 // The track id desktops are given when nothing is loaded.
@@ -121,6 +123,8 @@ class MediaPlayerService {
     // Compares the player's state with the last one announced and announces what
     // changed. The watch does this periodically; a player may call it at once.
     void Refresh();
+    // Whether a comparison is due: the watch of a playing player, or one after an event.
+    bool Watching() const;
     // Tells the desktop that the position jumped (the protocol's "Seeked").
     void AnnounceSeeked(std::int64_t positionUs);
 

@@ -127,6 +127,8 @@ TEST_F(BusServiceTest, RateOnlyWithASpeedControl) {
     client->Set("Rate", 2.0);
     EXPECT_EQ(client->Get(kPlayer, "Rate").toDouble(), 1.0);
     state.rate = bus::RateRange{.rate = 1.0, .minimum = 0.5, .maximum = 3.0};
+    // Changed outside any event while stopped: the player tells the service.
+    service.Refresh();
     EXPECT_EQ(client->WaitForChange("MaximumRate").toDouble(), 3.0);
     const struct { double asked, rate; } cases[] = {{1.5, 1.5}, {8.0, 3.0}, {0.1, 0.5}, {0.0, 0.5}};
     for (const auto& c : cases) {

@@ -272,6 +272,26 @@ TEST_F(PlayerRemoteTest, VolumeIsTheKnobsVoice) {
     }
 }
 
+// Not playing and not touched, the remote sets no timer, so the idle player sleeps;
+// changes made on the player itself are still announced, and playing is watched.
+TEST_F(PlayerRemoteTest, SleepsWhileIdleAndStillAnnouncesThePlayersChanges) {
+    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+    DoPlayerAction(PlayerAction::VolumeUp);
+    EXPECT_EQ(client->WaitForChange("Volume").toDouble(), volumeLevel / 1000.0);
+    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+    DoPlayerAction(PlayerAction::SpeedDown);
+    EXPECT_EQ(client->WaitForChange("Rate").toDouble(), CurrentSpeed() / 10.0);
+    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+
+    OnElementReleased(playButton, playButton);
+    EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Playing");
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    EXPECT_TRUE(PlayerRemoteWatching());
+    OnElementReleased(pauseButton, pauseButton);
+    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+    EXPECT_EQ(Status(), "Paused");
+}
+
 // Rate is the listening speed: a desktop's rate becomes the menu's nearest step, kept
 // for the book as a choice in the menu is, and a step taken on the player is announced.
 TEST_F(PlayerRemoteTest, RateIsTheListeningSpeed) {
