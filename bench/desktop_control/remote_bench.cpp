@@ -1,6 +1,6 @@
 // The remote control's watch: what reading the player's state costs, which the service
-// does every kStateWatchPeriodMs while the program runs (a bus or not, the cost is the
-// same: the state is read before it is compared).
+// does every kStateWatchPeriodMs while playing and once after events (a bus or not, the
+// cost is the same: the state is read before it is compared).
 //
 //   desktop_control_bench   (offscreen unless QT_QPA_PLATFORM names another platform)
 
