@@ -2,19 +2,26 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "platform/text/ansi_text.h"
 
 namespace text {
 namespace {
 
+// Each conversion walks its input once into a buffer sized once for the worst case.
+// ASCII and well-formed UTF-8 / UTF-16 are converted in place; code page 936
+// characters come from tables that iconv fills as characters are first met; anything
+// else (bytes iconv may reject, lone surrogates) is handed to iconv one character at
+// a time, so the output is what iconv over the whole text gives, replacements
+// included.
+
 // An iconv descriptor, opened once per thread and direction: descriptors carry
 // shift state and may not be shared between threads.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
     ~Converter() {
         if (Valid()) iconv_close(handle);
@@ -24,40 +31,27 @@ public:
 
     bool Valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
 
-    enum class Result { Done, Invalid, Incomplete };
-
-    // Converts as much of [in, in+inLeft) as it can, appending to `out`.
-    Result Convert(const char*& in, std::size_t& inLeft, std::string& out) {
+    // Converts the start of [in, in+inLeft) into at most `outSize` bytes. Returns the
+    // bytes read (0 when the first character is invalid or cut off) and sets
+    // `produced` to the bytes written.
+    std::size_t Step(const char* in, std::size_t inLeft, char* out, std::size_t outSize,
+                     std::size_t& produced) {
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        char buffer[1024];
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            std::size_t outLeft = sizeof buffer;
-            std::size_t rc = iconv(handle, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
-            out.append(buffer, outPtr);
-            if (rc != static_cast<std::size_t>(-1)) continue;
-            if (errno == E2BIG) continue;
-            return errno == EINVAL ? Result::Incomplete : Result::Invalid;
-        }
-        return Result::Done;
+        char* inPtr = const_cast<char*>(in);
+        std::size_t left = inLeft;
+        char* outPtr = out;
+        std::size_t outLeft = outSize;
+        iconv(handle, &inPtr, &left, &outPtr, &outLeft);
+        produced = outSize - outLeft;
+        return inLeft - left;
     }
 
-private:
+  private:
     iconv_t handle;
 };
 
-const char* IconvName(CodePage codePage) {
-    switch (codePage) {
-        case CP_ACP:
-        case CP_OEMCP:
-        case CP_GBK:
-            return "CP936";
-        case CP_UTF8:
-            return "UTF-8";
-        default:
-            return nullptr;
-    }
-}
+// Room for any one character in any of the encodings here, twice over.
+constexpr std::size_t kStepBytes = 8;
 
 Converter& ToWide(CodePage codePage) {
     thread_local Converter fromGbk("UTF-16LE", "CP936");
@@ -71,6 +65,10 @@ Converter& FromWide(CodePage codePage) {
     return codePage == CP_UTF8 ? toUtf8 : toGbk;
 }
 
+bool Known(CodePage codePage) {
+    return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_GBK || codePage == CP_UTF8;
+}
+
 std::string_view UpToZero(std::string_view bytes) {
     return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
@@ -79,82 +77,285 @@ std::u16string_view UpToZero(std::u16string_view wide) {
     return wide.substr(0, std::min(wide.find(u'\0'), wide.size()));
 }
 
-std::u16string FromUtf16LeBytes(const std::string& bytes) {
-    std::u16string wide(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        wide[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Double-byte code page 936 characters as iconv decodes them, indexed by
+// (lead - 0x80) * 256 + trail: 0 not yet asked, kNoCharacter when iconv rejects the
+// pair. The values never change once set, so threads may fill them side by side.
+constexpr char16_t kNotAsked = 0;
+constexpr char16_t kNoCharacter = 0xFFFF;
+std::atomic<char16_t> gbkPairs[0x80 * 0x100];
+
+// UTF-16 units as iconv encodes them in code page 936: 0 not yet asked,
+// kUnencodable, 0x100 | byte for a single byte, lead << 8 | trail for a pair.
+constexpr std::uint16_t kUnencodable = 1;
+std::atomic<std::uint16_t> gbkEncodings[0x10000];
+
+// The pair's character, kNoCharacter, or kNotAsked when iconv reads it otherwise
+// than as one two-byte character (it is then converted step by step each time).
+char16_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
+    std::atomic<char16_t>& slot = gbkPairs[(lead - 0x80) * 0x100 + trail];
+    char16_t unit = slot.load(std::memory_order_relaxed);
+    if (unit != kNotAsked) return unit;
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    char out[kStepBytes];
+    std::size_t produced = 0;
+    const std::size_t read = ToWide(CP_GBK).Step(pair, 2, out, sizeof out, produced);
+    if (read == 2 && produced == 2) {
+        unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                     (static_cast<unsigned char>(out[1]) << 8));
+        if (unit == kNotAsked || unit == kNoCharacter) return kNotAsked;
+    } else if (read == 0 && errno == EILSEQ) {
+        unit = kNoCharacter;
+    } else {
+        return kNotAsked;
     }
+    slot.store(unit, std::memory_order_relaxed);
+    return unit;
+}
+
+std::uint16_t EncodeGbk(char16_t unit) {
+    std::atomic<std::uint16_t>& slot = gbkEncodings[unit];
+    std::uint16_t encoding = slot.load(std::memory_order_relaxed);
+    if (encoding != 0) return encoding;
+    const char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    char out[kStepBytes];
+    std::size_t produced = 0;
+    const std::size_t read = FromWide(CP_GBK).Step(in, 2, out, sizeof out, produced);
+    const auto byte = [&](int i) { return static_cast<unsigned char>(out[i]); };
+    if (read == 2 && produced == 1) {
+        encoding = static_cast<std::uint16_t>(0x100 | byte(0));
+    } else if (read == 2 && produced == 2 && byte(0) >= 0x81) {
+        encoding = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+    } else if (read == 0 && errno == EILSEQ) {
+        encoding = kUnencodable;
+    } else {
+        return 0;
+    }
+    slot.store(encoding, std::memory_order_relaxed);
+    return encoding;
+}
+
+// One character (or a few) of `bytes` at `pos` through iconv; an invalid or cut-off
+// sequence becomes the replacement: "?" for code page 936 over the whole character
+// the text walk sees (a lead byte with its trail byte, so the trail cannot pair with
+// the next byte and swallow a "|" or a letter), U+FFFD for one byte of UTF-8.
+void DecodeStep(CodePage codePage, std::string_view bytes, std::size_t& pos, char16_t* out,
+                std::size_t& count) {
+    char converted[kStepBytes];
+    std::size_t produced = 0;
+    const std::size_t read = ToWide(codePage).Step(bytes.data() + pos, bytes.size() - pos,
+                                                   converted, sizeof converted, produced);
+    if (read == 0) {
+        out[count++] = codePage == CP_UTF8 ? u'\xFFFD' : u'?';
+        pos += codePage == CP_UTF8 ? 1 : CharLength(bytes, pos);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < produced; i += 2)
+        out[count++] = static_cast<char16_t>(static_cast<unsigned char>(converted[i]) |
+                                             (static_cast<unsigned char>(converted[i + 1]) << 8));
+    pos += read;
+}
+
+// The same for UTF-16 input; a character the code page cannot hold becomes one "?",
+// a surrogate pair being one character.
+void EncodeStep(CodePage codePage, std::u16string_view wide, std::size_t& pos, char* out,
+                std::size_t& count) {
+    // A window of a few units is enough for the character at `pos`; iconv stops at a
+    // pair cut by the window's end after what it converted, and the next step sees it whole.
+    char in[kStepBytes];
+    const std::size_t units = std::min<std::size_t>(wide.size() - pos, sizeof in / 2);
+    for (std::size_t i = 0; i < units; ++i) {
+        in[2 * i] = static_cast<char>(wide[pos + i] & 0xFF);
+        in[2 * i + 1] = static_cast<char>(wide[pos + i] >> 8);
+    }
+    char converted[kStepBytes];
+    std::size_t produced = 0;
+    const std::size_t read =
+        FromWide(codePage).Step(in, units * 2, converted, sizeof converted, produced);
+    if (read == 0) {
+        out[count++] = '?';
+        const bool pair =
+            pos + 1 < wide.size() && IsHighSurrogate(wide[pos]) && IsLowSurrogate(wide[pos + 1]);
+        pos += pair ? 2 : 1;
+        return;
+    }
+    std::memcpy(out + count, converted, produced);
+    count += produced;
+    pos += read / 2;
+}
+
+std::u16string GbkToWide(std::string_view bytes) {
+    // Every byte gives at most one unit.
+    std::u16string wide(bytes.size(), u'\0');
+    char16_t* out = wide.data();
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[pos]);
+        if (byte < 0x80) {
+            out[count++] = byte;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 < bytes.size() && IsDBCSLeadByte(byte) &&
+            IsDBCSTrailByte(static_cast<unsigned char>(bytes[pos + 1]))) {
+            const char16_t unit = DecodeGbkPair(byte, static_cast<unsigned char>(bytes[pos + 1]));
+            if (unit != kNotAsked) {
+                out[count++] = unit == kNoCharacter ? u'?' : unit;
+                pos += 2;
+                continue;
+            }
+        }
+        DecodeStep(CP_GBK, bytes, pos, out, count);
+    }
+    wide.resize(count);
     return wide;
 }
 
-std::string ToUtf16LeBytes(std::u16string_view wide) {
-    std::string bytes(wide.size() * 2, '\0');
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(wide[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(wide[i] >> 8);
+std::u16string Utf8ToWideUnits(std::string_view bytes) {
+    // A character of n bytes gives at most n units; a replacement one per byte.
+    std::u16string wide(bytes.size(), u'\0');
+    char16_t* out = wide.data();
+    std::size_t count = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t pos = 0; pos < size;) {
+        const unsigned char b = in[pos];
+        if (b < 0x80) {
+            out[count++] = b;
+            ++pos;
+            continue;
+        }
+        // Well-formed sequences only (no overlong forms, surrogates or values beyond
+        // U+10FFFF); the rest goes to iconv.
+        const std::size_t left = size - pos;
+        if (b >= 0xC2 && b <= 0xDF && left >= 2 && IsContinuation(in[pos + 1])) {
+            out[count++] = static_cast<char16_t>((b & 0x1F) << 6 | (in[pos + 1] & 0x3F));
+            pos += 2;
+            continue;
+        }
+        if (b >= 0xE0 && b <= 0xEF && left >= 3 && IsContinuation(in[pos + 1]) &&
+            IsContinuation(in[pos + 2])) {
+            const char32_t c = (b & 0x0F) << 12 | (in[pos + 1] & 0x3F) << 6 | (in[pos + 2] & 0x3F);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                out[count++] = static_cast<char16_t>(c);
+                pos += 3;
+                continue;
+            }
+        }
+        if (b >= 0xF0 && b <= 0xF4 && left >= 4 && IsContinuation(in[pos + 1]) &&
+            IsContinuation(in[pos + 2]) && IsContinuation(in[pos + 3])) {
+            const char32_t c = (b & 0x07) << 18 | (in[pos + 1] & 0x3F) << 12 |
+                               (in[pos + 2] & 0x3F) << 6 | (in[pos + 3] & 0x3F);
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                out[count++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                out[count++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                pos += 4;
+                continue;
+            }
+        }
+        DecodeStep(CP_UTF8, bytes, pos, out, count);
     }
+    wide.resize(count);
+    return wide;
+}
+
+std::string WideToGbk(std::u16string_view wide) {
+    // At most two bytes per unit.
+    std::string bytes(wide.size() * 2, '\0');
+    char* out = bytes.data();
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < wide.size();) {
+        const char16_t unit = wide[pos];
+        if (unit < 0x80) {
+            out[count++] = static_cast<char>(unit);
+            ++pos;
+            continue;
+        }
+        if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+            const std::uint16_t encoding = EncodeGbk(unit);
+            if (encoding != 0) {
+                if (encoding == kUnencodable) {
+                    out[count++] = '?';
+                } else if (encoding < 0x200) {
+                    out[count++] = static_cast<char>(encoding & 0xFF);
+                } else {
+                    out[count++] = static_cast<char>(encoding >> 8);
+                    out[count++] = static_cast<char>(encoding & 0xFF);
+                }
+                ++pos;
+                continue;
+            }
+        }
+        EncodeStep(CP_GBK, wide, pos, out, count);
+    }
+    bytes.resize(count);
     return bytes;
 }
 
-void AppendUtf16(std::string& utf16le, char16_t unit) {
-    utf16le.push_back(static_cast<char>(unit & 0xFF));
-    utf16le.push_back(static_cast<char>(unit >> 8));
+std::string WideToUtf8Bytes(std::u16string_view wide) {
+    // At most three bytes per unit (a surrogate pair gives four for two).
+    std::string bytes(wide.size() * 3, '\0');
+    char* out = bytes.data();
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < wide.size();) {
+        const char16_t unit = wide[pos];
+        if (unit < 0x80) {
+            out[count++] = static_cast<char>(unit);
+            ++pos;
+        } else if (unit < 0x800) {
+            out[count++] = static_cast<char>(0xC0 | unit >> 6);
+            out[count++] = static_cast<char>(0x80 | (unit & 0x3F));
+            ++pos;
+        } else if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+            out[count++] = static_cast<char>(0xE0 | unit >> 12);
+            out[count++] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            out[count++] = static_cast<char>(0x80 | (unit & 0x3F));
+            ++pos;
+        } else if (IsHighSurrogate(unit) && pos + 1 < wide.size() &&
+                   IsLowSurrogate(wide[pos + 1])) {
+            const char32_t c = 0x10000 + ((unit - 0xD800) << 10) + (wide[pos + 1] - 0xDC00);
+            out[count++] = static_cast<char>(0xF0 | c >> 18);
+            out[count++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out[count++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out[count++] = static_cast<char>(0x80 | (c & 0x3F));
+            pos += 2;
+        } else {
+            EncodeStep(CP_UTF8, wide, pos, out, count);
+        }
+    }
+    bytes.resize(count);
+    return bytes;
 }
 
 }  // namespace
 
 std::u16string MultiByteToWideChar(CodePage codePage, std::string_view bytes) {
-    if (!IconvName(codePage)) return {};
+    if (!Known(codePage) || !ToWide(codePage).Valid()) return {};
     bytes = UpToZero(bytes);
-    Converter& converter = ToWide(codePage);
-    if (!converter.Valid()) return {};
-    // Undecodable bytes become "?" for code page 936 and U+FFFD for UTF-8.
-    const char16_t replacement = codePage == CP_UTF8 ? u'\xFFFD' : u'?';
-    std::string utf16le;
-    const char* in = bytes.data();
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        if (converter.Convert(in, inLeft, utf16le) == Converter::Result::Done) break;
-        AppendUtf16(utf16le, replacement);
-        // A code page 936 character the table lacks (a lead byte with its trail byte)
-        // is one "?": stepping over its lead byte alone would pair its trail byte with
-        // the next byte and could swallow a "|" or a letter into a character.
-        const std::size_t skipped =
-            codePage == CP_UTF8 ? 1 : CharLength(std::string_view(in, inLeft), 0);
-        in += skipped;
-        inLeft -= skipped;
-    }
-    return FromUtf16LeBytes(utf16le);
+    return codePage == CP_UTF8 ? Utf8ToWideUnits(bytes) : GbkToWide(bytes);
 }
 
 std::string WideCharToMultiByte(CodePage codePage, std::u16string_view wide) {
-    if (!IconvName(codePage)) return {};
+    if (!Known(codePage) || !FromWide(codePage).Valid()) return {};
     wide = UpToZero(wide);
-    Converter& converter = FromWide(codePage);
-    if (!converter.Valid()) return {};
-    const std::string utf16le = ToUtf16LeBytes(wide);
-    std::string out;
-    const char* in = utf16le.data();
-    std::size_t inLeft = utf16le.size();
-    while (inLeft > 0) {
-        if (converter.Convert(in, inLeft, out) == Converter::Result::Done) break;
-        // A character the code page cannot hold becomes one "?"; a surrogate pair is
-        // one character.
-        out.push_back('?');
-        const std::size_t unitIndex = (utf16le.size() - inLeft) / 2;
-        const bool pair = unitIndex + 1 < wide.size() && wide[unitIndex] >= 0xD800 &&
-                          wide[unitIndex] <= 0xDBFF && wide[unitIndex + 1] >= 0xDC00 &&
-                          wide[unitIndex + 1] <= 0xDFFF;
-        const std::size_t skip = pair ? 4 : 2;
-        in += std::min(skip, inLeft);
-        inLeft -= std::min(skip, inLeft);
-    }
-    return out;
+    return codePage == CP_UTF8 ? WideToUtf8Bytes(wide) : WideToGbk(wide);
 }
 
-std::string AnsiToUtf8Bytes(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
+std::string AnsiToUtf8Bytes(std::string_view ansi) {
+    return WideToUtf8(AnsiToWide(ansi));
+}
 
-std::string Utf8BytesToAnsi(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+std::string Utf8BytesToAnsi(std::string_view utf8) {
+    return WideToAnsi(Utf8ToWide(utf8));
+}
 
 }  // namespace text
