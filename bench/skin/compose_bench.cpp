@@ -14,6 +14,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -99,6 +100,16 @@ struct Scene {
     ElementId readOut = 0;
 };
 
+// The time read-out as the status timer changes it at `second`: a new text, measured,
+// rendered and blended, and only its place presented.
+template <typename Scene>
+void TickReadOut(Scene& scene, int second, std::uint32_t colour) {
+    const std::string text =
+        std::to_string(10 + second / 60 % 50) + ":" + std::to_string(10 + second % 50) + " / 59:59";
+    scene.engine.SetElementText(scene.readOut, text, MakeFontSpec("Tahoma", 11), colour);
+    scene.engine.PresentFrame();
+}
+
 // Runs `frame` for every iteration and reports its time over the anchor's.
 template <typename Scene, typename Frame>
 void MeasureAgainstCopy(benchmark::State& state, Scene& scene, Frame frame) {
@@ -129,13 +140,7 @@ BENCHMARK(ComposeAndPresentUnchanged)->Unit(benchmark::kMicrosecond);
 void ComposeAndPresentOneDirty(benchmark::State& state) {
     Scene scene;
     int second = 0;
-    MeasureAgainstCopy(state, scene, [&] {
-        ++second;
-        const std::string text = std::to_string(10 + second / 60 % 50) + ":" +
-                                 std::to_string(10 + second % 50) + " / 59:59";
-        scene.engine.SetElementText(scene.readOut, text, MakeFontSpec("Tahoma", 11), 0xFFFFFFFF);
-        scene.engine.PresentFrame();
-    });
+    MeasureAgainstCopy(state, scene, [&] { TickReadOut(scene, ++second, 0xFFFFFFFF); });
 }
 BENCHMARK(ComposeAndPresentOneDirty)->Unit(benchmark::kMicrosecond);
 
@@ -219,13 +224,7 @@ struct PlayerSkin {
 void PlayerSkinOneDirty(benchmark::State& state) {
     PlayerSkin scene;
     int second = 0;
-    MeasureAgainstCopy(state, scene, [&] {
-        ++second;
-        const std::string text = std::to_string(10 + second / 60 % 50) + ":" +
-                                 std::to_string(10 + second % 50) + " / 59:59";
-        scene.engine.SetElementText(scene.readOut, text, MakeFontSpec("Tahoma", 11), 0xFF353535);
-        scene.engine.PresentFrame();
-    });
+    MeasureAgainstCopy(state, scene, [&] { TickReadOut(scene, ++second, 0xFF353535); });
 }
 BENCHMARK(PlayerSkinOneDirty)->Unit(benchmark::kMicrosecond);
 

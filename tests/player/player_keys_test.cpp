@@ -5,33 +5,20 @@
 #include <QKeyEvent>
 #include <functional>
 
-#include "chapter_server.h"
 #include "platform/win/keyboard.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
-#include "player_fixture.h"
+#include "three_chapter_book.h"
 
 namespace {
 
-class PlayerKeysTest : public PlayerWindowTest {
+class PlayerKeysTest : public ThreeChapterBookTest {
   protected:
-    // A book of three chapters on the loopback server, its first one current and not
-    // opened, 60 s into a 100 s chapter, volume 500, normal speed.
+    // The book at volume 500, the player window focused.
     void OpenBook() {
-        chapterList.Clear();
-        for (int i = 1; i <= 3; ++i)
-            chapterList.Append(
-                {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
-        Setting("url", server.Url("/1.mp3"));
-        Setting("episodeid", "0");
-        Setting("position", "60000");
-        Setting("length", "100000");
-        Setting("voice", "500");
-        Open();
-        SetSpeed(kNormalSpeedTenths);
+        ThreeChapterBookTest::OpenBook({{"voice", "500"}});
         win::SetFocus(Handle());
-        loadSearchWindow = [this] { ++searchWindowLoads; };
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = {}, bool repeat = false) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);
@@ -39,9 +26,6 @@ class PlayerKeysTest : public PlayerWindowTest {
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), repeat);
         QCoreApplication::sendEvent(window.get(), &release);
     }
-
-    ChapterServer server;
-    int searchWindowLoads = 0;
 };
 
 TEST(PlayerKeyMap, EveryKeyAndItsShortcutText) {

@@ -9,13 +9,12 @@
 #include <QPointer>
 #include <functional>
 
-#include "chapter_server.h"
 #include "platform/text/code_page.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
 #include "player/window_position.h"
-#include "player_fixture.h"
+#include "three_chapter_book.h"
 
 namespace {
 
@@ -41,29 +40,17 @@ QAction* Item(const QMenu& menu, std::string_view startingWith) {
     return nullptr;
 }
 
-class PlayerMenuTest : public PlayerWindowTest {
+class PlayerMenuTest : public ThreeChapterBookTest {
   protected:
+    // The book known as "b1", its second chapter current.
     void OpenBook() {
-        chapterList.Clear();
-        for (int i = 1; i <= 3; ++i)
-            chapterList.Append(
-                {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
-        Setting("url", server.Url("/1.mp3"));
-        Setting("episodeid", "0");
-        Setting("position", "60000");
-        Setting("length", "100000");
-        Setting("albumid", "b1");
-        Open();
-        SetSpeed(kNormalSpeedTenths);
+        ThreeChapterBookTest::OpenBook({{"albumid", "b1"}});
         chapterIndex = 1;
-        loadSearchWindow = [this] { ++searchWindowLoads; };
     }
     void TearDown() override {
         SetSleepTimer({});
-        PlayerWindowTest::TearDown();
+        ThreeChapterBookTest::TearDown();
     }
-    ChapterServer server;
-    int searchWindowLoads = 0;
 };
 
 QMenu* Submenu(const QMenu& menu, std::string_view startingWith) {
