@@ -21,16 +21,27 @@ WriteBehindProfile::~WriteBehindProfile() {
 }
 
 WriteBehindProfile::Disk WriteBehindProfile::ReadDisk(const std::string& fileName) {
-    if (std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes))
-        return {Disk::Kind::Present, std::move(*bytes)};
-    return {fs::FileExists(fileName) ? Disk::Kind::Unusable : Disk::Kind::Missing, {}};
+    // A file that could not be opened and exists a moment later may just have been
+    // made, by this store's own first rewrite among others: it is read again before it
+    // counts as unusable. A rename only ever replaces it, so a second failure is real.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes))
+            return {Disk::Kind::Present, std::move(*bytes)};
+        if (!fs::FileExists(fileName)) return {Disk::Kind::Missing, {}};
+    }
+    return {Disk::Kind::Unusable, {}};
 }
 
 // Brings the copy in memory up to the file as it stands.
 void WriteBehindProfile::Refresh(std::unique_lock<std::mutex>& lock, std::string_view fileName) {
     if (!loaded_ || fileName != fileName_) {
-        idle_.wait(lock, [&] { return !writing_; });
-        if (pending_) WriteOnce(lock);
+        // What is pending for the last file goes first, with whatever other threads
+        // change in it while a rewrite has the lock let go.
+        for (;;) {
+            idle_.wait(lock, [&] { return !writing_; });
+            if (!pending_) break;
+            WriteOnce(lock);
+        }
         fileName_ = std::string(fileName);
         loaded_ = false;
     }

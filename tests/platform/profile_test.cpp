@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
@@ -238,6 +240,58 @@ TEST_F(ProfileTest, WriteBehindRefusesWhatTheDirectWriteRefuses) {
     ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(store.Rewrites(), 0u);
     EXPECT_EQ(fs::ReadWholeFile(file), "[config]\r\nvoice=250\r\n");
+}
+
+// The store's thread makes a new file while the next change reads it: the change and
+// the ones before it stay, the file is neither lost nor taken for an unreadable one.
+TEST_F(ProfileTest, WriteBehindKeepsChangesWhileItMakesTheFile) {
+    using Outcome = profile::WriteBehindProfile::PutOutcome;
+    profile::WriteBehindProfile store(std::chrono::milliseconds(0));
+    constexpr int kFiles = 1000, kKeys = 4;
+    int lost = 0;
+    for (int made = 0; made < kFiles; ++made) {
+        const std::string fresh = dir.path + "/new" + std::to_string(made) + ".ini";
+        for (int key = 0; key < kKeys; ++key) {
+            if (store.Put(fresh, "config", "k" + std::to_string(key), "v") != Outcome::Accepted)
+                ++lost;
+        }
+        for (int key = 0; key < kKeys; ++key) {
+            if (store.Get(fresh, "config", "k" + std::to_string(key), "") != "v") ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+// One thread changes one file while another reads a second file through the same store:
+// each read of the other file first writes what is pending for the first, and a change
+// made during that write is kept, not dropped with the switch.
+TEST_F(ProfileTest, WriteBehindKeepsChangesWhileAnotherThreadReadsAnotherFile) {
+    const std::string other = dir.path + "/other.ini";
+    ASSERT_TRUE(fs::WriteWholeFile(other, "[config]\r\nvoice=1\r\n"));
+    // The loss needs a change to land inside a rewrite the reader makes: a few rounds
+    // of many changes, rewritten as fast as they come.
+    constexpr int kRounds = 3, kKeys = 1000;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string changed = dir.path + "/round" + std::to_string(round) + ".ini";
+        profile::WriteBehindProfile store(std::chrono::milliseconds(0));
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            while (!done.load()) store.Get(other, "config", "voice", "");
+        });
+        for (int key = 0; key < kKeys; ++key)
+            store.Put(changed, "config", "k" + std::to_string(key), std::to_string(key));
+        done.store(true);
+        reader.join();
+        store.WriteSoon(false);
+        ASSERT_TRUE(store.WaitUntilWritten(std::chrono::seconds(60)));
+        int lost = 0;
+        for (int key = 0; key < kKeys; ++key) {
+            if (GetPrivateProfileString("config", "k" + std::to_string(key), "", changed) !=
+                std::to_string(key))
+                ++lost;
+        }
+        EXPECT_EQ(lost, 0) << "round " << round;
+    }
 }
 
 }  // namespace
