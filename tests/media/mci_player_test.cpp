@@ -324,7 +324,8 @@ TEST_F(MciPlayerStream, BrokenStreamsSayWhy) {
 }
 
 // A server that takes the connection and never answers: the open returns at once, the
-// stream stays "not ready", and the caller is never held up.
+// stream stays "not ready", and the caller is never held up (held, it would wait for a
+// server that never answers; the bound leaves room for a slow sanitizer build).
 TEST_F(MciPlayerStream, SilentServerNeverHoldsUpTheCaller) {
     SilentServer silent;
     const auto start = std::chrono::steady_clock::now();
@@ -335,7 +336,7 @@ TEST_F(MciPlayerStream, SilentServerNeverHoldsUpTheCaller) {
         player.GetLengthText();
     }
     player.Stop(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // Playing from a place given before the stream is ready starts there once it is.

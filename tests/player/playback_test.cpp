@@ -171,8 +171,6 @@ TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
     EXPECT_EQ(ReadSetting("episode"), "第二集");
 }
 
-// A cache file may name anything; only an http(s) address without separators is
-// opened. The fixture file itself would play if it were opened.
 // A book opened before its chapters were listed: once the list has arrived, play starts
 // the current chapter rather than showing the pause button over silence.
 TEST_F(PlaybackTest, PlayAfterTheListArrivedStartsTheCurrentChapter) {
@@ -186,6 +184,8 @@ TEST_F(PlaybackTest, PlayAfterTheListArrivedStartsTheCurrentChapter) {
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
 }
 
+// A cache file may name anything; only an http(s) address without separators is
+// opened. The fixture file itself would play if it were opened.
 TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
     const std::string local = PLAYER_TEST_MP3;
     for (const std::string& address :

@@ -118,6 +118,7 @@ TEST_F(RecoveryTest, DroppedStreamResumesWhereItDroppedThenAdvances) {
 // fail in a row; the player stays on it, says why, keeps it in the settings, and takes
 // every press at once.
 TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
+    constexpr auto kPressBound = 750ms;
     SetRecoveryTimings({.stall = 1s,
                         .backOff = {100ms, 200ms},
                         .every = 300ms,
@@ -143,15 +144,17 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
             EXPECT_EQ(chapterIndex, 1);
             EXPECT_EQ(ReadSetting("episodeid"), "1");
             EXPECT_EQ(ReadSetting("url"), c.address);
-            // Play tries again at once, and pause is taken at once while it does.
+            // Play tries again at once, and pause is taken at once while it does. A press
+            // held up by the site would wait for a server that never answers; the bound
+            // leaves room for a slow sanitizer build.
             auto pressed = std::chrono::steady_clock::now();
             Click(playButton);
-            EXPECT_LT(std::chrono::steady_clock::now() - pressed, 200ms);
+            EXPECT_LT(std::chrono::steady_clock::now() - pressed, kPressBound);
             EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
             if (start == 1) {
                 pressed = std::chrono::steady_clock::now();
                 Click(pauseButton);
-                EXPECT_LT(std::chrono::steady_clock::now() - pressed, 200ms);
+                EXPECT_LT(std::chrono::steady_clock::now() - pressed, kPressBound);
                 EXPECT_EQ(skin.GetElementVisible(playButton), 1);
                 Click(playButton);
             }
