@@ -324,8 +324,9 @@ void OnStatusTick() {
         OnStreamFailure(error);
         return;
     }
-    if (mode.empty() && watch.attempt == 0) {
-        // The open itself failed: the address can never be a stream.
+    if (mode.empty()) {
+        // The open itself failed: the first time, the address can never be a stream;
+        // on a later try it counts as that try's failure at once, not after a stall.
         OnStreamFailure("unplayable: cannot open the address");
         return;
     }

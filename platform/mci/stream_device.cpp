@@ -147,7 +147,14 @@ int StreamDevice::Open(const std::string& uri, AudioOutput output, std::chrono::
         opened->keepsPitch = true;
     }
 
-    if (int error = opened->Preroll()) return error;
+    if (int error = opened->Preroll()) {
+        // A network stream that failed inside the open (a refused connection can be
+        // reported that fast) opens broken with its reason, as it would had the reason
+        // come a moment later: the caller reads why and tries again or gives up, as for
+        // any stream that broke off. A file, or a failure with no reason, fails the open.
+        if (uri.starts_with("file:") || opened->failure.empty()) return error;
+        opened->broken = true;
+    }
     opened->TakeBusMessages();
     device = std::move(opened);
     return 0;
@@ -162,7 +169,10 @@ int StreamDevice::Preroll() {
         int error = MCIERR_FILE_NOT_FOUND;
         // The element that failed can post its reason just after the state change fails.
         MessageRef message(gst_bus_timed_pop_filtered(bus.get(), kErrorWait, GST_MESSAGE_ERROR));
-        if (message) error = ErrorFromMessage(message.get());
+        if (message) {
+            error = ErrorFromMessage(message.get());
+            failure = ReasonFromMessage(message.get());
+        }
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return error;
     }
@@ -319,8 +329,13 @@ const char* StreamDevice::ModeText() const {
 int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
     TakeBusMessages();
     if (broken) {
+        // Broken before any play (inside or just after the open): left so, for the
+        // caller to read why and decide whether to try again. Broken off while played:
+        // opened again from its start.
+        if (!played) return 0;
         if (int error = Restart()) return error;
     }
+    played = true;
     if (fromMs && !prerolled) {
         // Played from there once ready; the stream stays paused until then.
         if (*fromMs < 0) return MCIERR_OUTOFRANGE;

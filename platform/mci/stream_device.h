@@ -81,6 +81,7 @@ private:
     bool prerolled = false;  // the stream has been ready to play
     bool ended = false;      // played to its end
     bool broken = false;     // an error stopped it (a lost connection, bad data)
+    bool played = false;     // a play has been asked for since the open
     std::int64_t lastPositionMs = 0;
     std::optional<std::int64_t> lengthMs;  // as the stream's parser gives it
     std::int64_t bitRate = 0;              // bits per second, from the stream's tags

@@ -296,8 +296,10 @@ TEST_F(MciPlayerStream, StopAndCloseThenPlayStartsOver) {
     EXPECT_LT(Position(), 1000);
 }
 
-// Streams that fail: the open returns at once, the stream ends up "stopped" and says
-// whether it can never play or was lost.
+// Streams that fail: the open and the play return at once, and the stream ends up
+// "stopped" saying whether it can never play or was lost, whether the failure comes
+// after the open or inside it (a refused connection can be reported that fast; an open
+// that waits for the stream makes it certain).
 TEST_F(MciPlayerStream, BrokenStreamsSayWhy) {
     const struct {
         std::string address;
@@ -309,13 +311,17 @@ TEST_F(MciPlayerStream, BrokenStreamsSayWhy) {
         // Half of the stream, then the server goes: not an end.
         {server.Url("/dies.mp3"), "lost: "},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(StartChapter(c.address), 0) << c.address;
-        EXPECT_EQ(player.GetErrorText(), "") << c.address;
-        ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; })) << c.address;
-        EXPECT_TRUE(player.GetErrorText().starts_with(c.reason))
-            << c.address << ": " << player.GetErrorText();
-        EXPECT_LT(Position(), 4075) << c.address;
+    for (const auto wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(5000)}) {
+        mci::SetOpenWait(wait);
+        for (const auto& c : cases) {
+            EXPECT_EQ(StartChapter(c.address), 0) << c.address << " wait " << wait.count();
+            const std::string early = player.GetErrorText();
+            EXPECT_TRUE(early.empty() || early.starts_with(c.reason)) << c.address << ": " << early;
+            ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "stopped"; })) << c.address;
+            EXPECT_TRUE(player.GetErrorText().starts_with(c.reason))
+                << c.address << " wait " << wait.count() << ": " << player.GetErrorText();
+            EXPECT_LT(Position(), 4075) << c.address;
+        }
     }
     // A stream played to its end has no error.
     ASSERT_EQ(StartChapter(server.Url("/chapter.mp3")), 0);

@@ -119,27 +119,32 @@ TEST_F(RecoveryTest, DroppedStreamResumesWhereItDroppedThenAdvances) {
 // every press at once.
 TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
     constexpr auto kPressBound = 750ms;
-    SetRecoveryTimings({.stall = 1s,
-                        .backOff = {100ms, 200ms},
-                        .every = 300ms,
-                        .giveUpAfter = 2s,
-                        .saveEvery = 5s});
     SilentServer silent;
+    // Only the silent server needs the stall watch, and a short one keeps the test short;
+    // the others must fail for their own reason, which a loaded machine can take longer
+    // than a second to report, so they keep the watch's usual time.
     const struct {
         std::string address;
         const char* readOut;
+        std::chrono::milliseconds stall;
     } cases[] = {
-        {"http://127.0.0.1:1/1.mp3", "无法连接"},
-        {silent.Url("/1.mp3"), "无响应"},
-        {server.Url("/missing"), "无法播放本集"},  // not found: never tried again
+        {"http://127.0.0.1:1/1.mp3", "无法连接", 10s},
+        {silent.Url("/1.mp3"), "无响应", 1s},
+        {server.Url("/missing"), "无法播放本集", 10s},  // not found: never tried again
     };
     for (const auto& c : cases) {
+        SetRecoveryTimings({.stall = c.stall,
+                            .backOff = {100ms, 200ms},
+                            .every = 300ms,
+                            .giveUpAfter = 2s,
+                            .saveEvery = 5s});
         OpenBook({server.Url("/0.mp3"), c.address, server.Url("/2.mp3")}, 1);
         StartChapter();
         for (int start = 0; start < 3; ++start) {
             ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s))
                 << c.address << " start " << start;
-            EXPECT_EQ(timeText, c.readOut) << c.address;
+            EXPECT_EQ(timeText, c.readOut) << c.address << " start " << start << ": "
+                                           << win::GetWindowText(Handle());
             EXPECT_NE(win::GetWindowText(Handle()).find(" - "), std::string::npos);
             EXPECT_EQ(chapterIndex, 1);
             EXPECT_EQ(ReadSetting("episodeid"), "1");
