@@ -168,11 +168,16 @@ TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
     client->Player("Next");
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(ReadSetting("episodeid"), "1");
-    const QVariantMap metadata = RemoteClient::Unpack(client->WaitForChange("Metadata"));
+    const QVariantMap metadata =
+        RemoteClient::Unpack(client->WaitForChange("Metadata", [](const QVariant& value) {
+            return RemoteClient::Unpack(value).value("xesam:title").toString() == Utf8(u8"第2集");
+        }));
     EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第2集"));
     EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
               ChapterTrackId("book-7", 1));
-    EXPECT_TRUE(client->WaitForChange("CanGoPrevious").toBool());
+    EXPECT_TRUE(
+        client->WaitForChange("CanGoPrevious", [](const QVariant& value) { return value.toBool(); })
+            .toBool());
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
 
     client->Player("Next");

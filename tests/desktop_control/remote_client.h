@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,19 +87,29 @@ class RemoteClient {
     // returns the value, invalid when none came before the deadline.
     QVariant WaitForChange(const QString& property,
                            std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-        QVariant found;
+        return WaitForChange(property, [](const QVariant&) { return true; }, deadline);
+    }
+    // The same for a value `wanted` accepts: a property announced more than once (a
+    // chapter's metadata, then the next one's) may still show its earlier value when
+    // the wait starts. Returns the last value announced when none is accepted in time.
+    QVariant WaitForChange(const QString& property,
+                           const std::function<bool(const QVariant&)>& wanted,
+                           std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+        QVariant last;
         support::WaitFor(
             [&] {
                 for (const QDBusMessage& signal : changes.received) {
                     if (signal.arguments().size() < 2 || signal.arguments().at(0) != kPlayer)
                         continue;
                     const QVariantMap changed = Unpack(signal.arguments().at(1));
-                    if (changed.contains(property)) found = changed.value(property);
+                    if (!changed.contains(property)) continue;
+                    last = changed.value(property);
+                    if (wanted(last)) return true;
                 }
-                return found.isValid();
+                return false;
             },
             deadline);
-        return found;
+        return last;
     }
 
     // a{sv} arrives as a QDBusArgument inside variants.
