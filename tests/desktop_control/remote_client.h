@@ -87,7 +87,8 @@ class RemoteClient {
     // returns the value, invalid when none came before the deadline.
     QVariant WaitForChange(const QString& property,
                            std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-        return WaitForChange(property, [](const QVariant&) { return true; }, deadline);
+        return WaitForChange(
+            property, [](const QVariant&) { return true; }, deadline);
     }
     // The same for a value `wanted` accepts: a property announced more than once (a
     // chapter's metadata, then the next one's) may still show its earlier value when

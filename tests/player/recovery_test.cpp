@@ -121,8 +121,8 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
     constexpr auto kPressBound = 750ms;
     SilentServer silent;
     // Only the silent server needs the stall watch, and a short one keeps the test short;
-    // the others must fail for their own reason, which a loaded machine can take longer
-    // than a second to report, so they keep the watch's usual time.
+    // the others must end for their own reason, and keep the program's watch time so
+    // that no slow run ends them by the watch instead.
     const struct {
         std::string address;
         const char* readOut;
@@ -143,8 +143,8 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
         for (int start = 0; start < 3; ++start) {
             ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s))
                 << c.address << " start " << start;
-            EXPECT_EQ(timeText, c.readOut) << c.address << " start " << start << ": "
-                                           << win::GetWindowText(Handle());
+            EXPECT_EQ(timeText, c.readOut)
+                << c.address << " start " << start << ": " << win::GetWindowText(Handle());
             EXPECT_NE(win::GetWindowText(Handle()).find(" - "), std::string::npos);
             EXPECT_EQ(chapterIndex, 1);
             EXPECT_EQ(ReadSetting("episodeid"), "1");
