@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -21,7 +21,17 @@
 namespace fs {
 namespace {
 
-std::string NativePath(std::string_view path) { return text::AnsiToUtf8Bytes(path); }
+std::string NativePath(std::string_view path) {
+    return text::AnsiToUtf8Bytes(path);
+}
+
+// The folder part of a path, without its last separator: "" for a bare name, "/" for a
+// file at the root. "/" never occurs inside a code page 936 character.
+std::string_view FolderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
 
 struct RunDirectoryState {
     std::mutex lock;  // guards `directory`
@@ -60,6 +70,20 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Opens a regular file to read, or refuses: without O_NONBLOCK, opening a FIFO waits
+// for a writer, for ever if none comes. Reads of a regular file never wait, so the
+// flag changes nothing for them.
+int OpenRegularFile(const std::string& native) {
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::atomic<std::uint64_t> diskSyncs{0};
 
 bool CountedSync(int fd) {
@@ -88,7 +112,7 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t maxBytes) {
-    FileDescriptor file{::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC)};
+    FileDescriptor file{OpenRegularFile(NativePath(path))};
     if (file.fd < 0) return std::nullopt;
     std::string bytes;
     char buffer[65536];
@@ -123,11 +147,13 @@ WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes, Syn
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    std::string temporary = target + ".XXXXXX";
-    FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+    const std::string_view folder = FolderOf(path);
+    const TemporaryFile made = MakeTemporaryFile(folder.empty() ? "." : folder);
+    FileDescriptor file{made.fd};
     if (file.fd < 0) return WriteOutcome::Failed;
+    const std::string temporary = NativePath(made.path);
     const bool written = WriteAll(file.fd, bytes) && (sync == Sync::Cheap || CountedSync(file.fd));
-    // mkostemp makes the file private; the result keeps the permissions (and, for
+    // The temporary is private; the result keeps the permissions (and, for
     // root, the owner) of the file it replaces, or those of an ordinary file.
     if (exists) {
         if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
@@ -151,7 +177,7 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync) {
 
 bool SyncFile(std::string_view path) {
     const std::string native = NativePath(path);
-    FileDescriptor file{::open(native.c_str(), O_RDONLY | O_CLOEXEC)};
+    FileDescriptor file{OpenRegularFile(native)};
     if (file.fd < 0 || !CountedSync(file.fd)) return false;
     const std::string::size_type slash = native.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
@@ -168,7 +194,9 @@ namespace {
 // The thread that makes files durable for SyncFileSoon. Made once and never destroyed:
 // it may still be waiting for work while the process's static objects go.
 struct DiskSyncer {
-    DiskSyncer() { std::thread([this] { Run(); }).detach(); }
+    DiskSyncer() {
+        std::thread([this] { Run(); }).detach();
+    }
 
     void Run() {
         std::unique_lock lock(mutex);
@@ -219,9 +247,29 @@ std::uint64_t DiskSyncCount() {
     return diskSyncs.load();
 }
 
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::size_t kRandomPart = 6;  // mkostemps's XXXXXX
+    if (name.size() != kTemporaryPrefix.size() + kRandomPart + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(kTemporaryPrefix.size(), kRandomPart);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+TemporaryFile MakeTemporaryFile(std::string_view folder) {
+    std::string pattern = NativePath(folder) + "/" + std::string(kTemporaryPrefix) + "XXXXXX" +
+                          std::string(kTemporarySuffix);
+    const int fd =
+        ::mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    if (fd < 0) return {};
+    // The made part is ASCII, the same in code page 936.
+    return {fd, std::string(folder) + pattern.substr(pattern.rfind('/'))};
+}
+
 std::size_t RemoveStaleTemporaries(std::string_view folder) {
-    constexpr std::size_t kSuffix = 6;  // mkostemp's XXXXXX
-    constexpr std::array<std::string_view, 3> kOwnKinds = {".ini.", ".txt.", ".jpg."};
     const std::string native = NativePath(folder);
     std::error_code error;
     std::filesystem::directory_iterator entries(native, error);
@@ -229,17 +277,9 @@ std::size_t RemoveStaleTemporaries(std::string_view folder) {
     const std::time_t now = std::time(nullptr);
     std::size_t removed = 0;
     for (const std::filesystem::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() <= kSuffix + 5) continue;
-        const std::string_view suffix = std::string_view(name).substr(name.size() - kSuffix);
-        const bool randomSuffix = std::all_of(suffix.begin(), suffix.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        });
-        const std::string_view kind = std::string_view(name).substr(name.size() - kSuffix - 5, 5);
-        if (!randomSuffix ||
-            std::find(kOwnKinds.begin(), kOwnKinds.end(), kind) == kOwnKinds.end()) {
-            continue;
-        }
+        // Only our own naming: a user's "config.ini.backup" or "notes.txt.Keep12" looks
+        // like what older versions made ("<name>.XXXXXX") and is never touched.
+        if (!IsTemporaryName(entry.path().filename().string())) continue;
         struct stat info {};
         if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) continue;
@@ -261,6 +301,11 @@ std::optional<std::uint64_t> FileSize(std::string_view path) {
 bool FileExists(std::string_view path) {
     struct stat info {};
     return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool EntryExists(std::string_view path) {
+    struct stat info {};
+    return ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
 }  // namespace fs

@@ -19,7 +19,9 @@ std::string RunDirectory();
 // the program a folder of their own.
 void OverrideRunDirectory(std::string_view directory);
 
-// The whole file; nullopt when it cannot be read.
+// The whole file; nullopt when it cannot be read or is no regular file. Opening never
+// waits: a FIFO or a device a user put in a file's place is refused at once, where
+// opening it to read would wait for a writer that may never come.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // The same for a file a user may have made huge: nullopt too when it holds more than
 // `maxBytes`, found out by reading one byte beyond them and no further.
@@ -33,7 +35,7 @@ std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t ma
 enum class Sync { Durable, Cheap };
 
 // Replaces the file with `bytes`. The bytes go to a temporary file in the same
-// folder ("<name>.XXXXXX", private until renamed) that is then renamed over the
+// folder (MakeTemporaryFile, private until renamed) that is then renamed over the
 // target, so a crash mid-write never leaves a half-written file. A file the user
 // made read-only is left alone; a replaced file keeps its permissions (a new one
 // gets 0644).
@@ -47,7 +49,8 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync = S
 
 // Makes the file as it now stands durable: its bytes (fsync), then its name in its
 // folder (fsync of the folder), so that a rename made by a cheap write survives a
-// power loss too. False when the file cannot be opened or synced.
+// power loss too. False when the file cannot be opened or synced, or is no regular
+// file (refused without waiting, as by ReadWholeFile).
 bool SyncFile(std::string_view path);
 
 // SyncFile on a thread of its own, so that the caller (the user-interface thread) does
@@ -69,18 +72,37 @@ std::uint64_t DiskSyncCount();
 // ask this to tell the user once that the file is read-only.
 bool IsReadOnlyFile(std::string_view path);
 
+// Temporaries this program makes are named kTemporaryPrefix, six random letters or
+// digits, then kTemporarySuffix (".velmorandis-Ab12Cd.tmp"): a name no user gives a
+// file of theirs, so that removing stale ones can never take one.
+inline constexpr std::string_view kTemporaryPrefix = ".velmorandis-";
+inline constexpr std::string_view kTemporarySuffix = ".tmp";
+bool IsTemporaryName(std::string_view fileName);
+
+// A new temporary of that naming in `folder`, private (0600), open for writing and
+// closed on exec: its descriptor, the caller's to close, and its path. fd is -1 when
+// none could be made.
+struct TemporaryFile {
+    int fd = -1;
+    std::string path;
+};
+TemporaryFile MakeTemporaryFile(std::string_view folder);
+
 // A temporary left by a write that was killed before its rename is removed once
 // it is this old; a younger one may still belong to a write in progress.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
 
-// Removes from `folder` the temporaries a killed write left: regular files named
-// "<name>.XXXXXX" (six letters or digits) where <name> ends in ".ini", ".txt" or
-// ".jpg", the kinds of file the program writes, still private (no group or other
-// permission) and older than kStaleTemporaryAge. Returns how many went. Run it at
-// start-up on the run directory, caches and caches/lists.
+// Removes from `folder` the temporaries a killed write left: regular files of the
+// temporaries' naming (IsTemporaryName), still private (no group or other permission)
+// and older than kStaleTemporaryAge; nothing else, whatever its name. Returns how many
+// went. Run it at start-up on the run directory, caches and caches/lists.
 std::size_t RemoveStaleTemporaries(std::string_view folder);
 
 std::optional<std::uint64_t> FileSize(std::string_view path);
+// A regular file (or a link to one) is there.
 bool FileExists(std::string_view path);
+// Anything is there: a regular file, a folder, a FIFO, a device. A path that names
+// something other than a regular file is no missing file: writing it would replace it.
+bool EntryExists(std::string_view path);
 
 }  // namespace fs

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/fs/files.h"
 #include "platform/text/code_page.h"
 
 namespace fs {
@@ -27,11 +28,12 @@ std::string UserFolder(const char* variable, const char* homeRelative) {
 }  // namespace
 
 bool CanWriteInFolder(std::string_view folder) {
-    std::string probe = NativePath(folder) + "/.write-test.XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
+    // Of the temporaries' naming, so that one left by a kill is cleared away at the
+    // next start.
+    const TemporaryFile probe = MakeTemporaryFile(folder);
+    if (probe.fd < 0) return false;
+    ::close(probe.fd);
+    ::unlink(NativePath(probe.path).c_str());
     return true;
 }
 

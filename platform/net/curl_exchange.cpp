@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/net/response_head.h"
+
 namespace net::detail {
 namespace {
 
@@ -105,7 +107,7 @@ std::string EscapePath(std::string_view path) {
 
 // State of one hop, shared with libcurl's callbacks.
 struct Transfer {
-    std::string rawHeaders;
+    ResponseHead head;
     std::string body;
     std::size_t bodyCap = 0;
     bool bodyTooLarge = false;
@@ -153,14 +155,10 @@ struct Transfer {
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
-    std::string_view line(data, size * count);
-    transfer->Arrived(line.size());
-    // Each response (an interim 100, say) starts over: only the last one is kept.
-    if (line.starts_with("HTTP/")) transfer->rawHeaders.clear();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    transfer->rawHeaders.append(line);
-    transfer->rawHeaders.append("\r\n");
-    return size * count;
+    const std::size_t length = size * count;
+    transfer->Arrived(length);
+    // Any other count than the line's own ends the transfer at once.
+    return transfer->head.Take(std::string_view(data, length)) ? length : 0;
 }
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -347,13 +345,19 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
             if (verb != "GET") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
         }
 
-        transfer.rawHeaders.clear();
+        transfer.head = ResponseHead();
         transfer.body.clear();
         transfer.bodyTooLarge = false;
         transfer.connected = false;
         const CURLcode result = Perform(handle, transfer, exchange.cancelEpoch);
-        response.rawHeaders = std::move(transfer.rawHeaders);
+        response.rawHeaders = transfer.head.TakeRaw();
         response.body = std::move(transfer.body);
+        if (transfer.head.Overflowed()) {
+            response.outcome = Outcome::HeadersTooLarge;
+            response.error = RequestError::TooLarge;
+            response.body.clear();
+            return response;
+        }
         if (transfer.bodyTooLarge) {
             response.outcome = Outcome::BodyTooLarge;
             response.error = RequestError::TooLarge;

@@ -28,14 +28,15 @@ struct Exchange {
     std::uint64_t cancelEpoch = 0;
 };
 
-enum class Outcome { Complete, Failed, BodyTooLarge };
+enum class Outcome { Complete, Failed, BodyTooLarge, HeadersTooLarge };
 
 struct Response {
     Outcome outcome = Outcome::Failed;
     // Status line and header lines of the last response, each ended by CR LF, then
     // an empty line; empty when no response arrived.
     std::string rawHeaders;
-    // Whatever arrived of the last response's body; empty when it grew too large.
+    // Whatever arrived of the last response's body; empty when it or the header and
+    // trailer lines grew too large.
     std::string body;
     // Why it failed; None when complete.
     RequestError error = RequestError::None;

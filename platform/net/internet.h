@@ -23,7 +23,9 @@
 //  - a request that breaks one of those limits or is cancelled fails, and reads as
 //    a failed read with no data: part of a page is no page;
 //  - a body larger than Limits::bodyCap is abandoned and reads as a failed read
-//    with no data.
+//    with no data;
+//  - so is a response whose header or trailer lines pass kMaxHeaderBytes or
+//    kMaxHeaderLines: the transfer ends the moment the bound is passed.
 
 #include <chrono>
 #include <cstddef>
@@ -74,6 +76,14 @@ struct Limits {
     std::size_t lowSpeedBytes = 1024;
     std::chrono::milliseconds lowSpeedWindow{std::chrono::seconds(10)};
 };
+// Bounds on what a response sends besides its body, per request and per redirect: the
+// status line and header lines of every response (an interim 100 among them) and the
+// trailer lines after a chunked body, counted together with their line ends. A
+// catalogue page or cover comes with a few dozen lines and a few KB; the program reads
+// no more than 5000 bytes of them.
+inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+inline constexpr std::size_t kMaxHeaderLines = 256;
+
 constexpr Limits kDefaultLimits{std::chrono::seconds(60), std::chrono::seconds(30),
                                 std::size_t{32} << 20};
 void SetLimits(const Limits& limits);
@@ -114,7 +124,8 @@ enum class RequestError {
     NameNotResolved,  // the host name is unknown
     ConnectionLost,   // the connection broke or closed before a whole answer
     Cancelled,        // CancelTransfers
-    TooLarge,         // the body passed Limits::bodyCap
+    TooLarge,         // the body passed Limits::bodyCap, or the header and trailer
+                      // lines kMaxHeaderBytes or kMaxHeaderLines
     Other,
 };
 RequestError InternetRequestError(HINTERNET request);

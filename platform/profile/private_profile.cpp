@@ -159,7 +159,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName, fs::Sync sync) {
     std::string file;
-    if (fs::FileExists(fileName)) {
+    // Only a missing file starts empty: a FIFO or a folder in its place is kept.
+    if (fs::EntryExists(fileName)) {
         std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes);
         if (!bytes) return false;
         file = std::move(*bytes);

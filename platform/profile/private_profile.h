@@ -24,7 +24,8 @@ constexpr std::size_t kMaxProfileValue = 10239;
 
 // A file larger than this reads as missing (every key gives its default) and is not
 // rewritten (a write returns false). A settings file holds a few hundred bytes; one
-// grown huge would otherwise be read whole at every read and every write.
+// grown huge would otherwise be read whole at every read and every write. So does,
+// at once, something in the file's place that is no regular file (a FIFO, a folder).
 constexpr std::uint64_t kMaxProfileFileBytes = 256 * 1024;
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,

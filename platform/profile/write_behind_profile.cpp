@@ -24,10 +24,12 @@ WriteBehindProfile::Disk WriteBehindProfile::ReadDisk(const std::string& fileNam
     // A file that could not be opened and exists a moment later may just have been
     // made, by this store's own first rewrite among others: it is read again before it
     // counts as unusable. A rename only ever replaces it, so a second failure is real.
+    // Something there that is no regular file (a FIFO, a folder) is unusable, not
+    // missing: it is refused without waiting and never replaced.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (std::optional<std::string> bytes = fs::ReadWholeFile(fileName, kMaxProfileFileBytes))
             return {Disk::Kind::Present, std::move(*bytes)};
-        if (!fs::FileExists(fileName)) return {Disk::Kind::Missing, {}};
+        if (!fs::EntryExists(fileName)) return {Disk::Kind::Missing, {}};
     }
     return {Disk::Kind::Unusable, {}};
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -116,6 +117,8 @@ TEST(Files, AKilledCheapWriteLeavesTheOldOrTheNewFile) {
             << "round " << round << ": " << now->size() << " bytes";
         for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
             if (entry.path().filename() == "config.ini") continue;
+            // What the next start's clean-up would take.
+            EXPECT_TRUE(fs::IsTemporaryName(entry.path().filename().string())) << entry.path();
             ++interrupted;
             std::filesystem::remove(entry.path());
         }
@@ -154,17 +157,15 @@ TEST(Files, ReadOnlyFileIsRefusedAndModesAreKept) {
 }
 
 // Only temporaries of our own naming, still private and old enough to belong to
-// no write in progress, are removed.
+// no write in progress, are removed: a user's files an hour old stay whatever their
+// name, those that look like what older versions made among them.
 TEST(Files, StaleTemporariesAreRemoved) {
     TempDir dir;
-    const auto make = [&](const std::string& name, int mode, bool old) {
-        const std::string path = dir.path + "/" + name;
-        EXPECT_TRUE(fs::WriteWholeFile(path, std::string(100, 't')));
-        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
-        if (old) {
-            const timeval past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-            EXPECT_EQ(::utimes(path.c_str(), past), 0);
-        }
+    const auto age = [](const std::string& path, bool old) {
+        if (!old) return;
+        const timeval anHourAgo = {std::time(nullptr) - 3600, 0};
+        const timeval times[2] = {anHourAgo, anHourAgo};
+        EXPECT_EQ(::utimes(path.c_str(), times), 0) << path;
     };
     struct Case {
         std::string name;
@@ -172,24 +173,38 @@ TEST(Files, StaleTemporariesAreRemoved) {
         bool old;
         bool removed;
     } cases[] = {
-        {"config.ini.Ab12Cd", 0600, true, true},
-        {"search.txt.zzzzzz", 0600, true, true},
-        {"cover.jpg.000000", 0600, true, true},
-        {"config.ini.Xy34Ef", 0600, false, false},  // a write may be in progress
+        {".velmorandis-Ab12Cd.tmp", 0600, true, true},
+        {".velmorandis-zz0000.tmp", 0600, true, true},
+        {".velmorandis-Xy34Ef.tmp", 0600, false, false},  // a write may be in progress
+        {".velmorandis-Sh4red.tmp", 0644, true, false},   // shared: not a temporary
+        {".velmorandis-Ab12C.tmp", 0600, true, false},
+        {".velmorandis-Ab12C!.tmp", 0600, true, false},
+        {"velmorandis-Ab12Cd.tmp", 0600, true, false},
+        {".velmorandis-Ab12Cd.tmp.bak", 0600, true, false},
+        {"config.ini.backup", 0600, true, false},
+        {"notes.txt.Keep12", 0600, true, false},
+        {"config.ini.Ab12Cd", 0600, true, false},  // an older version's form, or a user's
         {"config.ini", 0600, true, false},
-        {"config.ini.Ab12C", 0600, true, false},
-        {"config.ini.Ab12C!", 0600, true, false},
-        {"notes.doc.Ab12Cd", 0600, true, false},
-        {"notes.txt.Ab12Cd", 0644, true, false},  // shared: not a temporary of ours
     };
-    for (const Case& c : cases) make(c.name, c.mode, c.old);
-    std::filesystem::create_directory(dir.path + "/lists.txt.ABCDEF");
+    for (const Case& c : cases) {
+        const std::string path = dir.path + "/" + c.name;
+        EXPECT_TRUE(fs::WriteWholeFile(path, std::string(100, 't')));
+        EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
+        age(path, c.old);
+    }
+    // One made as a write makes it, left behind as by a kill.
+    const fs::TemporaryFile left = fs::MakeTemporaryFile(dir.path);
+    ASSERT_GE(left.fd, 0);
+    ::close(left.fd);
+    age(left.path, true);
+    std::filesystem::create_directory(dir.path + "/.velmorandis-ABCDEF.tmp");
 
     EXPECT_EQ(fs::RemoveStaleTemporaries(dir.path), 3u);
     for (const Case& c : cases) {
         EXPECT_EQ(std::filesystem::exists(dir.path + "/" + c.name), !c.removed) << c.name;
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/lists.txt.ABCDEF"));
+    EXPECT_FALSE(std::filesystem::exists(left.path));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/.velmorandis-ABCDEF.tmp"));
     EXPECT_EQ(fs::RemoveStaleTemporaries(dir.path + "/missing"), 0u);
 }
 

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/fs/files.h"
@@ -153,6 +157,52 @@ TEST_F(ProfileTest, BoundedReadRefusesOnlyWhatIsLarger) {
     EXPECT_EQ(fs::ReadWholeFile(file, 69999), std::nullopt);
     EXPECT_EQ(fs::ReadWholeFile(file, 0), std::nullopt);
     EXPECT_EQ(fs::ReadWholeFile(dir.path + "/missing", 10), std::nullopt);
+}
+
+// Runs `call` on a thread of its own and gives its result, or nothing when it is still
+// waiting after a generous deadline; a call waiting to open `fifo` is then let go by
+// opening it for writing, so the test ends either way.
+template <typename Call>
+auto WithinDeadline(const std::string& fifo, Call call) -> std::optional<decltype(call())> {
+    auto result = std::async(std::launch::async, call);
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    result.get();
+    return std::nullopt;
+}
+
+// A FIFO in the settings file's place (a local oddity) is refused at once, where
+// opening it to read would wait for a writer for ever and hold the start: every key
+// reads its default, nothing is written, and the FIFO stays a FIFO.
+TEST_F(ProfileTest, FifoInTheFilesPlaceIsRefusedWithoutWaiting) {
+    using Outcome = profile::WriteBehindProfile::PutOutcome;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    profile::WriteBehindProfile store(std::chrono::hours(1));
+    EXPECT_EQ(WithinDeadline(file, [&] { return store.Get(file, "config", "voice", "600"); }),
+              "600");
+    EXPECT_EQ(WithinDeadline(file, [&] { return store.Put(file, "config", "voice", "300"); }),
+              Outcome::Refused);
+    EXPECT_EQ(WithinDeadline(
+                  file, [&] { return GetPrivateProfileString("config", "voice", "600", file); }),
+              "600");
+    EXPECT_EQ(WithinDeadline(
+                  file, [&] { return WritePrivateProfileString("config", "voice", "300", file); }),
+              false);
+    // The same for every file a user may edit that the program reads.
+    EXPECT_EQ(WithinDeadline(file, [&] { return fs::ReadWholeFile(file).has_value(); }), false);
+    EXPECT_EQ(WithinDeadline(file, [&] { return fs::SyncFile(file); }), false);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    // A folder there is no missing file either.
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(file));
+    EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::Refused);
+    EXPECT_FALSE(WritePrivateProfileString("config", "voice", "300", file));
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 // A drag's 40 writes: each read sees the last one at once, the file takes them all in

@@ -9,6 +9,7 @@
 
 #include "loopback_server.h"
 #include "platform/net/internet.h"
+#include "raw_server.h"
 #include "test_server.h"
 #include "web/cookies.h"
 #include "web/request_parts.h"
@@ -557,6 +558,103 @@ TEST(Internet, FailedReadIsNotAnEmptyBody) {
 
     // A host with a user part would send the request elsewhere: it is refused.
     EXPECT_FALSE(SendAndRead("user@127.0.0.1", server.Port(), "/empty").sent);
+}
+
+struct Answer {
+    bool sent = false;
+    net::RequestError error = net::RequestError::None;
+    std::string headers;
+    std::string body;
+};
+
+Answer Fetch(const std::string& url) {
+    const net::InternetHandle internet(
+        net::InternetOpenA("agent", net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    const web::Address address = web::SplitAddress(url);
+    const net::InternetHandle connection(net::InternetConnectA(
+        internet.get(), address.host, static_cast<std::uint16_t>(address.port), "", "",
+        net::INTERNET_SERVICE_HTTP, 0, 0));
+    const net::InternetHandle request(
+        net::HttpOpenRequestA(connection.get(), "GET", address.path, "HTTP/1.1", "", 0, 0));
+    Answer answer;
+    answer.sent = net::HttpSendRequestA(request.get(), "Accept: */*", "");
+    answer.error = net::InternetRequestError(request.get());
+    std::uint32_t size = 0;
+    net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size);
+    answer.headers.resize(size);
+    if (size > 0 && net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
+                                        answer.headers.data(), &size)) {
+        answer.headers.resize(size);
+    }
+    char piece[4096];
+    for (std::uint32_t count = 1; count > 0;) {
+        net::InternetReadFile(request.get(), piece, sizeof piece, &count);
+        answer.body.append(piece, count);
+    }
+    return answer;
+}
+
+std::string Repeated(int count, const std::string& line) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += line;
+    return lines;
+}
+
+// A site that sends header or trailer lines without end, or too many or too long ones,
+// fails the request as too large the moment the bound is passed: long before the
+// request's deadline (a time-out would say the bound never held), having kept no more
+// than the bound. Below the bound, a block as large as a real site's busiest (thirty
+// cookies) still reads, and trailers stay out of the header block.
+TEST(Internet, HeaderAndTrailerLinesAreBounded) {
+    net::Limits limits = net::kDefaultLimits;
+    limits.totalDeadline = std::chrono::seconds(20);
+    const webtest::ScopedLimits scoped(limits);
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunkedBody =
+        "Transfer-Encoding: chunked\r\nContent-Type: text/html\r\n\r\n5\r\nhello\r\n0\r\n";
+    const std::string trailer = "X-Trailer: " + std::string(100, 't') + "\r\n";
+    const std::string cookie = "Set-Cookie: c=" + std::string(180, 'v') + "; path=/\r\n";
+    const std::string plainBody = "Content-Length: 5\r\n\r\nhello";
+    struct Case {
+        const char* what;
+        std::string head, repeated;
+        bool fails;
+    } cases[] = {
+        {"endless trailers", ok + chunkedBody, trailer, true},
+        {"endless header lines", ok, "X-Header: " + std::string(40, 'h') + "\r\n", true},
+        {"endless interim responses", "", "HTTP/1.1 100 Continue\r\n\r\n", true},
+        {"one line past the bytes",
+         ok + "X-Long: " + std::string(net::kMaxHeaderBytes, 'l') + "\r\n" + plainBody, "", true},
+        {"lines past the count", ok + Repeated(net::kMaxHeaderLines, "A: b\r\n") + plainBody, "",
+         true},
+        {"trailers past the count",
+         ok + chunkedBody + Repeated(net::kMaxHeaderLines, "T: u\r\n") + "\r\n", "", true},
+        {"thirty cookies", ok + Repeated(30, cookie) + plainBody, "", false},
+        {"a few trailers", ok + chunkedBody + "X-T: 1\r\nSet-Cookie: t=1\r\n\r\n", "", false},
+    };
+    for (const Case& c : cases) {
+        const support::RawServer server(c.head, c.repeated);
+        const Answer answer = Fetch(server.Url("/page"));
+        EXPECT_LE(answer.headers.size(), net::kMaxHeaderBytes) << c.what;
+        if (c.fails) {
+            EXPECT_FALSE(answer.sent) << c.what;
+            EXPECT_EQ(answer.error, net::RequestError::TooLarge) << c.what;
+            EXPECT_EQ(answer.body, "") << c.what;
+        } else {
+            EXPECT_TRUE(answer.sent) << c.what;
+            EXPECT_EQ(answer.body, "hello") << c.what;
+            EXPECT_TRUE(answer.headers.starts_with(ok)) << c.what;
+            EXPECT_TRUE(answer.headers.ends_with("\r\n\r\n")) << c.what;
+            EXPECT_EQ(answer.headers.find("X-T:"), std::string::npos) << c.what;
+        }
+    }
+
+    // Through the routine the program calls, endless trailers are a failed page.
+    const support::RawServer endless(ok + chunkedBody, trailer);
+    web::RequestFailure failure;
+    EXPECT_EQ(web::WebRequest(endless.Url("/page"), {.failure = &failure}), "");
+    EXPECT_TRUE(failure);
+    EXPECT_NE(failure.kind, web::RequestFailure::Kind::Timeout);
 }
 
 TEST(Internet, HeaderQueryReportsTheSizeItNeeds) {

@@ -1,0 +1,90 @@
+#include "raw_server.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <utility>
+
+namespace support {
+namespace {
+
+// How often the server looks whether it is to stop while it waits.
+constexpr int kStopCheckMs = 50;
+// A request is read up to its empty line, within these bounds.
+constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+constexpr auto kRequestWait = std::chrono::seconds(10);
+
+}  // namespace
+
+RawServer::RawServer(std::string head, std::string repeated)
+    : head(std::move(head)), repeated(std::move(repeated)) {
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    thread = std::thread([this] { Serve(); });
+}
+
+RawServer::~RawServer() {
+    stopping = true;
+    thread.join();
+    ::close(listener);
+}
+
+std::string RawServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+void RawServer::Serve() {
+    while (!stopping) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, kStopCheckMs) != 1) continue;
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        Answer(connection);
+        ::close(connection);
+    }
+}
+
+void RawServer::Answer(int connection) {
+    // The request, up to its empty line.
+    std::string request;
+    const auto deadline = std::chrono::steady_clock::now() + kRequestWait;
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
+        if (stopping || std::chrono::steady_clock::now() >= deadline) return;
+        pollfd waiting{connection, POLLIN, 0};
+        if (::poll(&waiting, 1, kStopCheckMs) != 1) continue;
+        char buffer[4096];
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) return;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    // Then the answer, for as long as the client takes it.
+    const auto send = [&](const std::string& bytes) {
+        std::size_t offset = 0;
+        while (offset < bytes.size()) {
+            if (stopping) return false;
+            pollfd writable{connection, POLLOUT, 0};
+            if (::poll(&writable, 1, kStopCheckMs) != 1) continue;
+            const ssize_t written =
+                ::send(connection, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+            if (written <= 0) return false;
+            offset += static_cast<std::size_t>(written);
+            sent += static_cast<std::uint64_t>(written);
+        }
+        return true;
+    };
+    if (!send(head)) return;
+    while (!repeated.empty() && send(repeated)) {
+    }
+}
+
+}  // namespace support
