@@ -45,13 +45,19 @@ void BM_HostileLinesPeakMemory(benchmark::State& state) {
     const auto shape = static_cast<Shape>(state.range(0));
     const auto read = static_cast<Read>(state.range(1));
     const std::string ok = "HTTP/1.1 200 OK\r\n";
+    // Lines go out 64 at a time, as fast as the client takes them.
+    const auto batch = [](const std::string& line) {
+        std::string lines;
+        for (int i = 0; i < 64; ++i) lines += line;
+        return lines;
+    };
     const support::RawServer server =
         shape == kEndlessTrailers
             ? support::RawServer(ok +
                                      "Transfer-Encoding: chunked\r\nContent-Type: text/html\r\n\r\n"
                                      "5\r\nhello\r\n0\r\n",
-                                 "X-Trailer: " + std::string(100, 't') + "\r\n")
-            : support::RawServer(ok, "X-Header: " + std::string(100, 'h') + "\r\n");
+                                 batch("X-Trailer: " + std::string(100, 't') + "\r\n"))
+            : support::RawServer(ok, batch("X-Header: " + std::string(100, 'h') + "\r\n"));
     for (auto _ : state) {
         if (!ResetPeakResident()) state.SkipWithError("cannot reset the peak resident memory");
         const double before = StatusKilobytes("VmRSS");
