@@ -13,9 +13,10 @@ namespace {
 
 // How often the server looks whether it is to stop while it waits.
 constexpr int kStopCheckMs = 50;
-// A request is read up to its empty line, within these bounds.
+// A request is read up to its empty line, within this many bytes.
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
-constexpr auto kRequestWait = std::chrono::seconds(10);
+// Longest wait for a client's request, and for it to close after a whole answer.
+constexpr auto kClientWait = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -57,7 +58,7 @@ void RawServer::Serve() {
 void RawServer::Answer(int connection) {
     // The request, up to its empty line.
     std::string request;
-    const auto deadline = std::chrono::steady_clock::now() + kRequestWait;
+    const auto deadline = std::chrono::steady_clock::now() + kClientWait;
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
         if (stopping || std::chrono::steady_clock::now() >= deadline) return;
         pollfd waiting{connection, POLLIN, 0};
@@ -84,6 +85,16 @@ void RawServer::Answer(int connection) {
     };
     if (!send(head)) return;
     while (!repeated.empty() && send(repeated)) {
+    }
+    // A whole answer ends with the connection; the client closes first, so that nothing
+    // it has not read yet is thrown away by a reset.
+    ::shutdown(connection, SHUT_WR);
+    const auto closing = std::chrono::steady_clock::now() + kClientWait;
+    while (!stopping && std::chrono::steady_clock::now() < closing) {
+        pollfd waiting{connection, POLLIN, 0};
+        if (::poll(&waiting, 1, kStopCheckMs) != 1) continue;
+        char buffer[4096];
+        if (::recv(connection, buffer, sizeof buffer, 0) <= 0) return;
     }
 }
 
