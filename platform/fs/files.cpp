@@ -21,9 +21,7 @@
 namespace fs {
 namespace {
 
-std::string NativePath(std::string_view path) {
-    return text::AnsiToUtf8Bytes(path);
-}
+std::string NativePath(std::string_view path) { return text::AnsiToUtf8Bytes(path); }
 
 // The folder part of a path, without its last separator: "" for a bare name, "/" for a
 // file at the root. "/" never occurs inside a code page 936 character.
@@ -194,9 +192,7 @@ namespace {
 // The thread that makes files durable for SyncFileSoon. Made once and never destroyed:
 // it may still be waiting for work while the process's static objects go.
 struct DiskSyncer {
-    DiskSyncer() {
-        std::thread([this] { Run(); }).detach();
-    }
+    DiskSyncer() { std::thread([this] { Run(); }).detach(); }
 
     void Run() {
         std::unique_lock lock(mutex);

@@ -76,11 +76,12 @@ struct Limits {
     std::size_t lowSpeedBytes = 1024;
     std::chrono::milliseconds lowSpeedWindow{std::chrono::seconds(10)};
 };
-// Bounds on what a response sends besides its body, per request and per redirect: the
-// status line and header lines of every response (an interim 100 among them) and the
-// trailer lines after a chunked body, counted together with their line ends. A
-// catalogue page or cover comes with a few dozen lines and a few KB; the program reads
-// no more than 5000 bytes of them.
+
+// Bounds on what a response sends besides its body, for each address a request asks (a
+// redirect followed starts over): the status line and header lines of every response
+// (an interim 100 among them) and the trailer lines after a chunked body, counted
+// together with their line ends. A catalogue page or cover comes with a few dozen
+// lines and a few KB; the program reads no more than 5000 bytes of them.
 inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 inline constexpr std::size_t kMaxHeaderLines = 256;
 
