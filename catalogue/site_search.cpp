@@ -27,6 +27,9 @@ constexpr int kAfterPageWait = 50;
 
 constexpr std::string_view kSchemePrefix = "http://";
 
+// Between title, author and narrator in a result's alt text.
+constexpr std::string_view kNameSeparator = "-";
+
 // Characters code page 936 cannot hold arrive as "?"; the list shows a middle dot.
 constexpr std::string_view kUnrepresentable = "?";
 constexpr std::string_view kMiddleDot = "·";
@@ -34,6 +37,16 @@ constexpr std::string_view kMiddleDot = "·";
 std::string EncodedKeyword(const SearchWindow& window) {
     return web::UrlEncode(FromQString(window.keywordBox->text()),
                           {.keepUnreserved = true, .utf8 = true});
+}
+
+// A match's cells: the book id, then the title, author and narrator, the alt text's
+// three lazy groups joined back and split again from the right.
+std::vector<std::string> BookRowCells(web::RegexMatcher& matcher, int match) {
+    if (matcher.GroupCount() != 4) return {};
+    const BookNames names = SplitBookNames(matcher.GroupText(match, 2) + "-" +
+                                           matcher.GroupText(match, 3) + "-" +
+                                           matcher.GroupText(match, 4));
+    return {matcher.GroupText(match, 1), names.title, names.author, names.narrator};
 }
 
 // Appends one row per book of the page. False when the window closed meanwhile.
@@ -44,10 +57,9 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
     RowFill rows(window->bookList);
     for (int match = 1; match <= matches; ++match) {
         if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
-        std::vector<std::string> cells;
-        for (int group = 1; group <= matcher.GroupCount(); ++group)
-            cells.push_back(text::ReplaceAllAnsi(matcher.GroupText(match, group), kUnrepresentable,
-                                                 kMiddleDot));
+        std::vector<std::string> cells = BookRowCells(matcher, match);
+        for (std::string& cell : cells)
+            cell = text::ReplaceAllAnsi(cell, kUnrepresentable, kMiddleDot);
         rows.Add(cells);
     }
     rows.Flush();
@@ -87,6 +99,18 @@ void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
 }
 
 }  // namespace
+
+BookNames SplitBookNames(std::string_view altText) {
+    // "-" is a single byte no GBK character holds, but the search keeps to boundaries.
+    const std::size_t narratorAt = text::FindLastAnsi(altText, kNameSeparator);
+    if (narratorAt == std::string_view::npos) return {std::string(altText), {}, {}};
+    const std::string_view beforeNarrator = altText.substr(0, narratorAt);
+    const std::string narrator(altText.substr(narratorAt + kNameSeparator.size()));
+    const std::size_t authorAt = text::FindLastAnsi(beforeNarrator, kNameSeparator);
+    if (authorAt == std::string_view::npos) return {std::string(beforeNarrator), {}, narrator};
+    return {std::string(beforeNarrator.substr(0, authorAt)),
+            std::string(beforeNarrator.substr(authorAt + kNameSeparator.size())), narrator};
+}
 
 void ReadSiteBase() {
     std::string host =

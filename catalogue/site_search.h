@@ -5,6 +5,7 @@
 // its load-more link the address of the next page.
 
 #include <string>
+#include <string_view>
 
 #include "web/web_request.h"
 
@@ -14,6 +15,17 @@ extern std::string siteBase;
 
 // The full address of the next result page; empty until a search finds one.
 extern std::string nextPageAddress;
+
+// A result's names, from its picture's alt text: title, author and narrator joined by
+// "-". A title may hold "-" itself, so the last two fields are the author and the
+// narrator and everything before them is the title. With fewer fields the missing
+// ones are empty (the narrator is the last field).
+struct BookNames {
+    std::string title;
+    std::string author;
+    std::string narrator;
+};
+BookNames SplitBookNames(std::string_view altText);
 
 // Sets siteBase from the setting "site" (the host, a port after ":" when needed);
 // without it, the demo catalogue on this machine.

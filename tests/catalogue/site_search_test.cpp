@@ -45,13 +45,14 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     const Table rows = Rows(window.bookList, 4);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
-    // A title holding "-" is cut at it; the rest moves into the author and narrator.
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体", "地球往事", "刘慈欣-王一帆"}));
+    // A title holding "-" keeps it; author and narrator are the last two fields.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体-地球往事", "刘慈欣", "王一帆"}));
     EXPECT_TRUE(window.nextPageButton->isEnabled());
     EXPECT_EQ(nextPageAddress, siteBase + "/search/book/2/" + k三体);
     EXPECT_EQ(ReadSetting("key"), "三体");
     EXPECT_TRUE(
         ReadCache(kSearchCache).starts_with("10001|三体|刘慈欣|林远航*10002|三体II：黑暗森林|"));
+    EXPECT_NE(ReadCache(kSearchCache).find("*10003|三体-地球往事|刘慈欣|王一帆*"), std::string::npos);
 
     site->ClearRequests();
     window.nextPageButton->click();
@@ -196,6 +197,30 @@ TEST_F(SiteSearchTest, KeywordIsPercentEncoded) {
     const auto sent = RequestsTo("/search/book/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/search/book/a%20b%2F%E4%B8%AD-1.2%5F%7E");
+}
+
+// A result's alt text: the last two fields are the author and the narrator, and any
+// "-" before them belongs to the title.
+TEST(BookNames, SplitFromTheRight) {
+    struct Case {
+        const char* alt;
+        BookNames names;
+    } cases[] = {
+        {"三体-刘慈欣-林远航", {"三体", "刘慈欣", "林远航"}},
+        {"三体-地球往事-刘慈欣-王一帆", {"三体-地球往事", "刘慈欣", "王一帆"}},
+        {"鬼吹灯-精绝古城-上-天下霸唱-韩冬", {"鬼吹灯-精绝古城-上", "天下霸唱", "韩冬"}},
+        {"-作者-播音", {"", "作者", "播音"}},
+        {"书--", {"书", "", ""}},
+        // Fewer fields than the page pattern lets through: the narrator is the last.
+        {"书-播音", {"书", "", "播音"}},
+        {"书", {"书", "", ""}},
+    };
+    for (const Case& c : cases) {
+        const BookNames names = SplitBookNames(c.alt);
+        EXPECT_EQ(names.title, c.names.title) << c.alt;
+        EXPECT_EQ(names.author, c.names.author) << c.alt;
+        EXPECT_EQ(names.narrator, c.names.narrator) << c.alt;
+    }
 }
 
 TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
