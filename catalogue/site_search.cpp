@@ -43,9 +43,9 @@ std::string EncodedKeyword(const SearchWindow& window) {
 // three lazy groups joined back and split again from the right.
 std::vector<std::string> BookRowCells(web::RegexMatcher& matcher, int match) {
     if (matcher.GroupCount() != 4) return {};
-    const BookNames names = SplitBookNames(matcher.GroupText(match, 2) + "-" +
-                                           matcher.GroupText(match, 3) + "-" +
-                                           matcher.GroupText(match, 4));
+    const BookNames names =
+        SplitBookNames(matcher.GroupText(match, 2) + "-" + matcher.GroupText(match, 3) + "-" +
+                       matcher.GroupText(match, 4));
     return {matcher.GroupText(match, 1), names.title, names.author, names.narrator};
 }
 
@@ -79,12 +79,37 @@ void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::s
     }
 }
 
-// The page's rows, the next-page link, a short wait and the saved state; then the
-// status line says what came of it.
+enum class ResultPage { kFirst, kNext };
+
+// A first page that did not arrive: the earlier rows stay, greyed, with the cache and
+// keyword they were saved with, and the status line says why they are still there.
+void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure) {
+    window.nextPageButton->setEnabled(false);
+    window.MarkResultsEarlier(true);
+    std::string status = FailureText(failure);
+    if (RowCount(window.bookList) > 0 && !status.empty()) status += "，列表为上次的结果";
+    if (status.empty())
+        window.ShowHint();
+    else
+        window.ShowStatus(status);
+}
+
+// The page's rows (a first page's in place of the earlier ones), the next-page link, a
+// short wait and the saved state; then the status line says what came of it.
 void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
-              const std::string& page, const web::RequestFailure& failure) {
+              const std::string& page, const web::RequestFailure& failure, ResultPage which) {
+    if (which == ResultPage::kFirst) {
+        if (failure) {
+            KeepEarlierResults(*window, failure);
+            return;
+        }
+        window->bookList->clear();
+        window->MarkResultsEarlier(false);
+    }
     const int rowsBefore = RowCount(window->bookList);
     if (!FillResults(window, matcher, page)) return;
+    // A next page of results kept from before a failed search is theirs, greyed too.
+    if (window->ShowsEarlierResults()) window->MarkResultsEarlier(true);
     FindNextPage(*window, matcher, page);
     web::WaitWhilePumping(kAfterPageWait);
     if (!SearchWindowStillOpen(window)) return;
@@ -92,7 +117,7 @@ void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
     const bool found = RowCount(window->bookList) > rowsBefore;
     if (failure && !found)
         window->ShowStatus(FailureText(failure));
-    else if (rowsBefore == 0 && !found)
+    else if (which == ResultPage::kFirst && !found)
         window->ShowStatus("没有找到" + FromQString(window->keywordBox->text()));
     else
         window->ShowHint();
@@ -127,13 +152,15 @@ void SearchFirstPage() {
     web::RegexMatcher matcher;
     web::PumpPendingInput();
     if (!SearchWindowStillOpen(window)) return;
-    window->bookList->clear();
+    // The rows stay until the new ones arrive, greyed meanwhile: a search that fails
+    // leaves the listener what was found before.
+    window->MarkResultsEarlier(true);
     const BusyStatus busy(window, "正在搜索…");
     web::RequestFailure failure;
     const std::string page =
         FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/", &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page, failure);
+    TakePage(window, matcher, page, failure, ResultPage::kFirst);
 }
 
 void SearchNextPage() {
@@ -149,7 +176,7 @@ void SearchNextPage() {
     const std::string page =
         FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window), &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page, failure);
+    TakePage(window, matcher, page, failure, ResultPage::kNext);
 }
 
 std::string FailureText(const web::RequestFailure& failure) {

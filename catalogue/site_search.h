@@ -32,7 +32,8 @@ BookNames SplitBookNames(std::string_view altText);
 void ReadSiteBase();
 
 // The "搜索" button (and Enter in the keyword box): the book list is replaced by the
-// first result page.
+// first result page once it arrives. When the request fails, the earlier rows stay,
+// marked as earlier results, the status line says why, and nothing is saved.
 void SearchFirstPage();
 
 // The "下翻" button: the next result page's rows are added below the others.

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "catalogue/search_cache.h"
+#include "catalogue/window_placement.h"
 #include "catalogue_fixture.h"
 #include "player/player_state.h"
 
@@ -35,20 +36,38 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     LoadSearchWindow(nullptr);
     SearchWindow& window = *searchWindow;
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
-    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    // Without a player to go beside, its frame (as assumed before it has one) at 50,50.
+    EXPECT_EQ(window.geometry(),
+              QRect(QPoint(50 + kAssumedWindowFrame.left(), 50 + kAssumedWindowFrame.top()),
+                    QSize(340, 340)));
     // Opaque unless the settings ask for translucency (the offscreen platform counts as
-    // composited); a fixed size, and nothing to maximise.
+    // composited).
     EXPECT_EQ(window.windowOpacity(), 1.0);
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(window.isModal());
     EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
-    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), 170);
+    EXPECT_EQ(window.bookList->columnWidth(kAuthorColumn), 60);
     EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
     EXPECT_TRUE(window.chapterListView->isColumnHidden(kStreamColumn));
-    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), 290);
     for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
         EXPECT_TRUE(button->isEnabled());
+
+    // Resizable: the lists take the room, the titles the width.
+    EXPECT_LT(window.minimumWidth(), 340);
+    EXPECT_GT(window.maximumHeight(), 340);
+    const QSize books = window.bookList->size(), chapters = window.chapterListView->size();
+    const int titleWidth = window.bookList->columnWidth(kBookTitleColumn);
+    const int chapterWidth = window.chapterListView->columnWidth(kChapterTitleColumn);
+    EXPECT_GE(titleWidth, 150);
+    window.resize(540, 500);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(window.bookList->width(), books.width() + 200);
+    EXPECT_EQ(window.chapterListView->width(), chapters.width() + 200);
+    EXPECT_EQ(window.bookList->height() + window.chapterListView->height(),
+              books.height() + chapters.height() + 160);
+    EXPECT_GT(window.bookList->height(), books.height());
+    EXPECT_GT(window.chapterListView->height(), chapters.height());
+    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), titleWidth + 200);
+    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), chapterWidth + 200);
     // A second press of the player's search button brings back the same window.
     LoadSearchWindow(nullptr);
     EXPECT_EQ(searchWindow.data(), &window);
