@@ -78,6 +78,40 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     EXPECT_NEAR(searchWindow->windowOpacity(), 200 / 255.0, 0.01);
 }
 
+// Beside the player on the side with room, level with it; inside the area whatever
+// the sizes (a screen of 683 x 384 is 1366 x 768 at scale 2).
+TEST(SearchWindowPlace, BesideThePlayerInsideTheArea) {
+    const QMargins frame(4, 30, 4, 4);
+    const QSize minimum(300, 240);
+    const QRect wide(0, 0, 1280, 800), small(0, 0, 683, 384), offset(100, 24, 1280, 776);
+    struct Case {
+        const char* name;
+        QRect player;
+        QSize wanted;
+        QRect area;
+        QRect place;  // the client rectangle
+    } cases[] = {
+        {"room on the right", {100, 200, 420, 160}, {340, 340}, wide, {532, 230, 340, 340}},
+        {"room on the left only", {800, 200, 420, 160}, {340, 340}, wide, {448, 230, 340, 340}},
+        {"no room either side: the larger, then inside",
+         {150, 100, 420, 160},
+         {340, 340},
+         small,
+         {4, 40, 340, 340}},
+        {"near the bottom: moved up", {100, 700, 420, 160}, {340, 340}, wide, {532, 456, 340, 340}},
+        {"taller than the area: shrunk", {0, 0, 420, 160}, {340, 600}, small, {339, 30, 340, 350}},
+        {"area not at the origin", {100, 24, 420, 160}, {400, 300}, offset, {532, 54, 400, 300}},
+        {"smaller than the minimum", {0, 0, 420, 160}, {10, 10}, wide, {432, 30, 300, 240}},
+        {"no player", {}, {340, 340}, offset, {154, 104, 340, 340}},
+    };
+    for (const Case& c : cases) {
+        const QRect place = PlaceBesidePlayer(c.player, c.wanted, minimum, c.area, frame);
+        EXPECT_EQ(place, c.place) << c.name << ": " << place.x() << "," << place.y() << " "
+                                  << place.width() << "x" << place.height();
+        EXPECT_TRUE(c.area.contains(place.marginsAdded(frame))) << c.name;
+    }
+}
+
 // The last results come back from the cache with the opened book's mark; unreadable
 // records are skipped.
 TEST_F(SearchWindowTest, ResultsFromTheCache) {

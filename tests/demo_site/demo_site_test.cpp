@@ -360,6 +360,7 @@ TEST_F(DemoSiteTest, LongChaptersAreTheClipRepeatedToTheirLength) {
          100},
         {"bytes=" + std::to_string(size - 300) + "-", 206, size - 300, 300},
         {"bytes=-40", 206, size - 40, 40},
+        {"bytes=-" + std::to_string(size + 5000), 206, 0, size},
         {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size + 1000), 206, size - 10,
          10},
         {"bytes=" + std::to_string(size) + "-", 416, 0, 0},

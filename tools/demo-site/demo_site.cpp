@@ -76,6 +76,14 @@ bool SendStream(const httplib::Request& request, const ChapterStream& stream,
         response.set_header("Content-Range", "bytes */" + std::to_string(size));
         return false;
     }
+    // A last byte past the end means the end, and a last part longer than the stream
+    // the whole stream, as HTTP has it; the library would promise the bytes asked for.
+    // (The request is the library's own, not a constant.)
+    if (request.ranges.size() == 1) {
+        auto& [first, last] = const_cast<httplib::Request&>(request).ranges[0];
+        if (first >= 0 && last >= ssize_t(size)) last = ssize_t(size) - 1;
+        if (first < 0 && last > ssize_t(size)) last = ssize_t(size);
+    }
     response.set_content_provider(
         size, "audio/mpeg",
         [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
