@@ -222,14 +222,9 @@ void SearchWindow::PlaceBeside(const QWidget* player) {
     // window's minimum like any other.
     QSize wanted(ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting));
     if (wanted.width() <= 0 || wanted.height() <= 0) wanted = size();
-    const QMargins frame = frameGeometry() != geometry()
-                               ? QMargins(geometry().left() - frameGeometry().left(),
-                                          geometry().top() - frameGeometry().top(),
-                                          frameGeometry().right() - geometry().right(),
-                                          frameGeometry().bottom() - geometry().bottom())
-                               : kAssumedWindowFrame;
+    // A window not yet shown has no frame to measure: room is kept for a typical one.
     const QRect place = PlaceBesidePlayer(player ? player->frameGeometry() : QRect(), wanted,
-                                          minimumSize(), area, frame);
+                                          minimumSize(), area, kAssumedWindowFrame);
     placedSize = place.size();
     setGeometry(place);
 }

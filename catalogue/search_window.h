@@ -87,8 +87,9 @@ class SearchWindow : public QWidget {
     void MarkResultsEarlier(bool earlier);
     bool ShowsEarlierResults() const { return earlierResults; }
 
-    // Sizes the window as the settings keep it (the default size without them) within
-    // the work area, and puts it beside `player` (PlaceBesidePlayer).
+    // Before the window is first shown: sizes it as the settings keep it (the default
+    // size without them) within the work area of `player`'s screen, and puts it beside
+    // `player` (PlaceBesidePlayer).
     void PlaceBeside(const QWidget* player);
 
   protected:

@@ -42,10 +42,10 @@ std::string EncodedKeyword(const SearchWindow& window) {
 // A match's cells: the book id, then the title, author and narrator, the alt text's
 // three lazy groups joined back and split again from the right.
 std::vector<std::string> BookRowCells(web::RegexMatcher& matcher, int match) {
-    if (matcher.GroupCount() != 4) return {};
+    const std::string separator(kNameSeparator);
     const BookNames names =
-        SplitBookNames(matcher.GroupText(match, 2) + "-" + matcher.GroupText(match, 3) + "-" +
-                       matcher.GroupText(match, 4));
+        SplitBookNames(matcher.GroupText(match, 2) + separator + matcher.GroupText(match, 3) +
+                       separator + matcher.GroupText(match, 4));
     return {matcher.GroupText(match, 1), names.title, names.author, names.narrator};
 }
 
@@ -126,7 +126,7 @@ void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
 }  // namespace
 
 BookNames SplitBookNames(std::string_view altText) {
-    // "-" is a single byte no GBK character holds, but the search keeps to boundaries.
+    // No GBK trail byte is "-"; the search keeps to character boundaries all the same.
     const std::size_t narratorAt = text::FindLastAnsi(altText, kNameSeparator);
     if (narratorAt == std::string_view::npos) return {std::string(altText), {}, {}};
     const std::string_view beforeNarrator = altText.substr(0, narratorAt);

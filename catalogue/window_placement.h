@@ -8,8 +8,9 @@
 #include <QRect>
 #include <QSize>
 
-// The window's frame as a window manager typically draws it (title bar and borders),
-// assumed until the window has one: the room kept for it at the area's edges.
+// The window's frame as a window manager typically draws it (title bar and borders):
+// the room kept for it at the area's edges, since a window not yet shown cannot
+// measure its own.
 inline constexpr QMargins kAssumedWindowFrame{4, 30, 4, 4};
 
 // Between the player and the search window beside it.
