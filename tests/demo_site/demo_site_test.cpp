@@ -119,7 +119,8 @@ TEST_F(DemoSiteTest, SearchPagesHoldTenBooksAndOneLoadMoreLinkWhileMoreFollow) {
     const auto books = Matches(first, kBookPattern);
     ASSERT_EQ(books.size(), 10u);
     EXPECT_EQ(books[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
-    // A title holding "-" is cut there and the rest shifts right, as on the real site.
+    // The pattern's lazy groups cut a title holding "-" there, as on the real site; the
+    // player joins the groups again and splits them from the right.
     EXPECT_EQ(books[2], (std::vector<std::string>{"10003", "三体", "地球往事", "刘慈欣-王一帆"}));
 
     const auto next = Matches(first, kNextPagePattern);
