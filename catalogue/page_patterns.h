@@ -10,7 +10,9 @@
 
 // A result page.
 // A book: its link, and the alt text of its picture, which is the title, author and
-// narrator joined by "-". Groups: id, title, author, narrator.
+// narrator joined by "-". Groups: id, then the alt text cut at its first two "-"; a
+// title may hold "-" itself, so the three are joined again and split from the right
+// (SplitBookNames).
 inline constexpr std::string_view kBookPattern =
     "<a href=#引号/book/(.*?)#引号 target=#引号_blank#引号><img src=#引号.*?#引号 "
     "alt=#引号(.*?)-(.*?)-(.*?)#引号";

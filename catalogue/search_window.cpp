@@ -1,12 +1,15 @@
 #include "catalogue/search_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <optional>
@@ -17,9 +20,9 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_cache.h"
 #include "catalogue/site_search.h"
+#include "catalogue/window_placement.h"
 #include "platform/fs/files.h"
 #include "platform/win/compositor.h"
-#include "platform/win/window_widget.h"
 #include "player/artwork.h"
 #include "player/playback.h"
 #include "player/player_state.h"
@@ -34,9 +37,6 @@ namespace {
 // With a compositor and the setting "translucent" = "1", the window is see-through to
 // this degree (of 255); otherwise it is opaque, so the lists stay legible.
 constexpr int kWindowAlpha = 200;
-// Where the window appears, in screen pixels.
-constexpr int kWindowLeft = 50;
-constexpr int kWindowTop = 50;
 
 // Column widths in pixels; the id and address columns are hidden.
 constexpr int kBookColumnWidths[] = {0, 170, 60, 60};
@@ -66,12 +66,14 @@ QIcon StatePictureOf(StatePicture picture) {
     return Picture("state_stop.png");
 }
 
-void SetColumnWidths(QTreeWidget* list, const int* widths, int count) {
+// The title column takes the room the window's width gives the list.
+void SetColumnWidths(QTreeWidget* list, const int* widths, int count, int stretchedColumn) {
     list->header()->setStretchLastSection(false);
     for (int column = 0; column < count; ++column) {
         list->setColumnWidth(column, widths[column]);
         list->setColumnHidden(column, widths[column] == 0);
     }
+    list->header()->setSectionResizeMode(stretchedColumn, QHeaderView::Stretch);
 }
 
 }  // namespace
@@ -79,7 +81,6 @@ void SetColumnWidths(QTreeWidget* list, const int* widths, int count) {
 SearchWindow::SearchWindow(QWidget* owner)
     : QWidget(owner, Qt::Window), record(new Ui::SearchWindow) {
     record->setupUi(this);
-    win::FixWindowSize(this);
     keywordBox = record->keywordBox;
     searchButton = record->searchButton;
     nextPageButton = record->nextPageButton;
@@ -88,8 +89,9 @@ SearchWindow::SearchWindow(QWidget* owner)
     chapterListView = record->chapterList;
     hint = record->hintLabel->text();
     setAttribute(Qt::WA_DeleteOnClose);
-    SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths));
-    SetColumnWidths(chapterListView, kChapterColumnWidths, std::size(kChapterColumnWidths));
+    SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths), kBookTitleColumn);
+    SetColumnWidths(chapterListView, kChapterColumnWidths, std::size(kChapterColumnWidths),
+                    kChapterTitleColumn);
     keywordBox->installEventFilter(this);
 
     connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
@@ -201,6 +203,39 @@ void SearchWindow::SetStatePicture(int row, StatePicture picture) {
     markedChapterRow = row;
     markedChapterPicture = picture;
     SetCellPicture(chapterListView, row, kChapterTitleColumn, picture, StatePictureOf(picture));
+}
+
+void SearchWindow::MarkResultsEarlier(bool earlier) {
+    earlierResults = earlier;
+    const QBrush text = earlier ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int row = 0; row < bookList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = bookList->topLevelItem(row);
+        for (int column = 0; column < bookList->columnCount(); ++column)
+            item->setForeground(column, text);
+    }
+}
+
+void SearchWindow::PlaceBeside(const QWidget* player) {
+    const QScreen* screen = player ? player->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), size());
+    // A size the user typed into config.ini is bounded by the work area and the
+    // window's minimum like any other.
+    QSize wanted(ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting));
+    if (wanted.width() <= 0 || wanted.height() <= 0) wanted = size();
+    // A window not yet shown has no frame to measure: room is kept for a typical one.
+    const QRect place = PlaceBesidePlayer(player ? player->frameGeometry() : QRect(), wanted,
+                                          minimumSize(), area, kAssumedWindowFrame);
+    placedSize = place.size();
+    setGeometry(place);
+}
+
+void SearchWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the listener's own resizes are kept: the window manager's report of a size
+    // the program set, or of the size fitted to a smaller screen, is not a choice.
+    if (!event->spontaneous() || !isVisible() || event->size() == placedSize) return;
+    WriteSetting(kSearchWidthSetting, std::to_string(event->size().width()));
+    WriteSetting(kSearchHeightSetting, std::to_string(event->size().height()));
 }
 
 void ShowPlaybackInSearchWindow() {
@@ -326,7 +361,7 @@ void LoadSearchWindow(QWidget* owner) {
     // A changed "site" setting takes effect with the next window.
     ReadSiteBase();
     searchWindow = new SearchWindow(owner);
-    searchWindow->move(kWindowLeft, kWindowTop);
+    searchWindow->PlaceBeside(owner);
     CreateSearchWindow();
     searchWindow->show();
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "catalogue/list_view.h"
 #include "state/chapter_list.h"
@@ -81,10 +82,22 @@ class SearchWindow : public QWidget {
     // it is added.
     void SetStatePicture(int row, StatePicture picture);
 
+    // The book list's rows are an earlier search's results (greyed): a search is
+    // running or has failed since. They stay until a search succeeds.
+    void MarkResultsEarlier(bool earlier);
+    bool ShowsEarlierResults() const { return earlierResults; }
+
+    // Before the window is first shown: sizes it as the settings keep it (the default
+    // size without them) within the work area of `player`'s screen, and puts it beside
+    // `player` (PlaceBesidePlayer).
+    void PlaceBeside(const QWidget* player);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A resize by the listener (through the window manager) is kept in the settings.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Enter or Space on a list: opens the current book or plays the current chapter.
@@ -100,7 +113,15 @@ class SearchWindow : public QWidget {
     int busyDepth = 0;
     int markedChapterRow = -1;
     StatePicture markedChapterPicture = kStateStop;
+    bool earlierResults = false;
+    // The size PlaceBeside gave; a resize to it is the program's, not the listener's.
+    QSize placedSize;
 };
+
+// The settings that keep the search window's size (its inside, in the toolkit's
+// device-independent pixels, so that it looks the same at any scale).
+inline constexpr std::string_view kSearchWidthSetting = "searchwidth";
+inline constexpr std::string_view kSearchHeightSetting = "searchheight";
 
 // How long a status that reports success stays before the hint returns.
 inline constexpr std::chrono::milliseconds kStatusLinger{5000};

@@ -27,6 +27,9 @@ constexpr int kAfterPageWait = 50;
 
 constexpr std::string_view kSchemePrefix = "http://";
 
+// Between title, author and narrator in a result's alt text.
+constexpr std::string_view kNameSeparator = "-";
+
 // Characters code page 936 cannot hold arrive as "?"; the list shows a middle dot.
 constexpr std::string_view kUnrepresentable = "?";
 constexpr std::string_view kMiddleDot = "·";
@@ -34,6 +37,16 @@ constexpr std::string_view kMiddleDot = "·";
 std::string EncodedKeyword(const SearchWindow& window) {
     return web::UrlEncode(FromQString(window.keywordBox->text()),
                           {.keepUnreserved = true, .utf8 = true});
+}
+
+// A match's cells: the book id, then the title, author and narrator, the alt text's
+// three lazy groups joined back and split again from the right.
+std::vector<std::string> BookRowCells(web::RegexMatcher& matcher, int match) {
+    const std::string separator(kNameSeparator);
+    const BookNames names =
+        SplitBookNames(matcher.GroupText(match, 2) + separator + matcher.GroupText(match, 3) +
+                       separator + matcher.GroupText(match, 4));
+    return {matcher.GroupText(match, 1), names.title, names.author, names.narrator};
 }
 
 // Appends one row per book of the page. False when the window closed meanwhile.
@@ -44,10 +57,9 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
     RowFill rows(window->bookList);
     for (int match = 1; match <= matches; ++match) {
         if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
-        std::vector<std::string> cells;
-        for (int group = 1; group <= matcher.GroupCount(); ++group)
-            cells.push_back(text::ReplaceAllAnsi(matcher.GroupText(match, group), kUnrepresentable,
-                                                 kMiddleDot));
+        std::vector<std::string> cells = BookRowCells(matcher, match);
+        for (std::string& cell : cells)
+            cell = text::ReplaceAllAnsi(cell, kUnrepresentable, kMiddleDot);
         rows.Add(cells);
     }
     rows.Flush();
@@ -67,12 +79,37 @@ void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::s
     }
 }
 
-// The page's rows, the next-page link, a short wait and the saved state; then the
-// status line says what came of it.
+enum class ResultPage { kFirst, kNext };
+
+// A first page that did not arrive: the earlier rows stay, greyed, with the cache and
+// keyword they were saved with, and the status line says why they are still there.
+void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure) {
+    window.nextPageButton->setEnabled(false);
+    window.MarkResultsEarlier(true);
+    std::string status = FailureText(failure);
+    if (RowCount(window.bookList) > 0 && !status.empty()) status += "，列表为上次的结果";
+    if (status.empty())
+        window.ShowHint();
+    else
+        window.ShowStatus(status);
+}
+
+// The page's rows (a first page's in place of the earlier ones), the next-page link, a
+// short wait and the saved state; then the status line says what came of it.
 void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
-              const std::string& page, const web::RequestFailure& failure) {
+              const std::string& page, const web::RequestFailure& failure, ResultPage which) {
+    if (which == ResultPage::kFirst) {
+        if (failure) {
+            KeepEarlierResults(*window, failure);
+            return;
+        }
+        window->bookList->clear();
+        window->MarkResultsEarlier(false);
+    }
     const int rowsBefore = RowCount(window->bookList);
     if (!FillResults(window, matcher, page)) return;
+    // A next page of results kept from before a failed search is theirs, greyed too.
+    if (window->ShowsEarlierResults()) window->MarkResultsEarlier(true);
     FindNextPage(*window, matcher, page);
     web::WaitWhilePumping(kAfterPageWait);
     if (!SearchWindowStillOpen(window)) return;
@@ -80,13 +117,25 @@ void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
     const bool found = RowCount(window->bookList) > rowsBefore;
     if (failure && !found)
         window->ShowStatus(FailureText(failure));
-    else if (rowsBefore == 0 && !found)
+    else if (which == ResultPage::kFirst && !found)
         window->ShowStatus("没有找到" + FromQString(window->keywordBox->text()));
     else
         window->ShowHint();
 }
 
 }  // namespace
+
+BookNames SplitBookNames(std::string_view altText) {
+    // No GBK trail byte is "-"; the search keeps to character boundaries all the same.
+    const std::size_t narratorAt = text::FindLastAnsi(altText, kNameSeparator);
+    if (narratorAt == std::string_view::npos) return {std::string(altText), {}, {}};
+    const std::string_view beforeNarrator = altText.substr(0, narratorAt);
+    const std::string narrator(altText.substr(narratorAt + kNameSeparator.size()));
+    const std::size_t authorAt = text::FindLastAnsi(beforeNarrator, kNameSeparator);
+    if (authorAt == std::string_view::npos) return {std::string(beforeNarrator), {}, narrator};
+    return {std::string(beforeNarrator.substr(0, authorAt)),
+            std::string(beforeNarrator.substr(authorAt + kNameSeparator.size())), narrator};
+}
 
 void ReadSiteBase() {
     std::string host =
@@ -103,13 +152,15 @@ void SearchFirstPage() {
     web::RegexMatcher matcher;
     web::PumpPendingInput();
     if (!SearchWindowStillOpen(window)) return;
-    window->bookList->clear();
+    // The rows stay until the new ones arrive, greyed meanwhile: a search that fails
+    // leaves the listener what was found before.
+    window->MarkResultsEarlier(true);
     const BusyStatus busy(window, "正在搜索…");
     web::RequestFailure failure;
     const std::string page =
         FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/", &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page, failure);
+    TakePage(window, matcher, page, failure, ResultPage::kFirst);
 }
 
 void SearchNextPage() {
@@ -125,7 +176,7 @@ void SearchNextPage() {
     const std::string page =
         FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window), &failure);
     if (!SearchWindowStillOpen(window)) return;
-    TakePage(window, matcher, page, failure);
+    TakePage(window, matcher, page, failure, ResultPage::kNext);
 }
 
 std::string FailureText(const web::RequestFailure& failure) {

@@ -5,6 +5,7 @@
 // its load-more link the address of the next page.
 
 #include <string>
+#include <string_view>
 
 #include "web/web_request.h"
 
@@ -15,12 +16,24 @@ extern std::string siteBase;
 // The full address of the next result page; empty until a search finds one.
 extern std::string nextPageAddress;
 
+// A result's names, from its picture's alt text: title, author and narrator joined by
+// "-". A title may hold "-" itself, so the last two fields are the author and the
+// narrator and everything before them is the title. With fewer fields the missing
+// ones are empty (the narrator is the last field).
+struct BookNames {
+    std::string title;
+    std::string author;
+    std::string narrator;
+};
+BookNames SplitBookNames(std::string_view altText);
+
 // Sets siteBase from the setting "site" (the host, a port after ":" when needed);
 // without it, the demo catalogue on this machine.
 void ReadSiteBase();
 
 // The "搜索" button (and Enter in the keyword box): the book list is replaced by the
-// first result page.
+// first result page once it arrives. When the request fails, the earlier rows stay,
+// marked as earlier results, the status line says why, and nothing is saved.
 void SearchFirstPage();
 
 // The "下翻" button: the next result page's rows are added below the others.

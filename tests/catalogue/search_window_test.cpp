@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "catalogue/search_cache.h"
+#include "catalogue/window_placement.h"
 #include "catalogue_fixture.h"
 #include "player/player_state.h"
 
@@ -35,20 +36,38 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     LoadSearchWindow(nullptr);
     SearchWindow& window = *searchWindow;
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
-    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    // Without a player to go beside, its frame (as assumed before it has one) at 50,50.
+    EXPECT_EQ(window.geometry(),
+              QRect(QPoint(50 + kAssumedWindowFrame.left(), 50 + kAssumedWindowFrame.top()),
+                    QSize(340, 340)));
     // Opaque unless the settings ask for translucency (the offscreen platform counts as
-    // composited); a fixed size, and nothing to maximise.
+    // composited).
     EXPECT_EQ(window.windowOpacity(), 1.0);
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(window.isModal());
     EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
-    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), 170);
+    EXPECT_EQ(window.bookList->columnWidth(kAuthorColumn), 60);
     EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
     EXPECT_TRUE(window.chapterListView->isColumnHidden(kStreamColumn));
-    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), 290);
     for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
         EXPECT_TRUE(button->isEnabled());
+
+    // Resizable: the lists take the room, the titles the width.
+    EXPECT_LT(window.minimumWidth(), 340);
+    EXPECT_GT(window.maximumHeight(), 340);
+    const QSize books = window.bookList->size(), chapters = window.chapterListView->size();
+    const int titleWidth = window.bookList->columnWidth(kBookTitleColumn);
+    const int chapterWidth = window.chapterListView->columnWidth(kChapterTitleColumn);
+    EXPECT_GE(titleWidth, 150);
+    window.resize(540, 500);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(window.bookList->width(), books.width() + 200);
+    EXPECT_EQ(window.chapterListView->width(), chapters.width() + 200);
+    EXPECT_EQ(window.bookList->height() + window.chapterListView->height(),
+              books.height() + chapters.height() + 160);
+    EXPECT_GT(window.bookList->height(), books.height());
+    EXPECT_GT(window.chapterListView->height(), chapters.height());
+    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), titleWidth + 200);
+    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), chapterWidth + 200);
     // A second press of the player's search button brings back the same window.
     LoadSearchWindow(nullptr);
     EXPECT_EQ(searchWindow.data(), &window);
@@ -57,6 +76,40 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     WriteSetting("translucent", "1");
     LoadSearchWindow(nullptr);
     EXPECT_NEAR(searchWindow->windowOpacity(), 200 / 255.0, 0.01);
+}
+
+// Beside the player on the side with room, level with it; inside the area whatever
+// the sizes (a screen of 683 x 384 is 1366 x 768 at scale 2).
+TEST(SearchWindowPlace, BesideThePlayerInsideTheArea) {
+    const QMargins frame(4, 30, 4, 4);
+    const QSize minimum(300, 240);
+    const QRect wide(0, 0, 1280, 800), small(0, 0, 683, 384), offset(100, 24, 1280, 776);
+    struct Case {
+        const char* name;
+        QRect player;
+        QSize wanted;
+        QRect area;
+        QRect place;  // the client rectangle
+    } cases[] = {
+        {"room on the right", {100, 200, 420, 160}, {340, 340}, wide, {532, 230, 340, 340}},
+        {"room on the left only", {800, 200, 420, 160}, {340, 340}, wide, {448, 230, 340, 340}},
+        {"no room either side: the larger, then inside",
+         {150, 100, 420, 160},
+         {340, 340},
+         small,
+         {4, 40, 340, 340}},
+        {"near the bottom: moved up", {100, 700, 420, 160}, {340, 340}, wide, {532, 456, 340, 340}},
+        {"taller than the area: shrunk", {0, 0, 420, 160}, {340, 600}, small, {339, 30, 340, 350}},
+        {"area not at the origin", {100, 24, 420, 160}, {400, 300}, offset, {532, 54, 400, 300}},
+        {"smaller than the minimum", {0, 0, 420, 160}, {10, 10}, wide, {432, 30, 300, 240}},
+        {"no player", {}, {340, 340}, offset, {154, 104, 340, 340}},
+    };
+    for (const Case& c : cases) {
+        const QRect place = PlaceBesidePlayer(c.player, c.wanted, minimum, c.area, frame);
+        EXPECT_EQ(place, c.place) << c.name << ": " << place.x() << "," << place.y() << " "
+                                  << place.width() << "x" << place.height();
+        EXPECT_TRUE(c.area.contains(place.marginsAdded(frame))) << c.name;
+    }
 }
 
 // The last results come back from the cache with the opened book's mark; unreadable

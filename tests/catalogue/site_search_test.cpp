@@ -45,13 +45,15 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     const Table rows = Rows(window.bookList, 4);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
-    // A title holding "-" is cut at it; the rest moves into the author and narrator.
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体", "地球往事", "刘慈欣-王一帆"}));
+    // A title holding "-" keeps it; author and narrator are the last two fields.
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体-地球往事", "刘慈欣", "王一帆"}));
     EXPECT_TRUE(window.nextPageButton->isEnabled());
     EXPECT_EQ(nextPageAddress, siteBase + "/search/book/2/" + k三体);
     EXPECT_EQ(ReadSetting("key"), "三体");
     EXPECT_TRUE(
         ReadCache(kSearchCache).starts_with("10001|三体|刘慈欣|林远航*10002|三体II：黑暗森林|"));
+    EXPECT_NE(ReadCache(kSearchCache).find("*10003|三体-地球往事|刘慈欣|王一帆*"),
+              std::string::npos);
 
     site->ClearRequests();
     window.nextPageButton->click();
@@ -107,8 +109,10 @@ TEST_F(SiteSearchTest, ResultPageShapes) {
     EXPECT_EQ(ReadCache(kSearchCache), "8|a|b|c");
 }
 
-// A site that does not answer gives an empty list, a disabled "下翻" and an empty
-// cache; "下翻" with no address yet behaves the same and leaves the rows alone.
+// "下翻" with no address yet, or to a site that does not answer, adds nothing and is
+// disabled. A search the site does not answer keeps the earlier rows, greyed as
+// earlier results, and saves neither its keyword nor an empty cache over them; the
+// next search that succeeds replaces them.
 TEST_F(SiteSearchTest, FailedRequests) {
     SearchWindow& window = Open("三体");
     window.nextPageButton->click();
@@ -118,6 +122,8 @@ TEST_F(SiteSearchTest, FailedRequests) {
 
     window.searchButton->click();
     ASSERT_EQ(RowCount(window.bookList), 10);
+    EXPECT_FALSE(window.ShowsEarlierResults());
+    const std::string cache = ReadCache(kSearchCache);
     siteBase = "http://127.0.0.1:1";
     window.nextPageButton->setEnabled(true);
     nextPageAddress = siteBase + "/search/book/2/x";
@@ -125,14 +131,30 @@ TEST_F(SiteSearchTest, FailedRequests) {
     EXPECT_EQ(RowCount(window.bookList), 10);
     EXPECT_FALSE(window.nextPageButton->isEnabled());
 
+    window.keywordBox->setText(ToQString("刘慈欣"));
+    window.nextPageButton->setEnabled(true);
     window.searchButton->click();
-    EXPECT_EQ(RowCount(window.bookList), 0);
-    EXPECT_EQ(ReadCache(kSearchCache), "");
+    EXPECT_EQ(RowCount(window.bookList), 10);
+    EXPECT_EQ(CellText(window.bookList, 0, kBookTitleColumn), "三体");
+    EXPECT_TRUE(window.ShowsEarlierResults());
+    EXPECT_NE(window.bookList->topLevelItem(0)->foreground(kBookTitleColumn),
+              QTreeWidgetItem().foreground(kBookTitleColumn));
+    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_EQ(ReadCache(kSearchCache), cache);
     EXPECT_EQ(ReadSetting("key"), "三体");
+
+    ReadSiteBase();
+    window.searchButton->click();
+    EXPECT_EQ(RowCount(window.bookList), 7);
+    EXPECT_FALSE(window.ShowsEarlierResults());
+    EXPECT_EQ(window.bookList->topLevelItem(0)->foreground(kBookTitleColumn),
+              QTreeWidgetItem().foreground(kBookTitleColumn));
+    EXPECT_EQ(ReadSetting("key"), "刘慈欣");
 }
 
 // The status line says what came of each search, with the busy cursor while it runs;
-// the rows of the search before never stay looking like its results.
+// the rows of the search before stay while it runs and when it fails, but never look
+// like its results: they are greyed, and the status line says what they are.
 TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
     using namespace std::chrono_literals;
     const std::string book = Utf8(
@@ -156,8 +178,9 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
         int rows;
     } cases[] = {
         {"none", "http://" + otherHost, "没有找到none", 0},
-        {"busy", "http://" + otherHost, "无法连接 " + otherHost + ": HTTP 503", 0},
-        {"refused", "http://127.0.0.1:1", "无法连接 127.0.0.1:1: 连接被拒绝", 0},
+        {"busy", "http://" + otherHost, "无法连接 " + otherHost + ": HTTP 503，列表为上次的结果",
+         10},
+        {"refused", "http://127.0.0.1:1", "无法连接 127.0.0.1:1: 连接被拒绝，列表为上次的结果", 10},
         {"slow", "http://" + otherHost, "", 1},
     };
     for (const Case& c : cases) {
@@ -170,19 +193,23 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
         std::string during;
         bool busyCursor = false;
         int rowsDuring = -1;
+        bool earlierDuring = false;
         QTimer::singleShot(300, &window, [&] {
             during = window.StatusText();
             busyCursor = window.cursor().shape() == Qt::BusyCursor;
             rowsDuring = RowCount(window.bookList);
+            earlierDuring = window.ShowsEarlierResults();
         });
         window.searchButton->click();
         EXPECT_EQ(window.StatusText(), c.status.empty() ? hint : c.status) << c.keyword;
         EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
+        EXPECT_EQ(window.ShowsEarlierResults(), c.rows == 10) << c.keyword;
         EXPECT_NE(window.cursor().shape(), Qt::BusyCursor) << c.keyword;
         if (std::string_view(c.keyword) == "slow") {
             EXPECT_EQ(during, "正在搜索…");
             EXPECT_TRUE(busyCursor);
-            EXPECT_EQ(rowsDuring, 0);
+            EXPECT_EQ(rowsDuring, 10);
+            EXPECT_TRUE(earlierDuring);
         }
         delete searchWindow.data();
         ReadSiteBase();
@@ -196,6 +223,30 @@ TEST_F(SiteSearchTest, KeywordIsPercentEncoded) {
     const auto sent = RequestsTo("/search/book/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/search/book/a%20b%2F%E4%B8%AD-1.2%5F%7E");
+}
+
+// A result's alt text: the last two fields are the author and the narrator, and any
+// "-" before them belongs to the title.
+TEST(BookNames, SplitFromTheRight) {
+    struct Case {
+        const char* alt;
+        BookNames names;
+    } cases[] = {
+        {"三体-刘慈欣-林远航", {"三体", "刘慈欣", "林远航"}},
+        {"三体-地球往事-刘慈欣-王一帆", {"三体-地球往事", "刘慈欣", "王一帆"}},
+        {"鬼吹灯-精绝古城-上-天下霸唱-韩冬", {"鬼吹灯-精绝古城-上", "天下霸唱", "韩冬"}},
+        {"-作者-播音", {"", "作者", "播音"}},
+        {"书--", {"书", "", ""}},
+        // Fewer fields than the page pattern lets through: the narrator is the last.
+        {"书-播音", {"书", "", "播音"}},
+        {"书", {"书", "", ""}},
+    };
+    for (const Case& c : cases) {
+        const BookNames names = SplitBookNames(c.alt);
+        EXPECT_EQ(names.title, c.names.title) << c.alt;
+        EXPECT_EQ(names.author, c.names.author) << c.alt;
+        EXPECT_EQ(names.narrator, c.names.narrator) << c.alt;
+    }
 }
 
 TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {

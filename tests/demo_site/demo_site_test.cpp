@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "catalogue/page_patterns.h"
 #include "demo_site_address.h"
 #include "platform/text/code_page.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -74,6 +79,12 @@ std::string DecodeName(std::string text) {
     return ReplaceAll(ReplaceAll(shown, "%u28", "("), "%u29", ")");
 }
 
+std::string ReadClip(const std::string& name) {
+    std::ifstream file(demo_site::DemoSite::DefaultDataDirectory() + "/clips/" + name,
+                       std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 class DemoSiteTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -108,7 +119,8 @@ TEST_F(DemoSiteTest, SearchPagesHoldTenBooksAndOneLoadMoreLinkWhileMoreFollow) {
     const auto books = Matches(first, kBookPattern);
     ASSERT_EQ(books.size(), 10u);
     EXPECT_EQ(books[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
-    // A title holding "-" is cut there and the rest shifts right, as on the real site.
+    // The pattern's lazy groups cut a title holding "-" there, as on the real site; the
+    // player joins the groups again and splits them from the right.
     EXPECT_EQ(books[2], (std::vector<std::string>{"10003", "三体", "地球往事", "刘慈欣-王一帆"}));
 
     const auto next = Matches(first, kNextPagePattern);
@@ -283,6 +295,149 @@ TEST_F(DemoSiteTest, ChapterStreamsAreMp3WithRanges) {
     }
 }
 
+// Chapters of realistic length: the clip's frames repeated to the chapter's length,
+// every byte of them whole frames, announced by the information frame, the length
+// and any range of it served without the stream being stored.
+TEST_F(DemoSiteTest, LongChaptersAreTheClipRepeatedToTheirLength) {
+    demo_site::DemoSite longSite(demo_site::DemoSite::DefaultDataDirectory(),
+                                 demo_site::RequestLog::kQuiet,
+                                 demo_site::ChapterLength::kAsCatalogued);
+    ASSERT_TRUE(longSite.Start(0)) << longSite.Error();
+    httplib::Client http(kHost, longSite.Port());
+    http.set_connection_timeout(30);
+    http.set_read_timeout(60);
+
+    // 夜航船: three-minute chapters; chapter 2 plays the second clip.
+    const demo_site::Book& book = *longSite.Books().Find("20008");
+    const int seconds = book.ChapterSeconds(2);
+    ASSERT_GE(seconds, 162);
+    ASSERT_LE(seconds, 180);
+    auto whole = http.Get("/audio/20008/2.mp3");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->get_header_value("Content-Type"), "audio/mpeg");
+    EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+    const auto stream = demo_site::ReadClipFrames(whole->body);
+    ASSERT_TRUE(stream);
+    // Nothing but whole frames, lasting the chapter to within one frame.
+    EXPECT_EQ(stream->infoFrame.size() + stream->audio.size(), whole->body.size());
+    const double frameSeconds = double(stream->samplesPerFrame) / stream->sampleRate;
+    const double played = stream->frameStarts.size() * frameSeconds;
+    EXPECT_GE(played, seconds);
+    EXPECT_LT(played, seconds + frameSeconds);
+    // The information frame announces this stream: its frames (itself counted, as
+    // the clip's own count does), its bytes, and a seek table that only rises.
+    ASSERT_FALSE(stream->infoFrame.empty());
+    const auto field = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(stream->infoFrame[at + i]);
+        return value;
+    };
+    const std::size_t tag = stream->infoTagAt;
+    ASSERT_EQ(field(tag + 4) & 7u, 7u) << "frames, bytes and seek table";
+    EXPECT_EQ(field(tag + 8), stream->frameStarts.size() + 1);
+    EXPECT_EQ(field(tag + 12), whole->body.size());
+    const std::string_view toc = std::string_view(stream->infoFrame).substr(tag + 16, 100);
+    EXPECT_EQ(toc[0], 0);
+    EXPECT_TRUE(std::is_sorted(toc.begin(), toc.end(), [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    }));
+    EXPECT_GT(static_cast<unsigned char>(toc[99]), 245);
+
+    // Ranges: across the header's end and a repetition's seam, to the end, the last
+    // bytes; past the end and lists of ranges are refused.
+    const std::size_t size = whole->body.size();
+    const auto clip2 = demo_site::ReadClipFrames(ReadClip("clip2.mp3"));
+    ASSERT_TRUE(clip2);
+    const std::size_t seam = stream->infoFrame.size() + clip2->audio.size();
+    struct Range {
+        std::string header;
+        int status;
+        std::size_t from, length;
+    } ranges[] = {
+        {"bytes=100-199", 206, 100, 100},
+        {"bytes=" + std::to_string(seam - 50) + "-" + std::to_string(seam + 49), 206, seam - 50,
+         100},
+        {"bytes=" + std::to_string(size - 300) + "-", 206, size - 300, 300},
+        {"bytes=-40", 206, size - 40, 40},
+        {"bytes=-" + std::to_string(size + 5000), 206, 0, size},
+        {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size + 1000), 206, size - 10,
+         10},
+        {"bytes=" + std::to_string(size) + "-", 416, 0, 0},
+        {"bytes=0-9,20-29", 416, 0, 0},
+    };
+    for (const Range& range : ranges) {
+        auto part = http.Get("/audio/20008/2.mp3", {{"Range", range.header}});
+        ASSERT_TRUE(part) << range.header;
+        EXPECT_EQ(part->status, range.status) << range.header;
+        if (range.status == 416) {
+            EXPECT_EQ(part->get_header_value("Content-Range"), "bytes */" + std::to_string(size))
+                << range.header;
+            continue;
+        }
+        EXPECT_EQ(part->body, whole->body.substr(range.from, range.length)) << range.header;
+        EXPECT_EQ(part->get_header_value("Content-Length"), std::to_string(range.length))
+            << range.header;
+        EXPECT_EQ(part->get_header_value("Content-Range"),
+                  "bytes " + std::to_string(range.from) + "-" +
+                      std::to_string(range.from + range.length - 1) + "/" + std::to_string(size))
+            << range.header;
+    }
+
+    // A 45-minute chapter: its announced size is that of 32 kbit/s for its length,
+    // learned from a range of its last bytes, not by fetching it.
+    const demo_site::Book& holmes = *longSite.Books().Find("20007");
+    auto tail = http.Get("/audio/20007/1.mp3", {{"Range", "bytes=-4"}});
+    ASSERT_TRUE(tail);
+    ASSERT_EQ(tail->status, 206);
+    const std::string contentRange = tail->get_header_value("Content-Range");
+    const std::size_t total = std::stoull(contentRange.substr(contentRange.find('/') + 1));
+    const double expected = holmes.ChapterSeconds(1) * 32000.0 / 8;
+    EXPECT_GE(holmes.ChapterSeconds(1), 45 * 60 * 9 / 10);
+    EXPECT_NEAR(double(total), expected, expected * 0.01) << contentRange;
+}
+
+// The clips are read as frames; a file that holds none is refused at start-up,
+// and bytes after the last whole frame are not served as audio.
+TEST(DemoSiteClips, ClipsAreReadAsWholeFrames) {
+    const std::string clip = ReadClip("clip1.mp3");
+    const auto frames = demo_site::ReadClipFrames(clip);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->sampleRate, 22050);
+    EXPECT_EQ(frames->infoFrame.size() + frames->audio.size(), clip.size());
+    // Three seconds of 576-sample frames at 22050 Hz.
+    EXPECT_NEAR(frames->frameStarts.size() * 576.0 / 22050, 3.0, 0.1);
+
+    const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "abcde";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t audioFrames;  // 0: refused
+    } cases[] = {
+        {"empty", "", 0},
+        {"text", "<html>not a clip</html>", 0},
+        {"sync bytes only", std::string(400, '\xFF'), 0},
+        {"behind an ID3 tag", id3 + clip, frames->frameStarts.size()},
+        {"cut inside the last frame", clip.substr(0, clip.size() - 50),
+         frames->frameStarts.size() - 1},
+        {"with junk after it", clip + "TAG junk", frames->frameStarts.size()},
+    };
+    for (const Case& c : cases) {
+        const auto read = demo_site::ReadClipFrames(c.bytes);
+        EXPECT_EQ(read ? read->frameStarts.size() : 0u, c.audioFrames) << c.name;
+    }
+
+    TempDir data;
+    std::filesystem::copy_file(demo_site::DemoSite::DefaultDataDirectory() + "/catalogue.txt",
+                               data.path + "/catalogue.txt");
+    std::filesystem::create_directories(data.path + "/clips");
+    std::ofstream(data.path + "/clips/clip1.mp3") << "<html>not a clip</html>";
+    demo_site::DemoSite site(data.path, demo_site::RequestLog::kQuiet);
+    EXPECT_FALSE(site.Start(0));
+    EXPECT_NE(site.Error().find("clip1.mp3"), std::string::npos) << site.Error();
+}
+
 TEST_F(DemoSiteTest, RecordsRequestsAndServesFixedPages) {
     site.ServePage("/search/book/x", Utf8(u8"<p>crafted</p>"));
     auto reply = Get("/search/book/x?_=5", {{"Referer", "http://" + Base() + "/"}});
@@ -319,11 +474,14 @@ TEST(DemoSiteData, MissingDataIsReported) {
 TEST(DemoSiteCatalogue, ParsesBooksAndReportsTheBadLine) {
     std::string error;
     const auto catalogue = demo_site::ParseCatalogue(
-        "# comment\nbook 7 | T | A | N | ongoing\nchapter One\nchapters 2 Part {n} of {n}\n",
+        "# comment\nbook 7 | T | A | N | ongoing\nchapter One\nchapters 2 Part {n} of {n}\n"
+        "book 8 | U | A | N | finished | 45 min\n",
         error);
     ASSERT_TRUE(catalogue) << error;
-    ASSERT_EQ(catalogue->books.size(), 1u);
+    ASSERT_EQ(catalogue->books.size(), 2u);
     EXPECT_FALSE(catalogue->books[0].finished);
+    EXPECT_EQ(catalogue->books[0].chapterMinutes, demo_site::Book::kDefaultChapterMinutes);
+    EXPECT_EQ(catalogue->books[1].chapterMinutes, 45);
     EXPECT_EQ(catalogue->books[0].chapters,
               (std::vector<std::string>{"One", "Part 2 of 2", "Part 3 of 3"}));
 
@@ -339,6 +497,11 @@ TEST(DemoSiteCatalogue, ParsesBooksAndReportsTheBadLine) {
         {"book 1 | T | A | N | finished\nchapters x Part\n", "line 2"},
         {"book 1 | T | A | N | finished\n\nchapters 3\n", "line 3"},
         {"volume 2\n", "line 1"},
+        {"book 1 | T | A | N | finished | 25\n", "line 1"},
+        {"book 1 | T | A | N | finished | 0 min\n", "line 1"},
+        {"book 1 | T | A | N | finished | 1441 min\n", "line 1"},
+        {"book 1 | T | A | N | finished | 9999999999 min\n", "line 1"},
+        {"book 1 | T | A | N | finished | 5 min | 6 min\n", "line 1"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(demo_site::ParseCatalogue(c.text, error)) << c.text;

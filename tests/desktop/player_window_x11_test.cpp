@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/search_window.h"
 #include "platform/fs/files.h"
 #include "platform/win/input.h"
 #include "platform/win/layered_window.h"
@@ -295,26 +294,6 @@ TEST_F(PlayerOnXServer, ASecondStartRaisesTheFirstAndEnds) {
         << "a stale socket blocked the start";
     third.kill();
     third.waitForFinished(10000);
-}
-
-// The search window's layout is fixed as well: the window manager may not resize it.
-TEST_F(PlayerOnXServer, SearchWindowDeclaresAFixedSize) {
-    Open();
-    LoadSearchWindow(window.get());
-    ASSERT_TRUE(searchWindow);
-    const auto native = static_cast<xcb_window_t>(searchWindow->winId());
-    std::vector<std::uint32_t> hints;
-    EXPECT_TRUE(WaitFor([&] {
-        hints = probe.Cardinals(native, "WM_NORMAL_HINTS");
-        return hints.size() > kMaxHeight && (hints[0] & kMaxSizeFlag) != 0;
-    }));
-    if (hints.size() > kMaxHeight) {
-        EXPECT_EQ(hints[0] & (kMinSizeFlag | kMaxSizeFlag), kMinSizeFlag | kMaxSizeFlag);
-        EXPECT_EQ(hints[kMinWidth], hints[kMaxWidth]);
-        EXPECT_EQ(hints[kMinHeight], hints[kMaxHeight]);
-        EXPECT_EQ(hints[kMaxWidth], 340u);
-    }
-    delete searchWindow.data();
 }
 
 // The window class is the desktop entry's StartupWMClass, so the desktop matches the

@@ -41,6 +41,27 @@ void XProbe::SetRootColour(std::uint32_t rgb) {
     xcb_flush(connection);
 }
 
+XProbe::Rect XProbe::WindowRect(xcb_window_t window) {
+    auto geometry =
+        Hold(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    auto place = Hold(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr));
+    if (!geometry || !place) return {};
+    return {place->dst_x, place->dst_y, geometry->width, geometry->height};
+}
+
+XProbe::Rect XProbe::RootRect() {
+    return {0, 0, screen->width_in_pixels, screen->height_in_pixels};
+}
+
+void XProbe::ResizeWindow(xcb_window_t window, int width, int height) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(width),
+                                    static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
 std::uint32_t XProbe::ScreenPixel(int x, int y) {
     auto image = Hold(xcb_get_image_reply(
         connection,
@@ -52,6 +73,25 @@ std::uint32_t XProbe::ScreenPixel(int x, int y) {
     // 24-bit depth in 32-bit pixels, least significant byte first: blue, green, red.
     return static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
            (static_cast<std::uint32_t>(data[2]) << 16);
+}
+
+std::vector<std::uint32_t> XProbe::ScreenPixels(int x, int y, int width, int height) {
+    auto image = Hold(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (!image || std::size_t(xcb_get_image_data_length(image.get())) < count * 4) return {};
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    std::vector<std::uint32_t> pixels(count);
+    // As ScreenPixel: blue, green, red in each 32-bit pixel.
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = static_cast<std::uint32_t>(data[4 * i]) |
+                    (static_cast<std::uint32_t>(data[4 * i + 1]) << 8) |
+                    (static_cast<std::uint32_t>(data[4 * i + 2]) << 16);
+    return pixels;
 }
 
 xcb_atom_t XProbe::Atom(const std::string& name) {

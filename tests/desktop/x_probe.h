@@ -24,6 +24,8 @@ class XProbe {
     void SetRootColour(std::uint32_t rgb);
     // The colour on the screen at (x, y), as 0xRRGGBB.
     std::uint32_t ScreenPixel(int x, int y);
+    // The colours of a part of the screen, row by row; empty when it cannot be read.
+    std::vector<std::uint32_t> ScreenPixels(int x, int y, int width, int height);
 
     xcb_atom_t Atom(const std::string& name);
     std::string AtomName(xcb_atom_t atom);
@@ -38,6 +40,16 @@ class XProbe {
     // A window of the probe's own, shown above the others and given the focus.
     xcb_window_t MakeFocusedWindow();
     xcb_window_t InputFocus();
+
+    // A window's place and size on the screen in the server's pixels: x, y (of its
+    // inside, from the root's corner), width and height. All zero when it has none.
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Rect WindowRect(xcb_window_t window);
+    Rect RootRect();
+    // Resizes a top-level window as a window manager does at a user's drag.
+    void ResizeWindow(xcb_window_t window, int width, int height);
 
     // The pointer, as a person moves it: to a screen point, and the left button.
     void MovePointer(int x, int y);

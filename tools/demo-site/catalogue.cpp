@@ -36,7 +36,27 @@ bool ValidId(std::string_view id) {
     });
 }
 
+// "<minutes> min", a whole number of minutes from 1 to a day; 0 for anything else.
+int ChapterMinutes(std::string_view text) {
+    constexpr std::string_view kUnit = " min";
+    constexpr int kMaxMinutes = 24 * 60;
+    if (text.size() <= kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return 0;
+    const std::string_view number = text.substr(0, text.size() - kUnit.size());
+    int minutes = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), minutes);
+    if (error != std::errc() || end != number.data() + number.size()) return 0;
+    return minutes >= 1 && minutes <= kMaxMinutes ? minutes : 0;
+}
+
 }  // namespace
+
+int Book::ChapterSeconds(int n) const {
+    // Chapters of one book differ a little, as read chapters do: 90 to 100 % of the
+    // book's length, by a spread the chapter's number picks.
+    constexpr int kSpread = 11;
+    return chapterMinutes * 60 * (100 - kSpread + 1 + (n * 7) % kSpread) / 100;
+}
 
 const Book* Catalogue::Find(std::string_view id) const {
     for (const Book& book : books) {
@@ -80,16 +100,19 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string& erro
 
         if (keyword == "book") {
             std::vector<std::string> fields = SplitFields(rest);
-            if (fields.size() != 5 || fields[1].empty() ||
-                (fields[4] != "finished" && fields[4] != "ongoing")) {
+            if ((fields.size() != 5 && fields.size() != 6) || fields[1].empty() ||
+                (fields[4] != "finished" && fields[4] != "ongoing") ||
+                (fields.size() == 6 && ChapterMinutes(fields[5]) == 0)) {
                 return fail(
-                    "a book is: book <id> | <title> | <author> | <narrator> | finished or ongoing");
+                    "a book is: book <id> | <title> | <author> | <narrator> | finished or ongoing "
+                    "[| <minutes> min]");
             }
             if (!ValidId(fields[0]) || catalogue.Find(fields[0])) {
                 return fail("a book id is letters and digits, once in the catalogue");
             }
-            catalogue.books.push_back(
-                Book{fields[0], fields[1], fields[2], fields[3], fields[4] == "finished", {}});
+            Book book{fields[0], fields[1], fields[2], fields[3], fields[4] == "finished", {}};
+            if (fields.size() == 6) book.chapterMinutes = ChapterMinutes(fields[5]);
+            catalogue.books.push_back(std::move(book));
         } else if (keyword == "chapter") {
             if (catalogue.books.empty() || rest.empty())
                 return fail("a chapter needs a book and a name");

@@ -16,6 +16,12 @@ struct Book {
     std::string narrator;
     bool finished = false;
     std::vector<std::string> chapters;  // names as the site stores them, in order
+    // How long its chapters last, about: each is 90 to 100 % of this.
+    int chapterMinutes = kDefaultChapterMinutes;
+
+    static constexpr int kDefaultChapterMinutes = 20;
+    // Chapter `n`'s length (counting from 1), in seconds; the same for every request.
+    int ChapterSeconds(int n) const;
 };
 
 struct Catalogue {

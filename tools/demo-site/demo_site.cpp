@@ -58,10 +58,46 @@ std::string LinkHost(const std::string& hostHeader, int port) {
     return plain ? hostHeader : std::string(kDefaultHost) + ":" + std::to_string(port);
 }
 
+// How much of a stream the server asks for at a time.
+constexpr std::uint64_t kStreamChunk = 64 * 1024;
+
+// Answers with the stream, whole or the one range asked for (the library sends 206,
+// Content-Range and the range's Content-Length). False, with a 416 answer, for a range
+// past the end or more than one range: GStreamer asks for one, and a list of ranges
+// would be a part per entry.
+bool SendStream(const httplib::Request& request, const ChapterStream& stream,
+                httplib::Response& response) {
+    const std::uint64_t size = stream.Size();
+    if (request.ranges.size() > 1 ||
+        (request.ranges.size() == 1 &&
+         (request.ranges[0].first >= 0 ? std::uint64_t(request.ranges[0].first) >= size
+                                       : request.ranges[0].second <= 0))) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return false;
+    }
+    // A last byte past the end means the end, and a last part longer than the stream
+    // the whole stream, as HTTP has it; the library would promise the bytes asked for.
+    // (The request is the library's own, not a constant.)
+    if (request.ranges.size() == 1) {
+        auto& [first, last] = const_cast<httplib::Request&>(request).ranges[0];
+        if (first >= 0 && last >= ssize_t(size)) last = ssize_t(size) - 1;
+        if (first < 0 && last > ssize_t(size)) last = ssize_t(size);
+    }
+    response.set_content_provider(
+        size, "audio/mpeg",
+        [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::string chunk;
+            stream.Read(offset, std::min<std::uint64_t>(length, kStreamChunk), chunk);
+            return !chunk.empty() && sink.write(chunk.data(), chunk.size());
+        });
+    return true;
+}
+
 }  // namespace
 
-DemoSite::DemoSite(std::string dataDirectory, RequestLog log)
-    : dataDirectory_(std::move(dataDirectory)), log_(log) {
+DemoSite::DemoSite(std::string dataDirectory, RequestLog log, ChapterLength length)
+    : dataDirectory_(std::move(dataDirectory)), log_(log), length_(length) {
     server_.http.Get(R"([\s\S]*)",
                      [this](const httplib::Request& request, httplib::Response& response) {
                          Serve(request, response);
@@ -115,7 +151,13 @@ bool DemoSite::LoadData() {
     std::sort(clipFiles.begin(), clipFiles.end());
     clips_.clear();
     for (const auto& path : clipFiles) {
-        if (auto clip = ReadFile(path)) clips_.push_back(std::move(*clip));
+        std::optional<std::string> clip = ReadFile(path);
+        std::optional<ClipFrames> frames = clip ? ReadClipFrames(std::move(*clip)) : std::nullopt;
+        if (!frames) {
+            error_ = path.string() + " holds no MP3 frames";
+            return false;
+        }
+        clips_.push_back(std::make_shared<const ClipFrames>(std::move(*frames)));
     }
     if (clips_.empty()) {
         error_ = "no clips in " + (folder / "clips").string();
@@ -145,14 +187,20 @@ void DemoSite::Stop() {
 // Runs on the server's worker threads.
 void DemoSite::Serve(const httplib::Request& request, httplib::Response& response) {
     const std::string path = request.target.substr(0, request.target.find('?'));
-    const Reply reply = Answer(path, LinkHost(request.get_header_value("Host"), server_.Port()));
-    // Left unset for a normal page, the library answers a Range request with 206 and
-    // the part asked for (GStreamer seeks in streams that way).
-    if (reply.status != 200) response.status = reply.status;
-    response.set_content(reply.body, reply.contentType.c_str());
+    Reply reply = Answer(path, LinkHost(request.get_header_value("Host"), server_.Port()));
+    std::uint64_t size = reply.body.size();
+    if (reply.stream) {
+        size = reply.stream->Size();
+        if (!SendStream(request, *reply.stream, response)) reply.status = 416;
+    } else {
+        // Left unset for a normal page, the library answers a Range request with 206
+        // and the part asked for.
+        if (reply.status != 200) response.status = reply.status;
+        response.set_content(reply.body, reply.contentType.c_str());
+    }
     if (log_ == RequestLog::kStderr) {
-        std::fprintf(stderr, "demo-site: %s %s -> %d, %zu bytes\n", request.method.c_str(),
-                     request.target.c_str(), reply.status, reply.body.size());
+        std::fprintf(stderr, "demo-site: %s %s -> %d, %llu bytes\n", request.method.c_str(),
+                     request.target.c_str(), reply.status, static_cast<unsigned long long>(size));
     }
 }
 
@@ -205,7 +253,10 @@ DemoSite::Reply DemoSite::Answer(const std::string& path, const std::string& hos
             const Book* book = catalogue_.Find(parts[0]);
             const int n = PositiveNumber(parts[1].substr(0, parts[1].size() - 4));
             if (book && n >= 1 && n <= int(book->chapters.size())) {
-                return Reply{200, "audio/mpeg", clips_[(n - 1) % clips_.size()]};
+                const std::shared_ptr<const ClipFrames>& clip = clips_[(n - 1) % clips_.size()];
+                return Reply(length_ == ChapterLength::kClips
+                                 ? ChapterStream::AsIs(clip)
+                                 : ChapterStream::Repeated(clip, book->ChapterSeconds(n)));
             }
         }
         return notFound;

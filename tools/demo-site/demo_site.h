@@ -15,14 +15,17 @@
 //   /ajax/playlist/2/<id>             playlist page from the first chapter
 //   /ajax/playlist/2/<id>/<n>/next    playlist page from chapter n (counted from 1)
 //   /cover/<id>.jpg                   a book's cover
-//   /audio/<id>/<n>.mp3               chapter n's stream
+//   /audio/<id>/<n>.mp3               chapter n's stream (Range requests answered)
 // Query strings are accepted and ignored; anything else is a 404 page.
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue.h"
+#include "chapter_stream.h"
 #include "loopback_server.h"
 
 namespace demo_site {
@@ -32,12 +35,18 @@ using RecordedRequest = support::RecordedRequest;
 
 enum class RequestLog { kStderr, kQuiet };
 
+// How long a chapter's stream lasts: its clip's few seconds, for tests that wait for a
+// chapter to end, or the minutes its book's catalogue line gives, made from the clip's
+// frames repeated (what the demo-site program serves unless told otherwise).
+enum class ChapterLength { kClips, kAsCatalogued };
+
 class DemoSite {
   public:
     // `dataDirectory` holds catalogue.txt, covers/ and clips/; by default the installed
     // data beside the program, else the data folder in the source tree.
     explicit DemoSite(std::string dataDirectory = DefaultDataDirectory(),
-                      RequestLog log = RequestLog::kStderr);
+                      RequestLog log = RequestLog::kStderr,
+                      ChapterLength length = ChapterLength::kClips);
     ~DemoSite();
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
@@ -66,9 +75,16 @@ class DemoSite {
 
   private:
     struct Reply {
+        Reply(int status, std::string contentType, std::string body)
+            : status(status), contentType(std::move(contentType)), body(std::move(body)) {}
+        // A chapter's audio, made as it is sent.
+        explicit Reply(ChapterStream stream)
+            : contentType("audio/mpeg"), stream(std::move(stream)) {}
+
         int status = 200;
         std::string contentType;
         std::string body;
+        std::optional<ChapterStream> stream;
     };
     void Serve(const httplib::Request& request, httplib::Response& response);
     Reply Answer(const std::string& path, const std::string& host) const;
@@ -76,9 +92,10 @@ class DemoSite {
 
     std::string dataDirectory_;
     RequestLog log_;
+    ChapterLength length_;
     Catalogue catalogue_;
     std::map<std::string, std::string> covers_;  // book id -> JPEG bytes
-    std::vector<std::string> clips_;             // MP3 bytes
+    std::vector<std::shared_ptr<const ClipFrames>> clips_;
     support::LoopbackServer server_;
     std::string error_;
 };

@@ -1,5 +1,7 @@
-// The demo catalogue: demo-site [--port N] [--data FOLDER]. Serves the catalogue on
-// 127.0.0.1 until it is stopped, logging every request to stderr.
+// The demo catalogue: demo-site [--port N] [--data FOLDER] [--short-chapters]. Serves
+// the catalogue on 127.0.0.1 until it is stopped, logging every request to stderr.
+// Chapters last as long as the catalogue says (minutes); --short-chapters serves the
+// clips as they are (seconds), for trying what happens at a chapter's end.
 
 #include <unistd.h>
 
@@ -17,7 +19,7 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 int Usage() {
-    std::fprintf(stderr, "usage: demo-site [--port N] [--data FOLDER]\n");
+    std::fprintf(stderr, "usage: demo-site [--port N] [--data FOLDER] [--short-chapters]\n");
     return 2;
 }
 
@@ -26,8 +28,13 @@ int Usage() {
 int main(int argc, char** argv) {
     int port = demo_site::kDefaultPort;
     std::string data = demo_site::DemoSite::DefaultDataDirectory();
+    demo_site::ChapterLength length = demo_site::ChapterLength::kAsCatalogued;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option == "--short-chapters") {
+            length = demo_site::ChapterLength::kClips;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (option == "--port") {
             char* end = nullptr;
@@ -41,7 +48,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    demo_site::DemoSite site(data);
+    demo_site::DemoSite site(data, demo_site::RequestLog::kStderr, length);
     if (!site.Start(port)) {
         std::fprintf(stderr, "demo-site: %s\n", site.Error().c_str());
         return 1;
