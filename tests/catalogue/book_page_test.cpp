@@ -1,0 +1,79 @@
+// Opening a book: what the book page's cover does to the chapter list.
+
+#include <QTreeWidget>
+#include <optional>
+
+#include "catalogue/book_page.h"
+#include "catalogue/chapter_choice.h"
+#include "catalogue_fixture.h"
+#include "media/mci_player.h"
+#include "player/player_state.h"
+#include "raw_http_server.h"
+
+namespace {
+
+std::string Utf8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+using BookPageTest = CatalogueTest;
+
+// A cover answered with a Content-Length of 4 GB, a short body and then silence: the
+// cover comes beside the chapter list, never before it, so the book's chapters are
+// listed, cached and play while the cover is still coming; once its transfer ends the
+// cover is stored as it came.
+TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
+    std::optional<RawHttpServer> covers;
+    covers.emplace([](const std::string&) {
+        return RawHttpServer::Answer{
+            "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 4294967296\r\n\r\n"
+            "\xFF\xD8\xFF\xE0short",
+            true};
+    });
+    site->ServePage("/book/90020",
+                    Utf8(u8"<div class=\"d-cover d-book-cover\"><img src=\"") +
+                        covers->Url("/cover/90020.jpg") +
+                        Utf8(u8"\" alt=\"书\"></div>\n<li><span class=\"weaken\">章节：</span>3"
+                             u8"</li><li>\n"));
+    std::string playlist;
+    for (int n = 1; n <= 3; ++n)
+        playlist += "<input type=\"hidden\" value=\"http://h/" + std::to_string(n) +
+                    ".mp3\" name=\"source\" />\n<input type=\"hidden\" value=\"c" +
+                    std::to_string(n) + "\" name=\"player-r-name\"/>\n";
+    site->ServePage("/ajax/playlist/2/90020", playlist);
+    site->ServePage("/ajax/playlist/2/90020/4/next", "");
+    fs::WriteWholeFile(CachePath(kSearchCache), "90020|书|作者|播音");
+    fs::WriteWholeFile(CachePath(kCoverCache), "another book's cover");
+    // A player that only answers, so choosing a chapter plays nothing.
+    player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
+    LoadSearchWindow(nullptr);
+    const QPointer<SearchWindow> window = searchWindow;
+    window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
+    window->bookList->topLevelItem(0)->setSelected(true);
+
+    OpenSelectedBook();
+    // The list is complete and cached, and the cover has not finished.
+    EXPECT_TRUE(CoverFetchPending());
+    ASSERT_EQ(RowCount(window->chapterListView), 3);
+    EXPECT_EQ(chapterList.Count(), 3);
+    EXPECT_EQ(ReadCache(ChapterListCache("90020")), "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
+    EXPECT_EQ(window->StatusText(), "已载入 3 集");
+    EXPECT_EQ(ReadCache(kCoverCache), "");  // no other book's cover meanwhile
+    window->chapterListView->clearSelection();
+    window->chapterListView->topLevelItem(1)->setSelected(true);
+    PlaySelectedChapter();
+    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(ReadSetting("url"), "http://h/2.mp3");
+    EXPECT_TRUE(CoverFetchPending());
+    ASSERT_TRUE(WaitFor([&] { return covers->Heads().size() == 1 && covers->Held() == 1; }));
+    EXPECT_TRUE(CoverFetchPending());
+    EXPECT_TRUE(covers->Heads()[0].starts_with("GET /cover/90020.jpg HTTP/1.1\r\n"));
+    EXPECT_NE(covers->Heads()[0].find("Referer: " + siteBase + "/book/90020\r\n"), std::string::npos);
+
+    // The server goes: the transfer ends, and what came is stored.
+    covers.reset();
+    ASSERT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
+    EXPECT_EQ(ReadCache(kCoverCache), "\xFF\xD8\xFF\xE0short");
+}
+
+}  // namespace
