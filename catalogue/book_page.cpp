@@ -46,10 +46,15 @@ constexpr int kCoverTries = 2;
 
 void FetchCover(std::string address, std::string referer, unsigned asked, int triesLeft);
 
-// On the user-interface thread: the cover, stored as it came, empty included, and shown.
+// On the user-interface thread: the cover, stored as it came, empty included, and shown,
+// while its book is still the open one ("albumid").
 void TakeCover(const std::string& address, const std::string& referer, unsigned asked,
-               int triesLeft, const std::string& cover, const web::RequestFailure& failure) {
-    if (asked != coversAsked || ProgramEnding()) return;
+               int triesLeft, const std::string& book, const std::string& cover,
+               const web::RequestFailure& failure) {
+    if (asked != coversAsked || ProgramEnding() || ReadSetting("albumid") != book) {
+        if (asked == coversAsked) coverPending = false;
+        return;
+    }
     if (failure.kind == web::RequestFailure::Kind::Cancelled && triesLeft > 0) {
         FetchCover(address, referer, asked, triesLeft);
         return;
@@ -73,13 +78,14 @@ QObject* CoverReceiver() {
 void FetchCover(std::string address, std::string referer, unsigned asked, int triesLeft) {
     coverPending = true;
     QObject* const receiver = CoverReceiver();
+    const std::string book = ReadSetting("albumid");
     std::thread([=] {
         web::RequestFailure failure;
         std::string cover = FetchBytes(address, referer, web::kCoverDeadline, &failure);
         QMetaObject::invokeMethod(
             receiver,
             [=, cover = std::move(cover)] {
-                TakeCover(address, referer, asked, triesLeft - 1, cover, failure);
+                TakeCover(address, referer, asked, triesLeft - 1, book, cover, failure);
             },
             Qt::QueuedConnection);
     }).detach();

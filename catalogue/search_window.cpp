@@ -156,7 +156,8 @@ BusyStatus::~BusyStatus() {
 void ShowLoadingProgress(SearchWindow& window) {
     std::string text = "正在载入章节 " + std::to_string(window.Chapters().Count());
     if (window.statedChapterCount > 0) text += "/" + std::to_string(window.statedChapterCount);
-    if (window.closeWhenListLoaded) text += "，载入完成后关闭窗口；再按一次即停止，已载入的可播放、不缓存";
+    if (window.closeWhenListLoaded)
+        text += "，载入完成后关闭窗口；再按一次即停止，已载入的可播放、不缓存";
     window.ShowStatus(text);
 }
 

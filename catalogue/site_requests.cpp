@@ -13,7 +13,8 @@ std::string FetchBytes(const std::string& address, const std::string& referer,
 
 std::string FetchPage(const std::string& address, const std::string& referer,
                       web::RequestFailure* failure) {
-    return web::Utf8ToAnsi(WithoutZeroBytes(FetchBytes(address, referer, web::kPageDeadline, failure)));
+    return web::Utf8ToAnsi(
+        WithoutZeroBytes(FetchBytes(address, referer, web::kPageDeadline, failure)));
 }
 
 web::ExecuteOptions PagePatternOptions() {

@@ -8,7 +8,8 @@ namespace {
 
 bool ForbiddenInId(unsigned char byte) {
     constexpr std::string_view kForbidden = "?#/\\\"'*|";
-    return byte <= 0x20 || byte == 0x7F || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
+    return byte <= 0x20 || byte == 0x7F ||
+           kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ void WriteBookPlace(std::string_view bookId, const BookPlace& place) {
     // lost: the chapter title is cut to the room left, and an address too long for the
     // line is left out (the chapter index is what restores the place).
     const std::string id = Escape(bookId);
-    const std::string numbers = std::to_string(place.chapterIndex) + "\t" +
-                                std::to_string(place.positionMs) + "\t";
+    const std::string numbers =
+        std::to_string(place.chapterIndex) + "\t" + std::to_string(place.positionMs) + "\t";
     const std::string settings = std::to_string(place.speedPercent) + "\t" +
                                  std::to_string(place.introMs) + "\t" +
                                  std::to_string(place.outroMs);

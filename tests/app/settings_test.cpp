@@ -8,8 +8,8 @@
 
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
-#include "state/stored_text.h"
 #include "state/process_objects.h"
+#include "state/stored_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -109,7 +109,8 @@ TEST_F(SettingsTest, HugeValuesFromTheSiteCannotMakeTheFileUnreadable) {
     EXPECT_EQ(readAfterRestart("voice"), "250");
     const std::string album = readAfterRestart("album");
     EXPECT_EQ(album, CutAtCharBoundary(huge, kMaxStoredTextBytes));
-    EXPECT_TRUE(album.ends_with("三") || album.ends_with("体") || album.ends_with("x")) << album.size();
+    EXPECT_TRUE(album.ends_with("三") || album.ends_with("体") || album.ends_with("x"))
+        << album.size();
     EXPECT_EQ(ReadSetting("episode"), album);
 }
 

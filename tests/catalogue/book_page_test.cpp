@@ -1,9 +1,10 @@
 // Opening a book: what the book page's cover does to the chapter list.
 
+#include "catalogue/book_page.h"
+
 #include <QTreeWidget>
 #include <optional>
 
-#include "catalogue/book_page.h"
 #include "catalogue/chapter_choice.h"
 #include "catalogue_fixture.h"
 #include "media/mci_player.h"
@@ -56,7 +57,8 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     EXPECT_TRUE(CoverFetchPending());
     ASSERT_EQ(RowCount(window->chapterListView), 3);
     EXPECT_EQ(chapterList.Count(), 3);
-    EXPECT_EQ(ReadCache(ChapterListCache("90020")), "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
+    EXPECT_EQ(ReadCache(ChapterListCache("90020")),
+              "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
     EXPECT_EQ(window->StatusText(), "已载入 3 集");
     EXPECT_EQ(ReadCache(kCoverCache), "");  // no other book's cover meanwhile
     window->chapterListView->clearSelection();
@@ -68,7 +70,8 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     ASSERT_TRUE(WaitFor([&] { return covers->Heads().size() == 1 && covers->Held() == 1; }));
     EXPECT_TRUE(CoverFetchPending());
     EXPECT_TRUE(covers->Heads()[0].starts_with("GET /cover/90020.jpg HTTP/1.1\r\n"));
-    EXPECT_NE(covers->Heads()[0].find("Referer: " + siteBase + "/book/90020\r\n"), std::string::npos);
+    EXPECT_NE(covers->Heads()[0].find("Referer: " + siteBase + "/book/90020\r\n"),
+              std::string::npos);
 
     // The server goes: the transfer ends, and what came is stored.
     covers.reset();

@@ -10,8 +10,8 @@
 #include "catalogue_fixture.h"
 #include "platform/text/ansi_text.h"
 #include "raw_http_server.h"
-#include "state/stored_text.h"
 #include "state/program_exit.h"
+#include "state/stored_text.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ TEST_F(ChapterPagesTest, A503WithManyHeadersIsNoEndOfTheList) {
     siteBase = busy.Url("");
     LoadChapterPages("10001", 120);
     ASSERT_EQ(busy.Heads().size(), 1u);
-    EXPECT_TRUE(busy.Heads()[0].starts_with("GET /ajax/playlist/2/10001/46/next?_=")) << busy.Heads()[0];
+    EXPECT_TRUE(busy.Heads()[0].starts_with("GET /ajax/playlist/2/10001/46/next?_="))
+        << busy.Heads()[0];
     EXPECT_FALSE(chapterListLoading);
     EXPECT_EQ(searchWindow->StatusText(), "无法连接 " + busy.Host() + ": HTTP 503");
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
@@ -289,7 +290,8 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
         LoadChapterPages("90007");
         presser.stop();
         ASSERT_EQ(presses, 2);
-        EXPECT_TRUE(statusAfterFirst.find("载入完成后关闭窗口；再按一次即停止") != std::string::npos)
+        EXPECT_TRUE(statusAfterFirst.find("载入完成后关闭窗口；再按一次即停止") !=
+                    std::string::npos)
             << statusAfterFirst;
         EXPECT_TRUE(searchWindow.isNull());
         EXPECT_FALSE(chapterListLoading);

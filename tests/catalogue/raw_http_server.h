@@ -106,8 +106,8 @@ class RawHttpServer {
         }
         const Answer reply = answer(head);
         for (std::size_t sent = 0; sent < reply.bytes.size();) {
-            const ssize_t wrote = ::send(socket, reply.bytes.data() + sent,
-                                         reply.bytes.size() - sent, MSG_NOSIGNAL);
+            const ssize_t wrote =
+                ::send(socket, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
             if (wrote <= 0) break;
             sent += static_cast<std::size_t>(wrote);
         }

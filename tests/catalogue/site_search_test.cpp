@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "catalogue_fixture.h"
 #include "catalogue/search_cache.h"
+#include "catalogue_fixture.h"
 #include "loopback_server.h"
 #include "state/stored_text.h"
 

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t cutAt = input.size() / 3;
     const std::string cut = CutAtCharBoundary(input, cutAt);
-    FUZZ_CHECK(cut.size() <= cutAt && input.starts_with(cut), "a cut text is a start within its bound");
+    FUZZ_CHECK(cut.size() <= cutAt && input.starts_with(cut),
+               "a cut text is a start within its bound");
     FUZZ_CHECK(text::NextCharBoundary(input, cut.size()) == cut.size(),
                "a cut text ends at a character boundary");
 

@@ -42,9 +42,10 @@ void ResultPage(const std::string& page) {
     for (int match = 1; match <= matcher.MatchCount(); ++match) {
         const std::string id = matcher.GroupText(match, 1);
         if (!IsListableBookId(id)) continue;
-        FUZZ_CHECK(std::none_of(id.begin(), id.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '?'; }),
-                   "a listed id holds no control character nor \"?\"");
+        FUZZ_CHECK(
+            std::none_of(id.begin(), id.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '?'; }),
+            "a listed id holds no control character nor \"?\"");
         CacheRecord cells;
         for (int group = 1; group <= matcher.GroupCount(); ++group) {
             cells.push_back(BoundStoredText(matcher.GroupText(match, group)));
