@@ -7,7 +7,7 @@
 namespace {
 
 bool ForbiddenInId(unsigned char byte) {
-    constexpr std::string_view kForbidden = "?#/\\\"'*|";
+    constexpr std::string_view kForbidden = "?#*|";
     return byte <= 0x20 || byte == 0x7F ||
            kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
 }
@@ -16,8 +16,7 @@ bool ForbiddenInId(unsigned char byte) {
 
 bool IsListableBookId(std::string_view id) {
     if (id.empty() || id.size() > kMaxBookIdBytes) return false;
-    if (text::FindAnsi(id, "..") != std::string_view::npos) return false;
-    // By characters: a double-byte character's trail byte may look like "\\" or "|".
+    // By characters: a double-byte character's trail byte may look like "|".
     for (std::size_t pos = 0; pos < id.size(); pos += text::CharLength(id, pos)) {
         if (text::CharLength(id, pos) == 1 && ForbiddenInId(static_cast<unsigned char>(id[pos])))
             return false;

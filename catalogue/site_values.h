@@ -14,9 +14,10 @@ inline constexpr std::size_t kMaxBookIdBytes = 200;
 
 // Whether a result row's book id can be listed: not empty, at most kMaxBookIdBytes,
 // and without control characters, spaces, "?" (what the decoder writes for what it
-// cannot hold, and the start of a query), "#", "/", "\\", "..", quotes or the cache
-// separators, any of which would make the book's address or its cache file another
-// one. A row with any other id is dropped; the rows after it are listed.
+// cannot hold, and the start of a query), "#" or the cache separators "*" and "|", any
+// of which would make the book's address or its cached row another one. A row with
+// any other id is dropped; the rows after it are listed. (An id that could leave
+// caches/lists is listed but never cached: IsSafeAlbumId.)
 bool IsListableBookId(std::string_view id);
 
 // A page body with every zero byte replaced by U+FFFD: the decoder ends the text at a

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "catalogue/search_cache.h"
+#include "catalogue/site_values.h"
 #include "catalogue_fixture.h"
 #include "loopback_server.h"
 #include "state/stored_text.h"
@@ -223,6 +224,32 @@ TEST_F(SiteSearchTest, HostileRowsAreDroppedAndTheRowsAfterThemListed) {
     EXPECT_EQ(rows[4], (std::vector<std::string>{"9", "last", "b", "c"}));
     std::vector<CacheRecord> cached = ParseSearchRecords(ReadCache(kSearchCache));
     EXPECT_EQ(Table(cached.begin(), cached.end()), rows);
+}
+
+// Which book ids a result row may carry into the list. "亅" ends in the byte of "|".
+TEST(BookIds, ListableIds) {
+    const struct {
+        std::string id;
+        bool listed;
+    } cases[] = {
+        {"10001", true},
+        {"三体", true},
+        {"亅", true},
+        {"../../x", true},  // listed, never a cache file's name (IsSafeAlbumId)
+        {std::string(kMaxBookIdBytes, '1'), true},
+        {std::string(kMaxBookIdBytes + 1, '1'), false},
+        {"", false},
+        {"a b", false},
+        {"a\tb", false},
+        {"a\r\nb", false},
+        {std::string("a\0b", 3), false},
+        {"a\x7f", false},
+        {"a?b=1", false},
+        {"a#b", false},
+        {"a*b", false},
+        {"a|b", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsListableBookId(c.id), c.listed) << c.id;
 }
 
 // A keyword with spaces, slashes and other reserved bytes is sent percent-encoded.
