@@ -159,14 +159,15 @@ void OpenSelectedBook() {
 
     // The check mark is on this book's row.
     WriteSetting("searchid", std::to_string(row));
-    window->MarkBook(albumId);
+    // The window may have closed while the book page came; the book opens all the same.
+    if (SearchWindowStillOpen(window)) window->MarkBook(albumId);
     // The same book again keeps its list and chapter; only missing chapters are
     // fetched.
     if (!sameBook) {
         // The cached chapters: all of them become chapterList, even when the window
         // closes while they are listed.
         SupersedeChapterLoading();
-        window->ClearChapters();
+        if (SearchWindowStillOpen(window)) window->ClearChapters();
         ChapterList cached;
         const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
         if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());

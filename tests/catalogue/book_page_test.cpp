@@ -2,7 +2,10 @@
 
 #include "catalogue/book_page.h"
 
+#include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <thread>
 #include <optional>
 
 #include "catalogue/chapter_choice.h"
@@ -77,6 +80,40 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     covers.reset();
     ASSERT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
     EXPECT_EQ(ReadCache(kCoverCache), "\xFF\xD8\xFF\xE0short");
+}
+
+// The search window closed while the book page is on its way: the book still opens in
+// the player (its cached chapters become the playback sequence), and nothing of the
+// closed window is used.
+TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
+    RawHttpServer slow([](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string page = "<html>no cover, no count</html>";
+        return RawHttpServer::Answer{"HTTP/1.1 200 OK\r\nContent-Length: " +
+                                     std::to_string(page.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + page};
+    });
+    WriteSetting("site", slow.Host());  // the search window reads it when made
+    fs::WriteWholeFile(CachePath(kSearchCache), "90030|书|作者|播音");
+    fs::WriteWholeFile(CachePath(ChapterListCache("90030")), "c1|http://h/1.mp3*c2|http://h/2.mp3");
+    LoadSearchWindow(nullptr);
+    searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
+    searchWindow->bookList->topLevelItem(0)->setSelected(true);
+    bool closed = false;
+    QTimer::singleShot(100, [&] {
+        CloseSearchWindow();
+        // As the event loop would, while the page is still on its way.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closed = true;
+    });
+    OpenSelectedBook();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(searchWindow.isNull());
+    EXPECT_EQ(ReadSetting("albumid"), "90030");
+    EXPECT_EQ(ReadSetting("album"), "书");
+    EXPECT_EQ(chapterList, (ChapterList{{"c1", "http://h/1.mp3"}, {"c2", "http://h/2.mp3"}}));
+    EXPECT_EQ(ReadSetting("url"), "http://h/1.mp3");
+    EXPECT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
 }
 
 }  // namespace
