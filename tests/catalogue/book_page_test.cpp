@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include "catalogue/chapter_choice.h"
 #include "catalogue_fixture.h"
@@ -89,9 +89,9 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     RawHttpServer slow([](const std::string&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string page = "<html>no cover, no count</html>";
-        return RawHttpServer::Answer{"HTTP/1.1 200 OK\r\nContent-Length: " +
-                                     std::to_string(page.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + page};
+        return RawHttpServer::Answer{
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
+            "\r\nConnection: close\r\n\r\n" + page};
     });
     WriteSetting("site", slow.Host());  // the search window reads it when made
     fs::WriteWholeFile(CachePath(kSearchCache), "90030|书|作者|播音");
