@@ -11,6 +11,7 @@
 #include "catalogue/chapter_choice.h"
 #include "catalogue_fixture.h"
 #include "media/mci_player.h"
+#include "platform/net/internet.h"
 #include "player/player_state.h"
 #include "raw_http_server.h"
 
@@ -27,6 +28,18 @@ using BookPageTest = CatalogueTest;
 // listed, cached and play while the cover is still coming; once its transfer ends the
 // cover is stored as it came.
 TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
+    // Only the cover's own deadline, and the server's going, may end its transfer while
+    // the list loads on a slow machine: no idle or low-speed limit comes first.
+    struct PatientLimits {
+        net::Limits saved = net::CurrentLimits();
+        PatientLimits() {
+            net::Limits patient = saved;
+            patient.receiveTimeout = patient.lowSpeedWindow = std::chrono::minutes(5);
+            patient.totalDeadline = std::chrono::minutes(5);
+            net::SetLimits(patient);
+        }
+        ~PatientLimits() { net::SetLimits(saved); }
+    } limits;
     std::optional<RawHttpServer> covers;
     covers.emplace([](const std::string&) {
         return RawHttpServer::Answer{
