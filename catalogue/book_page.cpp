@@ -1,8 +1,11 @@
 #include "catalogue/book_page.h"
 
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QObject>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
@@ -33,7 +36,70 @@ std::string CoverAddress(const std::string& page) {
                                       text::LetterCase::Ignore));
 }
 
+// Counts the covers asked for: only the answer to the last one is taken, so a cover
+// that comes after another book was opened is not shown with it. User-interface thread.
+unsigned coversAsked = 0;
+bool coverPending = false;
+// A cover request ended by a cancel (a close that stops a chapter list ends every
+// request under way) is asked again, this many times in all.
+constexpr int kCoverTries = 2;
+
+void FetchCover(std::string address, std::string referer, unsigned asked, int triesLeft);
+
+// On the user-interface thread: the cover, stored as it came, empty included, and shown,
+// while its book is still the open one ("albumid").
+void TakeCover(const std::string& address, const std::string& referer, unsigned asked,
+               int triesLeft, const std::string& book, const std::string& cover,
+               const web::RequestFailure& failure) {
+    if (asked != coversAsked || ProgramEnding() || ReadSetting("albumid") != book) {
+        if (asked == coversAsked) coverPending = false;
+        return;
+    }
+    if (failure.kind == web::RequestFailure::Kind::Cancelled && triesLeft > 0) {
+        FetchCover(address, referer, asked, triesLeft);
+        return;
+    }
+    coverPending = false;
+    if (failure.kind == web::RequestFailure::Kind::Cancelled) return;
+    fs::WriteWholeFile(CachePath(kCoverCache), cover);
+    ShowBook({.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
+}
+
+// Where a cover's answer is handed to the user-interface thread; made there once and
+// never destroyed, since a request may end after any window has gone.
+QObject* CoverReceiver() {
+    static QObject* const receiver = new QObject;
+    return receiver;
+}
+
+// The request runs on a thread of its own, so that the user-interface thread's own
+// waits (the chapter list's pages) never wait for it, nor it for them; its answer
+// comes back as a queued call.
+void FetchCover(std::string address, std::string referer, unsigned asked, int triesLeft) {
+    coverPending = true;
+    QObject* const receiver = CoverReceiver();
+    const std::string book = ReadSetting("albumid");
+    std::thread([=] {
+        web::RequestFailure failure;
+        std::string cover = FetchBytes(address, referer, web::kCoverDeadline, &failure);
+        QMetaObject::invokeMethod(
+            receiver,
+            [=, cover = std::move(cover)] {
+                TakeCover(address, referer, asked, triesLeft - 1, book, cover, failure);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
 }  // namespace
+
+void FetchCoverBeside(const std::string& address, const std::string& referer) {
+    FetchCover(address, referer, ++coversAsked, kCoverTries);
+}
+
+bool CoverFetchPending() {
+    return coverPending;
+}
 
 void OpenSelectedBook() {
     const QPointer<SearchWindow> window = searchWindow;
@@ -81,23 +147,27 @@ void OpenSelectedBook() {
     ShowBook({.publication =
                   finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
               .title = title});
-    // The cover, stored as it comes, empty included.
-    const std::string cover = FetchBytes(CoverAddress(page), bookAddress, web::kCoverDeadline);
-    if (ProgramEnding()) return;
-    fs::WriteWholeFile(CachePath(kCoverCache), cover);
+    // The cover comes beside the chapter list, never before it: one that is slow or
+    // never ends must not hold the book's chapters. Until it comes the player shows the
+    // default cover, and the cache holds none, so that a start meanwhile shows no other
+    // book's cover.
+    if (!sameBook) {
+        fs::WriteWholeFile(CachePath(kCoverCache), "");
+        ShowBook({.cover = ShownBook::Cover{std::nullopt}});
+    }
+    FetchCoverBeside(CoverAddress(page), bookAddress);
 
     // The check mark is on this book's row.
     WriteSetting("searchid", std::to_string(row));
-    window->MarkBook(albumId);
+    // The window may have closed while the book page came; the book opens all the same.
+    if (SearchWindowStillOpen(window)) window->MarkBook(albumId);
     // The same book again keeps its list and chapter; only missing chapters are
     // fetched.
     if (!sameBook) {
-        // The cover as the cache file now holds it.
-        ShowBook({.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
         // The cached chapters: all of them become chapterList, even when the window
         // closes while they are listed.
         SupersedeChapterLoading();
-        window->ClearChapters();
+        if (SearchWindowStillOpen(window)) window->ClearChapters();
         ChapterList cached;
         const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
         if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());

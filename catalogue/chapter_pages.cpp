@@ -13,6 +13,7 @@
 #include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
+#include "state/stored_text.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
@@ -136,7 +137,9 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
                     CatalogueStreamAddress("http://" + sources.GroupText(match, group));
                 if (!address) continue;
                 window->AddChapter(
-                    {web::DecodeChapterName(names.GroupText(match, group)), *address}, fill);
+                    {BoundStoredText(web::DecodeChapterName(names.GroupText(match, group))),
+                     *address},
+                    fill);
             }
         }
     }
@@ -170,11 +173,16 @@ void WriteChapterListCache(const std::string& albumId) {
     const QPointer<SearchWindow> window = searchWindow;
     if (!window) return;
     // Read back from the cache text rather than copied, so that the playback sequence
-    // holds what the next start reads from the file.
-    const std::string text = window->Chapters().CacheText();
-    chapterList = ChapterList::FromCacheText(text);
+    // holds what the next start reads from the file. A list too long for the cache's
+    // read bound even with its names cut is kept for playing but not cached.
+    const std::optional<std::string> text = window->Chapters().CacheTextWithin();
+    if (!text) {
+        AdoptListedChapters();
+        return;
+    }
+    chapterList = ChapterList::FromCacheText(*text);
     if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
-        fs::WriteWholeFile(*file, text);
+        fs::WriteWholeFile(*file, *text);
 }
 
 void AdoptListedChapters() {

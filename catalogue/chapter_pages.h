@@ -39,7 +39,8 @@ void SupersedeChapterLoading();
 std::string PlaylistTimestamp(bool secondsOnly = false);
 
 // Stores the chapters the search window lists and makes them chapterList. A book id
-// that cannot name a file is not cached.
+// that cannot name a file is not cached. The stored list always reads back: names are
+// cut as ChapterList::CacheTextWithin cuts them, and chapterList holds them so.
 void WriteChapterListCache(const std::string& albumId);
 
 // Makes the chapters the search window lists chapterList without caching them: a

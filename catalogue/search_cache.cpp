@@ -14,11 +14,21 @@ std::vector<CacheRecord> ParseSearchRecords(std::string_view text) {
 
 std::string SearchCacheText(std::vector<CacheRecord> rows) {
     if (rows.size() > kMaxSearchRows) rows.resize(kMaxSearchRows);
-    for (CacheRecord& row : rows) {
-        for (std::string& field : row) {
+    std::uint64_t bytes = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::uint64_t rowBytes = r > 0 ? kRecordSeparator.size() : 0;
+        for (std::size_t f = 0; f < rows[r].size(); ++f) {
+            std::string& field = rows[r][f];
             for (std::string_view separator : {kRecordSeparator, kFieldSeparator})
                 field = text::ReplaceAllAnsi(field, separator, "-");
+            rowBytes += field.size() + (f > 0 ? kFieldSeparator.size() : 0);
         }
+        // The rows that would take the file past its read bound are left out.
+        if (bytes + rowBytes > kMaxSearchCacheBytes) {
+            rows.resize(r);
+            break;
+        }
+        bytes += rowBytes;
     }
     return JoinCacheRecords(rows);
 }

@@ -29,5 +29,6 @@ std::vector<CacheRecord> ParseSearchRecords(std::string_view text);
 // The search cache text of the rows. A "*" or "|" inside a field becomes "-", as the
 // name decoder does, so that every row reads back as one row of four fields and the
 // remembered row number ("searchid") still names the same book. Rows beyond
-// kMaxSearchRows are left out.
+// kMaxSearchRows, and those that would make the text longer than
+// kMaxSearchCacheBytes, are left out: what is written is read back.
 std::string SearchCacheText(std::vector<CacheRecord> rows);

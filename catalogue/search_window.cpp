@@ -29,6 +29,7 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "ui_search_window.h"
+#include "web/web_request.h"
 
 QPointer<SearchWindow> searchWindow;
 
@@ -157,7 +158,8 @@ BusyStatus::~BusyStatus() {
 void ShowLoadingProgress(SearchWindow& window) {
     std::string text = "正在载入章节 " + std::to_string(window.Chapters().Count());
     if (window.statedChapterCount > 0) text += "/" + std::to_string(window.statedChapterCount);
-    if (window.closeWhenListLoaded) text += "，载入完成后关闭窗口";
+    if (window.closeWhenListLoaded)
+        text += "，载入完成后关闭窗口；再按一次即停止，已载入的可播放、不缓存";
     window.ShowStatus(text);
 }
 
@@ -335,11 +337,18 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
 void SearchWindow::closeEvent(QCloseEvent* event) {
     // The close button and the caption's close box: while a chapter list loads, the
     // loading still fills this window's list, and the window closes when it ends.
-    if (chapterListLoading) {
+    if (chapterListLoading && !closeWhenListLoaded) {
         event->ignore();
         closeWhenListLoaded = true;
         ShowLoadingProgress(*this);
         return;
+    }
+    if (chapterListLoading) {
+        // Pressed again: the loading stops now, with the page under way. The chapters
+        // listed so far play; a list cut short is not cached as the book's whole list.
+        AdoptListedChapters();
+        SupersedeChapterLoading();
+        web::CancelRequests();
     }
     event->accept();
     if (searchWindow == this) searchWindow = nullptr;

@@ -67,7 +67,8 @@ class SearchWindow : public QWidget {
     // The busy cursor over the window while a request or a list fill runs; calls nest.
     void SetBusy(bool busy);
     // "关闭" or the caption's close box pressed while a chapter list loads: the window
-    // closes once the loading ends.
+    // closes once the loading ends. Pressed again meanwhile, it stops the loading and
+    // closes at once; the chapters listed become chapterList and nothing is cached.
     bool closeWhenListLoaded = false;
     // The chapter count the open book's page states; 0 when it states none.
     int statedChapterCount = 0;
@@ -139,7 +140,7 @@ class BusyStatus {
 };
 
 // Says "正在载入章节 45/120" (without "/120" when the page stated no count), noting a
-// close that waits for the end.
+// close that waits for the end and what a second press does.
 void ShowLoadingProgress(SearchWindow& window);
 
 // The search window while it exists; null before it is made and once it is closed.
@@ -163,7 +164,8 @@ void CreateSearchWindow();
 void SaveSearchState();
 
 // The close button: destroys the window; while a chapter list loads, the window closes
-// when the loading ends, and the status line says so.
+// when the loading ends, and the status line says so; a second press stops the loading
+// and closes the window at once.
 void CloseSearchWindow();
 
 // Adds a row per chapter to the window's chapter list in batches, letting waiting

@@ -1,5 +1,6 @@
 #include "catalogue/site_requests.h"
 
+#include "catalogue/site_values.h"
 #include "web/text_codecs.h"
 #include "web/web_request.h"
 
@@ -12,7 +13,8 @@ std::string FetchBytes(const std::string& address, const std::string& referer,
 
 std::string FetchPage(const std::string& address, const std::string& referer,
                       web::RequestFailure* failure) {
-    return web::Utf8ToAnsi(FetchBytes(address, referer, web::kPageDeadline, failure));
+    return web::Utf8ToAnsi(
+        WithoutZeroBytes(FetchBytes(address, referer, web::kPageDeadline, failure)));
 }
 
 web::ExecuteOptions PagePatternOptions() {

@@ -15,7 +15,8 @@ std::string FetchBytes(const std::string& address, const std::string& referer,
                        std::chrono::milliseconds deadline = web::kPageDeadline,
                        web::RequestFailure* failure = nullptr);
 
-// The body as a page: the site's UTF-8 turned into code page 936 text.
+// The body as a page: the site's UTF-8 turned into code page 936 text, a zero byte
+// taken as a character the code page cannot hold rather than the page's end.
 std::string FetchPage(const std::string& address, const std::string& referer,
                       web::RequestFailure* failure = nullptr);
 

@@ -11,7 +11,9 @@
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
+#include "catalogue/site_values.h"
 #include "state/settings.h"
+#include "state/stored_text.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
@@ -57,9 +59,11 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
     RowFill rows(window->bookList);
     for (int match = 1; match <= matches; ++match) {
         if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
+        // A row whose id could not be asked for again is dropped; the rows after it stay.
+        if (!IsListableBookId(matcher.GroupText(match, 1))) continue;
         std::vector<std::string> cells = BookRowCells(matcher, match);
         for (std::string& cell : cells)
-            cell = text::ReplaceAllAnsi(cell, kUnrepresentable, kMiddleDot);
+            cell = BoundStoredText(text::ReplaceAllAnsi(cell, kUnrepresentable, kMiddleDot));
         rows.Add(cells);
     }
     rows.Flush();

@@ -28,6 +28,20 @@ std::string Escape(std::string_view bytes) {
     return out;
 }
 
+// The escaped form of the longest start of `bytes` whose escaped form fits `budget`
+// bytes, cut between characters.
+std::string EscapeWithin(std::string_view bytes, std::size_t budget) {
+    std::string out;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = text::CharLength(bytes, pos);
+        const std::string piece = Escape(bytes.substr(pos, length));
+        if (out.size() + piece.size() > budget) break;
+        out += piece;
+        pos += length;
+    }
+    return out;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -99,10 +113,24 @@ std::optional<BookPlace> ReadBookPlace(std::string_view bookId) {
 
 void WriteBookPlace(std::string_view bookId, const BookPlace& place) {
     if (bookId.empty()) return;
-    std::string file = Escape(bookId) + "\t" + std::to_string(place.chapterIndex) + "\t" +
-                       std::to_string(place.positionMs) + "\t" + Escape(place.chapterTitle) + "\t" +
-                       Escape(place.address) + "\t" + std::to_string(place.speedPercent) + "\t" +
-                       std::to_string(place.introMs) + "\t" + std::to_string(place.outroMs) + "\n";
+    // The line must fit kMaxBookPlaceLine, or it would be skipped when read and the place
+    // lost: the chapter title is cut to the room left, and an address too long for the
+    // line is left out (the chapter index is what restores the place).
+    const std::string id = Escape(bookId);
+    const std::string numbers =
+        std::to_string(place.chapterIndex) + "\t" + std::to_string(place.positionMs) + "\t";
+    const std::string settings = std::to_string(place.speedPercent) + "\t" +
+                                 std::to_string(place.introMs) + "\t" +
+                                 std::to_string(place.outroMs);
+    constexpr std::size_t kFieldTabs = 2;  // after the title and after the address
+    const std::size_t fixed = id.size() + 1 + numbers.size() + kFieldTabs + settings.size();
+    // An id this long could never be found again.
+    if (fixed > kMaxBookPlaceLine) return;
+    std::string address = Escape(place.address);
+    if (fixed + address.size() > kMaxBookPlaceLine) address.clear();
+    const std::string title =
+        EscapeWithin(place.chapterTitle, kMaxBookPlaceLine - fixed - address.size());
+    std::string file = id + "\t" + numbers + title + "\t" + address + "\t" + settings + "\n";
     std::size_t kept = 1;
     for (const Line& line : ReadLines()) {
         if (line.id == bookId) continue;

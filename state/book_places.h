@@ -39,5 +39,7 @@ struct BookPlace {
 std::optional<BookPlace> ReadBookPlace(std::string_view bookId);
 
 // Keeps `place` for `bookId` as the most recent book, dropping the oldest beyond
-// kMaxBooksKept. An empty id is not kept.
+// kMaxBooksKept. An empty id is not kept. The line always fits kMaxBookPlaceLine, so
+// that the place reads back: a chapter title too long for it is cut, an address too
+// long is left out, and an id too long for any line is not kept.
 void WriteBookPlace(std::string_view bookId, const BookPlace& place);

@@ -6,6 +6,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "state/cache_records.h"
+#include "state/stored_text.h"
 
 ChapterEntry ParseChapterEntry(std::string_view entry) {
     const std::size_t first = text::FindAnsi(entry, kFieldSeparator);
@@ -49,6 +50,7 @@ std::optional<std::string> CatalogueStreamAddress(std::string_view address) {
         }
         pos += length;
     }
+    if (encoded.size() > kMaxStreamAddressBytes) return std::nullopt;
     return encoded;
 }
 
@@ -99,6 +101,38 @@ std::string ChapterList::CacheText() const {
     std::vector<CacheRecord> records;
     records.reserve(entries.size());
     for (const ChapterEntry& entry : entries) records.push_back({entry.name, entry.address});
+    return JoinCacheRecords(records);
+}
+
+std::optional<std::string> ChapterList::CacheTextWithin(std::uint64_t maxBytes) const {
+    // Separators and addresses stay as they are; the names share what is left.
+    std::uint64_t fixed = entries.empty() ? 0 : entries.size() - 1;
+    std::uint64_t names = 0;
+    std::size_t longest = 0;
+    for (const ChapterEntry& entry : entries) {
+        fixed += kFieldSeparator.size() + entry.address.size();
+        names += entry.name.size();
+        longest = std::max(longest, entry.name.size());
+    }
+    if (fixed + names <= maxBytes) return CacheText();
+    if (fixed > maxBytes) return std::nullopt;
+    // The largest length every name may keep so that the names fit the room left.
+    const std::uint64_t room = maxBytes - fixed;
+    std::size_t low = 0;
+    std::size_t high = longest;
+    while (low < high) {
+        const std::size_t cap = low + (high - low + 1) / 2;
+        std::uint64_t total = 0;
+        for (const ChapterEntry& entry : entries) total += std::min(entry.name.size(), cap);
+        if (total <= room)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    std::vector<CacheRecord> records;
+    records.reserve(entries.size());
+    for (const ChapterEntry& entry : entries)
+        records.push_back({CutAtCharBoundary(entry.name, low), entry.address});
     return JoinCacheRecords(records);
 }
 

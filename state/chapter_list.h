@@ -6,6 +6,7 @@
 // `chapterList` (state/process_objects.h) is the playback sequence's list; the search
 // window keeps one for the rows it lists.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -26,10 +27,15 @@ struct ChapterEntry {
 // name and an empty address.
 ChapterEntry ParseChapterEntry(std::string_view entry);
 
+// Longest stream address a chapter from the site may have, encoded: far above any
+// real one, and small enough that the settings and the place kept for a book hold it.
+inline constexpr std::size_t kMaxStreamAddressBytes = 2048;
+
 // A stream address from the catalogue as the chapter list may hold it: an http or
 // https address with "|", "*", quotes and control characters percent-encoded, so that
 // it can neither split the cache text nor end a quoted media command. Nothing for any
-// other address: a chapter from the site must never name a local file.
+// other address, a chapter from the site must never name a local file, nor for one
+// longer than kMaxStreamAddressBytes once encoded.
 std::optional<std::string> CatalogueStreamAddress(std::string_view address);
 
 // Whether a chapter's address may be opened: http or https, holding none of the
@@ -60,6 +66,11 @@ class ChapterList {
         std::string_view path, std::uint64_t maxBytes = kMaxChapterListCacheBytes);
     // The cache text of the entries; the empty text when there are none.
     std::string CacheText() const;
+    // The cache text cut to what FromCacheFile reads back: when the whole text is
+    // longer than `maxBytes`, the longest names are shortened alike (at character
+    // boundaries) until it fits. Nothing when even the addresses alone would not fit.
+    std::optional<std::string> CacheTextWithin(
+        std::uint64_t maxBytes = kMaxChapterListCacheBytes) const;
 
     std::int32_t Count() const;
     bool Empty() const;

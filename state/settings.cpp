@@ -9,6 +9,7 @@
 #include "platform/text/ansi_text.h"
 #include "state/process_objects.h"
 #include "state/storage.h"
+#include "state/stored_text.h"
 
 std::string ChapterListCache(std::string_view albumId) {
     return "/caches/lists/" + std::string(albumId) + ".txt";
@@ -76,6 +77,7 @@ void SetSettingsNoticeHandler(std::function<void(std::string_view notice)> handl
 void WriteSetting(std::string_view key, std::string_view value) {
     std::string oneLine(value);
     std::erase_if(oneLine, [](char c) { return c == '\r' || c == '\n'; });
+    oneLine = BoundStoredText(oneLine);
     const profile::WriteBehindProfile::PutOutcome outcome =
         SettingsFile().Put(SettingsPath(), kSettingsSection, key, oneLine);
     if (outcome == profile::WriteBehindProfile::PutOutcome::ReadOnly && !readOnlyNoticeGiven &&

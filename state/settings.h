@@ -46,7 +46,10 @@ std::string ReadSetting(std::string_view key);
 int ReadSettingNumber(std::string_view key);
 
 // Writes `value` under `key`. CR and LF are removed first: a title from the site can
-// hold them, and written as they stand they would start a line of their own. The value
+// hold them, and written as they stand they would start a line of their own. A value
+// longer than kMaxStoredTextBytes is cut there (at a character boundary): the keys the
+// program writes then stay far below profile::kMaxProfileFileBytes together, so no
+// title the site sends can make config.ini unreadable at the next start. The value
 // is kept in memory, where the next read sees it at once, and the file is rewritten
 // behind it, within profile::kWriteBehindDelay (a knob drag writes at every step): the
 // file is always the old one or the new one. FlushSettings has it written at once.

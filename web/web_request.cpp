@@ -128,14 +128,24 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
     // 10. The raw response headers.
     std::string rawHeaders(kHeaderBufferSize, ' ');
     std::uint32_t size = kHeaderBufferSize;
-    net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, rawHeaders.data(), &size);
+    const bool headersFit = net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
+                                                rawHeaders.data(), &size);
     rawHeaders.resize(rawHeaders.find('\0') == std::string::npos ? rawHeaders.size()
                                                                  : rawHeaders.find('\0'));
     rawHeaders = NormaliseSetCookie(rawHeaders);
 
     if (args.failure) {
         *args.failure = {.kind = KindOf(net::InternetRequestError(request.get()))};
-        const int status = StatusOf(rawHeaders);
+        // A block too long for the buffer still has its status line: a 503 sent with
+        // many cookies is a failed request all the same, not a short page.
+        std::string statusBlock = rawHeaders;
+        if (!headersFit && size > kHeaderBufferSize) {
+            statusBlock.assign(size, '\0');
+            if (!net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
+                                     statusBlock.data(), &size))
+                statusBlock.clear();
+        }
+        const int status = StatusOf(statusBlock);
         if (!*args.failure && status >= 400)
             *args.failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
     }

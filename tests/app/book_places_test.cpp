@@ -74,6 +74,48 @@ TEST_F(BookPlacesTest, HostileIdsRoundTripAndStayInTheFile) {
     EXPECT_FALSE(ReadBookPlace(""));
 }
 
+// Whatever the site names its chapters, the place kept for a book reads back: a line
+// never passes kMaxBookPlaceLine, the title is cut to the room left and an address too
+// long for the line is left out. Only an id too long for any line is not kept.
+TEST_F(BookPlacesTest, LongTitlesAndAddressesStillReadBack) {
+    std::string chinese;
+    while (chinese.size() < 9 * 1024) chinese += "第三集";
+    const std::string controls(4096, '\x01');  // each written as three bytes
+    const std::string address = "http://a/" + std::string(2000, 'x');
+    const struct {
+        const char* name;
+        std::string title;
+        std::string address;
+        bool addressKept;
+    } cases[] = {
+        {"9 KB title", chinese, "http://a/3.mp3", true},
+        {"control characters", controls, address, true},
+        {"huge address", "第三集", "http://a/" + std::string(9000, '%'), false},
+    };
+    for (const auto& c : cases) {
+        WriteBookPlace("other", Place(1, 10));
+        WriteBookPlace("10001", {.chapterIndex = 3,
+                                 .positionMs = 61000,
+                                 .chapterTitle = c.title,
+                                 .address = c.address,
+                                 .speedPercent = 120});
+        // Another book opened, and this one again.
+        WriteBookPlace("other", Place(2, 20));
+        const std::optional<BookPlace> back = ReadBookPlace("10001");
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->chapterIndex, 3) << c.name;
+        EXPECT_EQ(back->positionMs, 61000) << c.name;
+        EXPECT_EQ(back->speedPercent, 120) << c.name;
+        EXPECT_FALSE(back->chapterTitle.empty()) << c.name;
+        EXPECT_TRUE(c.title.starts_with(back->chapterTitle)) << c.name;
+        EXPECT_EQ(back->address, c.addressKept ? c.address : "") << c.name;
+        EXPECT_EQ(ReadBookPlace("other")->chapterIndex, 2) << c.name;
+    }
+    WriteBookPlace(std::string(kMaxBookPlaceLine, 'i'), Place(4, 40));
+    EXPECT_FALSE(ReadBookPlace(std::string(kMaxBookPlaceLine, 'i')));
+    EXPECT_EQ(ReadBookPlace("10001")->chapterIndex, 3);
+}
+
 // 600 books: the 500 most recent stay, the oldest go; writing a kept book again makes it
 // the most recent.
 TEST_F(BookPlacesTest, KeepsTheMostRecentBooks) {

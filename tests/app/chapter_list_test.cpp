@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs/files.h"
+#include "state/stored_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -63,6 +64,14 @@ TEST(ChapterList, CatalogueStreamAddresses) {
         {"ftp://a/1.mp3", nullptr},
         {"", nullptr},
     };
+    // Longer than any real address once encoded: dropped, so that the settings and the
+    // place of the book always hold it whole.
+    const std::string tooLong = "http://a/" + std::string(kMaxStreamAddressBytes, 'x');
+    const std::string encodedTooLong = "http://a/" + std::string(kMaxStreamAddressBytes / 3, '|');
+    EXPECT_FALSE(CatalogueStreamAddress(tooLong));
+    EXPECT_FALSE(CatalogueStreamAddress(encodedTooLong));
+    const std::string longest = "http://a/" + std::string(kMaxStreamAddressBytes - 9, 'x');
+    EXPECT_EQ(CatalogueStreamAddress(longest), longest);
     for (const auto& c : cases) {
         const std::optional<std::string> kept = CatalogueStreamAddress(c.address);
         if (!c.kept) {
@@ -103,6 +112,56 @@ TEST(ChapterList, CacheFileWithinLimits) {
     EXPECT_EQ(first.At(2)->name, "第3集");
     // Only separators, far more entries than the limit.
     EXPECT_EQ(ChapterList::FromCacheText(std::string(100000, '*'), 5).Count(), 5);
+}
+
+// Texts from the site are cut at a character boundary, never inside a double-byte
+// character nor after a lead byte standing alone, which would pair with the byte that
+// follows in the file ("|" among them).
+TEST(StoredText, CutAtCharBoundary) {
+    const struct {
+        std::string text;
+        std::size_t maxBytes;
+        std::string cut;
+    } cases[] = {
+        {"三体", 4, "三体"},
+        {"三体", 3, "三"},
+        {"三体", 1, ""},
+        {"ab三", 3, "ab"},
+        {"ab三", 4, "ab三"},
+        {std::string("a\x81 b", 4), 2, "a"},  // a lone lead byte is not left at the end
+        {std::string("a\x81 b", 4), 3, std::string("a\x81 ", 3)},
+        {"亅墊x", 4, "亅墊"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutAtCharBoundary(c.text, c.maxBytes), c.cut) << c.text;
+    const std::string huge(300 * 1024, 'x');
+    EXPECT_EQ(BoundStoredText(huge).size(), kMaxStoredTextBytes);
+}
+
+// The cache text a list is stored as always fits the bound the next start reads it
+// with: the longest names are cut alike until it does, addresses stay whole, and a
+// list whose addresses alone pass the bound is not stored at all.
+TEST(ChapterList, CacheTextWithinTheReadBound) {
+    ChapterList list;
+    for (int n = 1; n <= 100; ++n)
+        list.Append({std::string(n == 7 ? 10 : 100 * 1024, n % 2 ? 'a' : 'b') + "三",
+                     "http://h/" + std::to_string(n) + ".mp3"});
+    const std::uint64_t bound = 64 * 1024;
+    const std::optional<std::string> text = list.CacheTextWithin(bound);
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->size(), bound);
+    EXPECT_GT(text->size(), bound - 200);  // the room is used, not thrown away
+    const ChapterList back = ChapterList::FromCacheText(*text);
+    ASSERT_EQ(back.Count(), 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(back.At(i)->address, list.At(i)->address) << i;
+        EXPECT_TRUE(list.At(i)->name.starts_with(back.At(i)->name)) << i;
+    }
+    EXPECT_EQ(back.At(6)->name, list.At(6)->name);  // a short name stays whole
+    // Fits as it is: unchanged.
+    const ChapterList small{{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}};
+    EXPECT_EQ(small.CacheTextWithin(), small.CacheText());
+    EXPECT_FALSE(small.CacheTextWithin(20));
 }
 
 }  // namespace

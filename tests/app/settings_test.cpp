@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/fs/files.h"
+#include "platform/profile/private_profile.h"
 #include "state/process_objects.h"
+#include "state/stored_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -84,6 +86,32 @@ TEST_F(SettingsTest, LineBreaksInAValueCannotInjectAKey) {
     FinishSettingsFlush();
     EXPECT_EQ(fs::ReadWholeFile(SettingsPath()),
               "[config]\r\nalbumid=42\r\nalbum=三体albumid=../../etc\r\n");
+}
+
+// Titles of 300 KB from a hostile site, in every key that takes what the site sends:
+// config.ini stays within the bound it is read with, so at the next start (a fresh read
+// of the file) every setting is still there, the site's host among them; the values
+// are cut at a character boundary.
+TEST_F(SettingsTest, HugeValuesFromTheSiteCannotMakeTheFileUnreadable) {
+    WriteSetting("site", "127.0.0.1:9000");
+    WriteSetting("voice", "250");
+    std::string huge;
+    while (huge.size() < 300 * 1024) huge += "三体x";
+    for (const char* key : {"album", "albumid", "episode", "url", "key"}) WriteSetting(key, huge);
+    FinishSettingsFlush();
+    const std::optional<std::uint64_t> size = fs::FileSize(SettingsPath());
+    ASSERT_TRUE(size);
+    EXPECT_LE(*size, profile::kMaxProfileFileBytes);
+    const auto readAfterRestart = [&](const char* key) {
+        return profile::GetPrivateProfileString(kSettingsSection, key, "<missing>", SettingsPath());
+    };
+    EXPECT_EQ(readAfterRestart("site"), "127.0.0.1:9000");
+    EXPECT_EQ(readAfterRestart("voice"), "250");
+    const std::string album = readAfterRestart("album");
+    EXPECT_EQ(album, CutAtCharBoundary(huge, kMaxStoredTextBytes));
+    EXPECT_TRUE(album.ends_with("三") || album.ends_with("体") || album.ends_with("x"))
+        << album.size();
+    EXPECT_EQ(ReadSetting("episode"), album);
 }
 
 TEST_F(SettingsTest, CachePathsAreBesideTheProgram) {

@@ -1,5 +1,7 @@
 // Loading a book's chapter list from the site's paged playlist, and caching it.
 
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <ctime>
@@ -7,7 +9,9 @@
 
 #include "catalogue_fixture.h"
 #include "platform/text/ansi_text.h"
+#include "raw_http_server.h"
 #include "state/program_exit.h"
+#include "state/stored_text.h"
 
 namespace {
 
@@ -83,6 +87,51 @@ TEST_F(ChapterPagesTest, AFailedPageIsNoEndOfTheList) {
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
     EXPECT_EQ(chapterList.Count(), 45);
     EXPECT_EQ(RowCount(searchWindow->chapterListView), 45);
+}
+
+// A 503 sent with some 6 KB of headers (thirty cookies and a Retry-After) and a short
+// body is a failed page as a plain 503 is: never the end of the list.
+TEST_F(ChapterPagesTest, A503WithManyHeadersIsNoEndOfTheList) {
+    RawHttpServer busy([](const std::string&) {
+        std::string answer = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 120\r\n";
+        for (int n = 0; n < 30; ++n)
+            answer += "Set-Cookie: session" + std::to_string(n) + "=" + std::string(160, 'c') +
+                      "; Path=/; HttpOnly\r\n";
+        answer += "Content-Type: text/html\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbusy";
+        return RawHttpServer::Answer{answer};
+    });
+    AddChapters(45);
+    siteBase = busy.Url("");
+    LoadChapterPages("10001", 120);
+    ASSERT_EQ(busy.Heads().size(), 1u);
+    EXPECT_TRUE(busy.Heads()[0].starts_with("GET /ajax/playlist/2/10001/46/next?_="))
+        << busy.Heads()[0];
+    EXPECT_FALSE(chapterListLoading);
+    EXPECT_EQ(searchWindow->StatusText(), "无法连接 " + busy.Host() + ": HTTP 503");
+    EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
+    EXPECT_EQ(chapterList.Count(), 45);
+}
+
+// A hundred chapters named 100 KB each: the names are cut where they are taken, so the
+// list cached is read back at the next start, all of it.
+TEST_F(ChapterPagesTest, HugeNamesStillReadBackAfterARestart) {
+    std::string page;
+    for (int n = 1; n <= 100; ++n)
+        page += "<input type=\"hidden\" value=\"http://h/" + std::to_string(n) +
+                ".mp3\" name=\"source\" />\n<input type=\"hidden\" value=\"" + std::to_string(n) +
+                std::string(100 * 1024, 'x') + "\" name=\"player-r-name\"/>\n";
+    site->ServePage("/ajax/playlist/2/90010", page);
+    site->ServePage("/ajax/playlist/2/90010/101/next", "");
+    LoadChapterPages("90010");
+    ASSERT_EQ(searchWindow->Chapters().Count(), 100);
+    EXPECT_EQ(searchWindow->Chapters().At(0)->name.size(), kMaxStoredTextBytes);
+    // The next start.
+    chapterList.Clear();
+    WriteSetting("albumid", "90010");
+    ReadChapterListCache();
+    ASSERT_EQ(chapterList.Count(), 100);
+    EXPECT_EQ(*chapterList.At(99), *searchWindow->Chapters().At(99));
+    EXPECT_TRUE(chapterList.At(99)->name.starts_with("100xxx"));
 }
 
 // With chapters already listed, the first address asks from the next position.
@@ -201,6 +250,56 @@ TEST_F(ChapterPagesTest, EndlessPlaylistStops) {
         EXPECT_EQ(chapterList.Count(), c.rows) << label;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)) != "<missing>", c.cached) << label;
         EXPECT_FALSE(chapterListLoading);
+    }
+}
+
+// A second press on "关闭" (or Escape) while a playlist that never ends loads stops the
+// loading at once and closes the window: the chapters listed so far become the playback
+// sequence, nothing is cached, and no further page is asked. The first press's status
+// says so.
+TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
+    ServeEndlessPlaylist(*site, "90007", 300);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "关闭");
+        site->ClearRequests();
+        if (!searchWindow) LoadSearchWindow(nullptr);
+        const QPointer<SearchWindow> window = searchWindow;
+        std::string statusAfterFirst;
+        std::size_t pagesAtSecond = 0;
+        ChapterList listedAtSecond;
+        int presses = 0;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (!window) return;
+            const int rows = RowCount(window->chapterListView);
+            if (presses == 0 && rows >= 4) {
+                ++presses;
+                window->closeButton->click();
+                statusAfterFirst = window->StatusText();
+            } else if (presses == 1 && rows >= 10) {
+                ++presses;
+                pagesAtSecond = PlaylistTargets().size();
+                listedAtSecond = window->Chapters();
+                if (escape)
+                    QTest::keyClick(window.data(), Qt::Key_Escape);
+                else
+                    window->closeButton->click();
+            }
+        });
+        presser.start(1);
+        LoadChapterPages("90007");
+        presser.stop();
+        ASSERT_EQ(presses, 2);
+        EXPECT_TRUE(statusAfterFirst.find("载入完成后关闭窗口；再按一次即停止") !=
+                    std::string::npos)
+            << statusAfterFirst;
+        EXPECT_TRUE(searchWindow.isNull());
+        EXPECT_FALSE(chapterListLoading);
+        // The page under way when the press came may still reach the server.
+        EXPECT_LE(PlaylistTargets().size(), pagesAtSecond + 1);
+        EXPECT_EQ(chapterList, listedAtSecond);
+        EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("90007"))));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

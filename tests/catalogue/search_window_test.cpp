@@ -211,14 +211,16 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
     }
 }
 
+// The caption's close box is "关闭" too: while a chapter list loads, a first press waits
+// for its end (a second one stops it: chapter_pages_test).
 TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
     LoadSearchWindow(nullptr);
     chapterListLoading = true;
-    searchWindow->closeButton->click();
     searchWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(searchWindow.isNull());
     EXPECT_TRUE(searchWindow->isVisible());
+    EXPECT_TRUE(searchWindow->closeWhenListLoaded);
 
     chapterListLoading = false;
     QPointer<SearchWindow> closed = searchWindow;

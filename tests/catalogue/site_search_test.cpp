@@ -8,8 +8,11 @@
 #include <chrono>
 #include <thread>
 
+#include "catalogue/search_cache.h"
+#include "catalogue/site_values.h"
 #include "catalogue_fixture.h"
 #include "loopback_server.h"
+#include "state/stored_text.h"
 
 namespace {
 
@@ -214,6 +217,66 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
         delete searchWindow.data();
         ReadSiteBase();
     }
+}
+
+// A result page from a hostile site. A row whose id holds a zero byte, CR LF or "?"
+// is dropped and every row after it is still listed; a title of 300 KB is cut (at a
+// character boundary) before it is listed and stored, and the cache reads back as the
+// rows listed.
+TEST_F(SiteSearchTest, HostileRowsAreDroppedAndTheRowsAfterThemListed) {
+    const auto row = [](const std::string& id, const std::string& alt) {
+        return "<a href=\"/book/" + id + "\" target=\"_blank\"><img src=\"x.jpg\" alt=\"" + alt +
+               "\" />\n";
+    };
+    std::string hugeTitle;
+    while (hugeTitle.size() < 450 * 1024) hugeTitle += Utf8(u8"长");  // 300 KB once decoded
+    const std::string page = row("1", "a-b-c") + row(std::string("2\0x", 3), "nul-b-c") +
+                             row("3", "after nul-b-c") + row("4\r\n5", "crlf-b-c") +
+                             row("6", "after crlf-b-c") + row("7?x=1", "query-b-c") +
+                             row("8", hugeTitle + Utf8(u8"-作者-播音")) + row("9", "last-b-c");
+    site->ServePage("/search/book/hostile", page);
+    SearchWindow& window = Open("hostile");
+    window.searchButton->click();
+    const Table rows = Rows(window.bookList, 4);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "b", "c"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"3", "after nul", "b", "c"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"6", "after crlf", "b", "c"}));
+    EXPECT_EQ(rows[3][0], "8");
+    EXPECT_EQ(rows[3][1].size(), kMaxStoredTextBytes);
+    std::string gbkTitle;
+    while (gbkTitle.size() < kMaxStoredTextBytes) gbkTitle += "长";
+    EXPECT_EQ(rows[3][1], gbkTitle);
+    EXPECT_EQ(rows[3][2], "作者");
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"9", "last", "b", "c"}));
+    std::vector<CacheRecord> cached = ParseSearchRecords(ReadCache(kSearchCache));
+    EXPECT_EQ(Table(cached.begin(), cached.end()), rows);
+}
+
+// Which book ids a result row may carry into the list. "亅" ends in the byte of "|".
+TEST(BookIds, ListableIds) {
+    const struct {
+        std::string id;
+        bool listed;
+    } cases[] = {
+        {"10001", true},
+        {"三体", true},
+        {"亅", true},
+        {"../../x", true},  // listed, never a cache file's name (IsSafeAlbumId)
+        {std::string(kMaxBookIdBytes, '1'), true},
+        {std::string(kMaxBookIdBytes + 1, '1'), false},
+        {"", false},
+        {"a b", false},
+        {"a\tb", false},
+        {"a\r\nb", false},
+        {std::string("a\0b", 3), false},
+        {"a\x7f", false},
+        {"a?b=1", false},
+        {"a#b", false},
+        {"a*b", false},
+        {"a|b", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsListableBookId(c.id), c.listed) << c.id;
 }
 
 // A keyword with spaces, slashes and other reserved bytes is sent percent-encoded.

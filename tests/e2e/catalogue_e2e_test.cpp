@@ -188,7 +188,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(triedWhileLoading);
         EXPECT_TRUE(stayedOpen);
         EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
-        EXPECT_TRUE(statusWhileLoading.ends_with("/120，载入完成后关闭窗口")) << statusWhileLoading;
+        EXPECT_NE(statusWhileLoading.find("/120，载入完成后关闭窗口"), std::string::npos)
+            << statusWhileLoading;
         EXPECT_TRUE(WaitFor([] { return searchWindow.isNull(); }));
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
         window = &OpenSearchWindow();
@@ -201,6 +202,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
         EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
         EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
+        // The cover comes beside the chapter list, perhaps after it.
+        ASSERT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
         coverBytes = Cache(kCoverCache);
         EXPECT_GT(coverBytes.size(), 100u);
         EXPECT_EQ(skin.GetElementImageBytes(coverElement),

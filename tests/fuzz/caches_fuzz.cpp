@@ -1,8 +1,11 @@
 // The cache files a user may edit: the chapter list (caches/lists/<albumid>.txt) and
 // the search results (caches/search.txt), read from any bytes. Properties: reading a
 // text, writing it and reading again gives the same entries; entries made of whole
-// characters without separators come back from the cache form as they were.
+// characters without separators come back from the cache form as they were; a list
+// written within a read bound fits it and keeps every entry; a text cut for storing is
+// a start of the text, within its bound, ending at a character boundary.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/text/ansi_text.h"
 #include "state/cache_records.h"
 #include "state/chapter_list.h"
+#include "state/stored_text.h"
 
 namespace {
 
@@ -39,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ChapterList::FromCacheText(read.CacheText()).Count() >= read.Count(),
                "no chapter is lost when a read list is written again");
     for (const ChapterEntry& entry : read) OneLineTitle(entry.name);
+
+    // A read bound from the input's own size, so that long names must be cut to fit.
+    const std::uint64_t bound = input.size() / 2 + (input.empty() ? 0 : std::uint8_t(input[0]));
+    if (const std::optional<std::string> within = read.CacheTextWithin(bound)) {
+        FUZZ_CHECK(within->size() <= bound, "the list written fits its read bound");
+        FUZZ_CHECK(ChapterList::FromCacheText(*within).Count() >= read.Count(),
+                   "no chapter is lost when names are cut to fit");
+    }
+    const std::size_t cutAt = input.size() / 3;
+    const std::string cut = CutAtCharBoundary(input, cutAt);
+    FUZZ_CHECK(cut.size() <= cutAt && input.starts_with(cut),
+               "a cut text is a start within its bound");
+    FUZZ_CHECK(text::NextCharBoundary(input, cut.size()) == cut.size(),
+               "a cut text ends at a character boundary");
 
     const std::vector<CacheRecord> rows = ParseSearchRecords(input);
     for (const CacheRecord& row : rows)

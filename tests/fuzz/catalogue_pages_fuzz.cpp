@@ -5,19 +5,23 @@
 // the same calls in the same order on the page text rather than the client's functions.
 // Properties: a decoded chapter name comes back unchanged from the chapter list's
 // cache form; a book row whose fields hold no separator comes back from the search
-// cache's form.
+// cache's form; a listed book id holds no control character nor "?", and no listed
+// field or name passes the bound of what is stored.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_cache.h"
 #include "catalogue/site_requests.h"
+#include "catalogue/site_values.h"
 #include "fuzz_target.h"
 #include "platform/text/ansi_text.h"
 #include "state/cache_records.h"
 #include "state/chapter_list.h"
+#include "state/stored_text.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
 #include "web/text_helpers.h"
@@ -36,9 +40,17 @@ void ResultPage(const std::string& page) {
     matcher.Execute(kBookPattern, page, PagePatternOptions());
     std::vector<CacheRecord> rows;
     for (int match = 1; match <= matcher.MatchCount(); ++match) {
+        const std::string id = matcher.GroupText(match, 1);
+        if (!IsListableBookId(id)) continue;
+        FUZZ_CHECK(
+            std::none_of(id.begin(), id.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '?'; }),
+            "a listed id holds no control character nor \"?\"");
         CacheRecord cells;
-        for (int group = 1; group <= matcher.GroupCount(); ++group)
-            cells.push_back(matcher.GroupText(match, group));
+        for (int group = 1; group <= matcher.GroupCount(); ++group) {
+            cells.push_back(BoundStoredText(matcher.GroupText(match, group)));
+            FUZZ_CHECK(cells.back().size() <= kMaxStoredTextBytes, "a listed field is bounded");
+        }
         if (cells.size() == kSearchFieldCount &&
             std::none_of(cells.begin(), cells.end(),
                          [](const std::string& f) { return HoldsSeparator(f); }))
@@ -69,8 +81,11 @@ void PlaylistPage(const std::string& page) {
     ChapterList list;
     for (int match = 1; match <= count; ++match) {
         for (int group = 1; group <= sources.GroupCount(); ++group)
-            list.Append({web::DecodeChapterName(names.GroupText(match, group)),
+            list.Append({BoundStoredText(web::DecodeChapterName(names.GroupText(match, group))),
                          "http://" + sources.GroupText(match, group)});
+    }
+    if (const std::optional<std::string> within = list.CacheTextWithin()) {
+        FUZZ_CHECK(within->size() <= kMaxChapterListCacheBytes, "the cached list fits its bound");
     }
     // The record count depends on the addresses too; a name never moves.
     const ChapterList back = ChapterList::FromCacheText(list.CacheText());
@@ -84,7 +99,9 @@ void PlaylistPage(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string page = web::Utf8ToAnsi(fuzz::AsText(data, size).substr(0, kMaxPage));
+    const std::string_view body = fuzz::AsText(data, size).substr(0, kMaxPage);
+    // As FetchPage reads a body: a zero byte is a character the code page cannot hold.
+    const std::string page = web::Utf8ToAnsi(WithoutZeroBytes(body));
     ResultPage(page);
     BookPage(page);
     PlaylistPage(page);

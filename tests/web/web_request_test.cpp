@@ -495,6 +495,46 @@ TEST(WebRequest, BodyCap) {
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 ")) << headers;
 }
 
+// A status of 400 or more fails the request whatever the length of its header block: a
+// 503 with some 6 KB of headers (thirty cookies, a Retry-After) is as failed as a plain
+// one, though its block is too long for the raw headers' buffer.
+TEST(WebRequest, FailedStatusWithAnyHeaderBlock) {
+    LoopbackServer server;
+    server.http.Get("/busy", [](const httplib::Request& request, httplib::Response& response) {
+        response.status = 503;
+        response.set_header("Retry-After", "120");
+        if (request.has_param("cookies")) {
+            for (int n = 0; n < 30; ++n)
+                response.set_header("Set-Cookie", "session" + std::to_string(n) + "=" +
+                                                      std::string(160, 'c') + "; Path=/");
+        }
+        response.set_content("busy", "text/plain");
+    });
+    server.ServePage("/fine", "fine");
+    server.Start();
+    const struct {
+        const char* path;
+        web::RequestFailure::Kind kind;
+        int status;
+        bool headersFit;
+    } cases[] = {
+        {"/fine", web::RequestFailure::Kind::None, 0, true},
+        {"/busy", web::RequestFailure::Kind::HttpStatus, 503, true},
+        {"/busy?cookies=1", web::RequestFailure::Kind::HttpStatus, 503, false},
+    };
+    for (const auto& c : cases) {
+        web::RequestFailure failure;
+        std::string headers;
+        const std::string body =
+            web::WebRequest(server.Url(c.path), {.receivedHeaders = &headers, .failure = &failure});
+        EXPECT_EQ(failure.kind, c.kind) << c.path;
+        EXPECT_EQ(failure.httpStatus, c.status) << c.path;
+        EXPECT_EQ(body, c.status ? "busy" : "fine") << c.path;
+        // A block longer than the buffer leaves it as it was.
+        EXPECT_EQ(headers == std::string(5000, ' '), !c.headersFit) << c.path;
+    }
+}
+
 // A request that cannot be opened writes none of the caller's variables.
 TEST(WebRequest, FailureToOpenLeavesOutParametersAlone) {
     std::string headers = "Referer: r";
