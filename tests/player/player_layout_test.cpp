@@ -39,7 +39,8 @@ TEST_F(PlayerLayoutTest, FirstStartShowsThePlaceholders) {
     EXPECT_EQ(win::GetWindowText(Handle()), "暂无，请点击搜索！ / 暂无，请点击播放！");
     EXPECT_EQ(skin.GetElementX(volumeKnob), 283);
     EXPECT_EQ(volumeLevel, 600);
-    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
+    // No book: the placeholder cover carries no badge.
+    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
     EXPECT_EQ(skin.GetElementVisible(finishedBadge), 0);
     EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
     EXPECT_TRUE(chapterList.Empty());
@@ -106,6 +107,7 @@ TEST_F(PlayerLayoutTest, BadgeFollowsThePublicationState) {
     } cases[] = {{"0", 1}, {"1", 0}, {nullptr, 0}, {"00", 0}};
     for (const auto& c : cases) {
         RemoveSettings();
+        Setting("albumid", "77");
         if (c.serialize) Setting("serialize", c.serialize);
         Open();
         const char* label = c.serialize ? c.serialize : "missing";
@@ -190,6 +192,23 @@ TEST_F(PlayerLayoutTest, LongTitlesScrollLeftAfterTheOpening) {
     // The placeholder chapter title is narrower than its clip.
     EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
     EXPECT_NE(skin.GetElementHeading(chapterTitleElement), -90);
+}
+
+// Another book's titles start at their home place, whatever the scroll of the last
+// ones had reached: no first glyph is cut off.
+TEST_F(PlayerLayoutTest, ANewBooksTitlesStartUnscrolled) {
+    Setting("album", "一二三四五六七八九十一二三四五六七八九十");
+    Setting("episode", "一二三四五六七八九十一二三四五六七八九十");
+    Open();
+    ASSERT_TRUE(WaitFor([] {
+        return skin.GetElementX(albumTitleElement) < 150 &&
+               skin.GetElementX(chapterTitleElement) < 150;
+    }));
+    ShowBook({.title = "短书名", .firstChapter = ChapterEntry{"第1集", "http://h/1.mp3"}});
+    EXPECT_EQ(skin.GetElementX(albumTitleElement), 157);
+    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
+    EXPECT_EQ(skin.GetElementText(albumTitleElement), "短书名");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第1集");
 }
 
 // Twelve Chinese characters are 24 bytes: each pass goes 24 x 10 - 225 = 15 pixels.
