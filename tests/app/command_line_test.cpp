@@ -18,7 +18,7 @@ struct Answer {
     QString output;
 };
 
-Answer Run(const QStringList& arguments) {
+Answer RunProgramWith(const QStringList& arguments) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
@@ -36,7 +36,7 @@ Answer Run(const QStringList& arguments) {
 
 TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
     for (const char* option : {"--help", "-h"}) {
-        const Answer help = Run({option});
+        const Answer help = RunProgramWith({option});
         ASSERT_TRUE(help.finished) << option;
         EXPECT_EQ(help.status, 0) << option;
         // The options, where the settings and caches live, and the setting "site".
@@ -45,7 +45,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
                                  "$XDG_CACHE_HOME/velmorandis/", "progress.txt", "site=127.0.0.1:"})
             EXPECT_TRUE(help.output.contains(QString::fromUtf8(part))) << option << ": " << part;
     }
-    const Answer version = Run({"--version"});
+    const Answer version = RunProgramWith({"--version"});
     ASSERT_TRUE(version.finished);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.toStdString(), VersionText());

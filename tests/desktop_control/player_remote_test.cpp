@@ -220,7 +220,7 @@ TEST_F(PlayerRemoteTest, TheEndOfTheBookIsStoppedInBoth) {
     StartChapter();
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
     EXPECT_EQ(Status(), "Playing");
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s));
+    ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_GT(client->Get(kPlayer, "Position").toLongLong(), 3'500'000);
     EXPECT_EQ(client->Metadata().value("xesam:title").toString(), Utf8(u8"第3集"));

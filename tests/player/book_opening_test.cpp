@@ -13,11 +13,11 @@
 #include "catalogue/site_search.h"
 #include "chapter_server.h"
 #include "loopback_server.h"
+#include "platform/fs/files.h"
 #include "platform/mci/mci.h"
 #include "player/player_input.h"
-#include "state/book_places.h"
-#include "platform/fs/files.h"
 #include "player_fixture.h"
+#include "state/book_places.h"
 
 namespace {
 
@@ -121,8 +121,10 @@ class AnotherBookTest : public PlayerWindowTest {
         // has two.
         for (const char* count : {"2", "3"}) {
             site.ServePage(std::string("/book/B") + count,
-                           std::string("<ul><li><span class=\"weaken\">章节：</span>") + count +
-                               "</li><li></ul>");
+                           // The site's pages are UTF-8.
+                           std::string(reinterpret_cast<const char*>(
+                               u8"<ul><li><span class=\"weaken\">章节：</span>")) +
+                               count + "</li><li></ul>");
         }
         std::string playlist;
         for (int n = 1; n <= 2; ++n)
@@ -132,7 +134,6 @@ class AnotherBookTest : public PlayerWindowTest {
         site.ServePage("/ajax/playlist/2/B2", playlist);
         site.ServePage("/ajax/playlist/2/B2/3/next", "");
         ASSERT_TRUE(site.Start());
-        Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
     }
     void TearDown() override {
         delete searchWindow.data();
@@ -141,6 +142,7 @@ class AnotherBookTest : public PlayerWindowTest {
 
     // Book A open at its first chapter, a paced 16 s stream.
     void OpenBookA() {
+        Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
         Setting("albumid", "A");
         Setting("album", "书A");
         Setting("url", audio.Url("/long11.mp3"));
@@ -180,10 +182,10 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
                                   (c.bSaved ? ", B saved" : ", B never opened");
         const std::string bId = c.bSaved ? "B3" : "B2";
         if (c.bSaved) {
-            ASSERT_TRUE(fs::WriteWholeFile(
-                CachePath(ChapterListCache(bId)),
-                "B1|" + audio.Url("/whole21.mp3") + "*B2|" + audio.Url("/whole22.mp3") +
-                    "*B3|" + audio.Url("/b3.mp3")));
+            ASSERT_TRUE(fs::WriteWholeFile(CachePath(ChapterListCache(bId)),
+                                           "B1|" + audio.Url("/whole21.mp3") + "*B2|" +
+                                               audio.Url("/whole22.mp3") + "*B3|" +
+                                               audio.Url("/b3.mp3")));
             WriteBookPlace(bId, {.chapterIndex = 1,
                                  .positionMs = 12000,
                                  .chapterTitle = "B2",
@@ -222,21 +224,16 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
         // Play asks for B's stream: at the saved place (a little before it), or from
         // its start; never A's again.
         Click(playButton);
-        ASSERT_TRUE(WaitFor([&] { return RequestFor(bPath, opened) >= 0; }, 30s)) << label;
-        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }, 30s)) << label;
-        const int first = RequestFor(bPath, opened);
+        ASSERT_TRUE(WaitFor(
+            [] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; }, 30s))
+            << label;
+        ASSERT_GE(RequestFor(bPath, opened), 0) << label;
         if (c.bSaved) {
-            ASSERT_TRUE(WaitFor([&] {
-                const auto requests = audio.Requests();
-                for (std::size_t i = first; i < requests.size(); ++i) {
-                    const std::string range = requests[i].Header("Range");
-                    if (requests[i].path == bPath && range.starts_with("bytes=") &&
-                        std::stoul(range.substr(6)) > audio.longChapter.size() / 2)
-                        return true;
-                }
-                return false;
-            })) << label;
+            // Heard from a few seconds before 12 s.
             EXPECT_GE(player.GetPositionMs(), 8000) << label;
+            EXPECT_LE(player.GetPositionMs(), 12000) << label;
+        } else {
+            EXPECT_LT(player.GetPositionMs(), 2000) << label;
         }
         // B's chapter ends: B's next one follows.
         ASSERT_TRUE(WaitFor([&] { return chapterIndex == bIndex + 1; }, 60s)) << label;
