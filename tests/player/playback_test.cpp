@@ -193,7 +193,7 @@ TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
     EXPECT_EQ(ReadSetting("episode"), "第1集");
     // The title element is made afresh at its home place each time.
     EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
-    EXPECT_EQ(skin.GetElementCount(), 18);
+    EXPECT_EQ(skin.GetElementCount(), 19);
 }
 
 TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {

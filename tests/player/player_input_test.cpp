@@ -229,7 +229,7 @@ TEST_F(PlayerInputTest, TooltipsFollowWhatIsShown) {
     MoveTo(Handle(), CentreX(pauseButton), CentreY(pauseButton));
     ASSERT_TRUE(WaitFor([] { return win::ShownToolTip() == "暂停 (空格)"; }));
     ShowPlayPauseButton(PlayPauseButton::Play);
-    EXPECT_EQ(win::ShownToolTip(), "");
+    EXPECT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
 
     ASSERT_GT(skin.GetElementWidth(albumTitleElement), 160);
     EXPECT_EQ(ButtonToolTip(albumTitleElement), longTitle);
@@ -274,9 +274,9 @@ TEST_F(PlayerInputTest, PassingOverAButtonShowsNoTooltip) {
     ASSERT_TRUE(WaitFor([&] {
         const std::string text = win::ShownToolTip();
         if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
-        return text == "搜索";
+        return text == "搜索 (Ctrl+F)";
     }));
-    EXPECT_EQ(shown, std::vector<std::string>{"搜索"});
+    EXPECT_EQ(shown, std::vector<std::string>{"搜索 (Ctrl+F)"});
 }
 
 }  // namespace

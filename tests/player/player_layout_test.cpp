@@ -68,6 +68,7 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         {albumTitleElement, "", 157, 40, 1, 1},    {chapterTitleElement, "", 157, 60, 1, 1},
         {timeElement, "", 157, 113, 1, 1},         {speakerElement, "音量", 140, 97, 1, 1},
         {progressTrack, "进度", 157, 81, 1, 0},    {progressFill, "", 157, 81, 0, 1},
+        {sleepTimerElement, "", 157, 22, 0, 1},
     };
     for (std::size_t i = 0; i < std::size(elements); ++i) {
         const auto& e = elements[i];
@@ -78,7 +79,7 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         EXPECT_EQ(skin.GetElementVisible(e.id), e.visible) << i;
         EXPECT_EQ(skin.GetElementClickThrough(e.id), e.clickThrough) << i;
     }
-    EXPECT_EQ(skin.GetElementCount(), 18);
+    EXPECT_EQ(skin.GetElementCount(), 19);
     EXPECT_EQ(skin.GetElementImageBytes(playButton), ArtworkBytes("play.png"));
     EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
     EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
