@@ -61,8 +61,9 @@ std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
         // Copies an earlier run left: only the current one is kept.
         sweptEarlierCopies = true;
         std::error_code error;
-        for (std::filesystem::directory_iterator entry(
-                 std::filesystem::path(coverFile).parent_path(), error), end;
+        for (std::filesystem::directory_iterator
+                 entry(std::filesystem::path(coverFile).parent_path(), error),
+             end;
              !error && entry != end; entry.increment(error)) {
             const std::string file = entry->path().filename().string();
             std::error_code ignored;
@@ -76,11 +77,10 @@ std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
     const std::filesystem::path copy = std::filesystem::path(coverFile).parent_path() / name;
     if (copy.string() == lastCopy && std::filesystem::exists(copy)) return lastCopy;
     std::error_code error;
-    std::filesystem::copy_file(coverFile, copy,
-                               std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::copy_file(coverFile, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
     if (error) return coverFile;  // a folder we cannot write to: the shared file still shows
-    if (!lastCopy.empty() && lastCopy != copy.string())
-        std::filesystem::remove(lastCopy, error);
+    if (!lastCopy.empty() && lastCopy != copy.string()) std::filesystem::remove(lastCopy, error);
     lastCopy = copy.string();
     return lastCopy;
 }

@@ -61,7 +61,8 @@ void CancelToolTip() {
 bool StillOver(ElementId id, const win::POINT& cursor) {
     if (id == 0) return false;
     if (id == albumTitleElement)
-        return OverCutOffAlbumTitle(cursor.x - skin.GetWindowLeft(), cursor.y - skin.GetWindowTop());
+        return OverCutOffAlbumTitle(cursor.x - skin.GetWindowLeft(),
+                                    cursor.y - skin.GetWindowTop());
     return skin.hoverId == id && skin.GetElementVisible(id) == 1;
 }
 

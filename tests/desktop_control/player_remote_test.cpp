@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -149,7 +149,9 @@ TEST_F(PlayerRemoteTest, MetadataNamesTheBookTheChapterAndTheCover) {
 // author, when the catalogue names them, are the artists.
 TEST_F(PlayerRemoteTest, EachBooksCoverHasItsOwnAddressAndTheNarratorIsTheArtist) {
     const auto artFile = [&] {
-        return QUrl(client->Metadata().value("mpris:artUrl").toString()).toLocalFile().toStdString();
+        return QUrl(client->Metadata().value("mpris:artUrl").toString())
+            .toLocalFile()
+            .toStdString();
     };
     const std::string first = artFile();
     ASSERT_FALSE(first.empty());
@@ -210,8 +212,8 @@ TEST_F(PlayerRemoteTest, ReconnectingIsAPause) {
     ASSERT_TRUE(WaitFor([] { return timeText == kReconnectingText; }, 30s));
     EXPECT_EQ(Status(), "Paused");
     // Heard again: Playing.
-    EXPECT_TRUE(WaitFor(
-        [&] { return timeText != kReconnectingText && Status() == "Playing"; }, 60s));
+    EXPECT_TRUE(
+        WaitFor([&] { return timeText != kReconnectingText && Status() == "Playing"; }, 60s));
 }
 
 // The end of the book: the window shows play and the desktop Stopped, at the end.
@@ -220,7 +222,8 @@ TEST_F(PlayerRemoteTest, TheEndOfTheBookIsStoppedInBoth) {
     StartChapter();
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
     EXPECT_EQ(Status(), "Playing");
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_GT(client->Get(kPlayer, "Position").toLongLong(), 3'500'000);
     EXPECT_EQ(client->Metadata().value("xesam:title").toString(), Utf8(u8"第3集"));

@@ -3,8 +3,8 @@
 #include "chapter_server.h"
 #include "player/player_input.h"
 #include "player/player_state.h"
-#include "state/book_places.h"
 #include "player_fixture.h"
+#include "state/book_places.h"
 
 namespace {
 
@@ -122,8 +122,7 @@ TEST_F(PlaybackTest, TheEndOfTheLastChapterEndsTheBook) {
         chapterIndex = 1;
         StartChapter();
         ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << c.serialize;
-        ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }))
-            << c.serialize;
+        ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; })) << c.serialize;
         EXPECT_EQ(skin.GetElementVisible(pauseButton), 0);
         EXPECT_EQ(timeText, c.readOut);
         EXPECT_EQ(skin.GetElementText(timeElement), c.readOut);

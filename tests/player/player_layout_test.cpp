@@ -58,16 +58,25 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         const char* name;
         int x, y, visible, clickThrough;
     } elements[] = {
-        {minimiseButton, "最小化", 330, 40, 1, 0}, {closeButton, "关闭", 365, 40, 1, 0},
-        {previousButton, "上一集", 247, 110, 1, 0}, {playButton, "播放", 289, 111, 1, 0},
-        {pauseButton, "暂停", 287, 110, 0, 0},     {nextButton, "下一集", 323, 110, 1, 0},
-        {searchButton, "搜索", 364, 112, 1, 0},    {volumeTrack, "Loading", 157, 90, 1, 1},
-        {volumeKnob, "Slider", 283, 92, 1, 0},     {coverElement, "Loading", 45, 40, 1, 1},
+        {minimiseButton, "最小化", 330, 40, 1, 0},
+        {closeButton, "关闭", 365, 40, 1, 0},
+        {previousButton, "上一集", 247, 110, 1, 0},
+        {playButton, "播放", 289, 111, 1, 0},
+        {pauseButton, "暂停", 287, 110, 0, 0},
+        {nextButton, "下一集", 323, 110, 1, 0},
+        {searchButton, "搜索", 364, 112, 1, 0},
+        {volumeTrack, "Loading", 157, 90, 1, 1},
+        {volumeKnob, "Slider", 283, 92, 1, 0},
+        {coverElement, "Loading", 45, 40, 1, 1},
         // No book yet: neither badge.
-        {finishedBadge, "完结", 100, 23, 0, 1},    {ongoingBadge, "连载", 100, 23, 0, 1},
-        {albumTitleElement, "", 157, 40, 1, 1},    {chapterTitleElement, "", 157, 60, 1, 1},
-        {timeElement, "", 157, 113, 1, 1},         {speakerElement, "音量", 140, 97, 1, 1},
-        {progressTrack, "进度", 157, 81, 1, 0},    {progressFill, "", 157, 81, 0, 1},
+        {finishedBadge, "完结", 100, 23, 0, 1},
+        {ongoingBadge, "连载", 100, 23, 0, 1},
+        {albumTitleElement, "", 157, 40, 1, 1},
+        {chapterTitleElement, "", 157, 60, 1, 1},
+        {timeElement, "", 157, 113, 1, 1},
+        {speakerElement, "音量", 140, 97, 1, 1},
+        {progressTrack, "进度", 157, 81, 1, 0},
+        {progressFill, "", 157, 81, 0, 1},
         {sleepTimerElement, "", 157, 22, 0, 1},
     };
     for (std::size_t i = 0; i < std::size(elements); ++i) {

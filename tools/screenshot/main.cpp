@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     }
     QGuiApplication application(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshot <file.png> | screenshot --menu <file.png> | "
+        std::fprintf(stderr,
+                     "usage: screenshot <file.png> | screenshot --menu <file.png> | "
                      "screenshot --player book-end|sleep-timer <file.png>\n");
         return 2;
     }
