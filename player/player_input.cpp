@@ -195,6 +195,14 @@ std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId p
         win::GetCursorPos(&cursor);
         if (std::abs(cursor.x - backgroundPress->x) >= kMoveThreshold ||
             std::abs(cursor.y - backgroundPress->y) >= kMoveThreshold) {
+            // The window catches up with the pointer first: the move then keeps it
+            // where the press held it.
+            win::RECT frame;
+            win::GetWindowRect(skin.GetWindowHandle(), &frame);
+            win::SetWindowPos(skin.GetWindowHandle(), nullptr,
+                              frame.left + cursor.x - backgroundPress->x,
+                              frame.top + cursor.y - backgroundPress->y, 0, 0,
+                              win::SWP_NOSIZE | win::SWP_NOZORDER);
             backgroundPress.reset();
             StartWindowMove();
         }
