@@ -17,6 +17,7 @@
 #include "platform/text/ansi_text.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
+#include "player/player_state.h"
 #include "state/book_places.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
@@ -117,6 +118,8 @@ void OpenSelectedBook() {
     const std::string keyword = web::UrlEncode(FromQString(window->keywordBox->text()),
                                                {.keepUnreserved = true, .utf8 = true});
     const std::string title = CellText(window->bookList, row, kBookTitleColumn);
+    const std::string author = CellText(window->bookList, row, kAuthorColumn);
+    const std::string narrator = CellText(window->bookList, row, kNarratorColumn);
     std::optional<BusyStatus> busy;
     busy.emplace(window, "正在打开 " + title + "…");
     web::RequestFailure failure;
@@ -141,9 +144,13 @@ void OpenSelectedBook() {
     // The title. The book open until now keeps its place, to come back to.
     // The same book is the same id, wherever a search has put its row.
     const bool sameBook = albumId == ReadSetting("albumid");
-    if (!sameBook) SaveBookPlace();
+    // Its stream closes: nothing of it plays on under the new book's title.
+    if (!sameBook) LeaveBook();
     WriteSetting("album", title);
     WriteSetting("albumid", albumId);
+    // For the desktop's media controls, which name who reads and who wrote it.
+    WriteSetting("author", author);
+    WriteSetting("narrator", narrator);
     ShowBook({.publication =
                   finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
               .title = title});
@@ -175,18 +182,8 @@ void OpenSelectedBook() {
         chapterList = cached;
         // The chapter the listener stopped at in this book, or the first, becomes the
         // current one, stopped.
-        const std::optional<BookPlace> place = ReadBookPlace(albumId);
-        const std::int32_t index =
-            place && place->chapterIndex > 0 && place->chapterIndex < cached.Count()
-                ? place->chapterIndex
-                : 0;
-        const ChapterEntry first = cached.Empty() ? ChapterEntry() : *cached.At(index);
-        ShowBook({.firstChapter = first});
-        RestoreBookPlace(index, place && place->chapterIndex == index ? place->positionMs : 0);
-        WriteSetting("episode", first.name);
-        WriteSetting("episodeid", std::to_string(index));
+        const std::int32_t index = EnterBookPlace(albumId);
         if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
-        WriteSetting("url", first.address);
     }
     busy.reset();
     hold.reset();
@@ -194,6 +191,9 @@ void OpenSelectedBook() {
     // Chapters the list lacks come from the site.
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(albumId, statedCount);
+        // A book that had no chapters gets its current one once they have come.
+        if (EnterListedBook(albumId) && SearchWindowStillOpen(window))
+            window->SetStatePicture(chapterIndex, kStateStop);
     } else if (SearchWindowStillOpen(window)) {
         window->ShowStatus("已载入 " + std::to_string(window->Chapters().Count()) + " 集");
         window->ShowHint(kStatusLinger);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -36,13 +37,52 @@ bool PauseButtonShown() {
 bus::PlaybackStatus Status() {
     switch (CurrentPlaybackState()) {
         case PlaybackState::Playing:
-            return bus::PlaybackStatus::Playing;
+            // Nothing is heard while a lost stream waits to be tried again.
+            return StreamReconnecting() ? bus::PlaybackStatus::Paused
+                                        : bus::PlaybackStatus::Playing;
         case PlaybackState::Paused:
             return bus::PlaybackStatus::Paused;
         case PlaybackState::Stopped:
             break;
     }
-    return bus::PlaybackStatus::Stopped;
+    // A place kept for the next play (after a restart, a book reopened) is a pause to
+    // come back to, as the window shows it.
+    return PlaceWaitingForPlay() ? bus::PlaybackStatus::Paused : bus::PlaybackStatus::Stopped;
+}
+
+// The cover is published under a name of its own for each book and version of the
+// file (a desktop keeps pictures by address): a copy beside the cached cover, the
+// previous copy removed, so there is at most one.
+std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
+                         const std::string& coverFile) {
+    static std::string lastCopy;
+    static bool sweptEarlierCopies = false;
+    if (!sweptEarlierCopies) {
+        // Copies an earlier run left: only the current one is kept.
+        sweptEarlierCopies = true;
+        std::error_code error;
+        for (std::filesystem::directory_iterator
+                 entry(std::filesystem::path(coverFile).parent_path(), error),
+             end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string file = entry->path().filename().string();
+            std::error_code ignored;
+            if (file.starts_with("cover-") && file.ends_with(".jpg"))
+                std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+    char version[17];
+    std::snprintf(version, sizeof version, "%016llx", static_cast<unsigned long long>(stamp));
+    const std::string name = "cover-" + bus::ObjectPathElement(albumId) + "-" + version + ".jpg";
+    const std::filesystem::path copy = std::filesystem::path(coverFile).parent_path() / name;
+    if (copy.string() == lastCopy && std::filesystem::exists(copy)) return lastCopy;
+    std::error_code error;
+    std::filesystem::copy_file(coverFile, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) return coverFile;  // a folder we cannot write to: the shared file still shows
+    if (!lastCopy.empty() && lastCopy != copy.string()) std::filesystem::remove(lastCopy, error);
+    lastCopy = copy.string();
+    return lastCopy;
 }
 
 // The cached cover, when there is one, with a stamp that changes with its file.
@@ -55,6 +95,7 @@ void AddCover(bus::TrackMetadata& track) {
     const auto written = std::filesystem::last_write_time(track.artFile, error);
     const auto ticks = error ? 0 : written.time_since_epoch().count();
     track.artStamp = static_cast<std::int64_t>(ticks) ^ static_cast<std::int64_t>(*size);
+    track.artFile = CoverCopyFor(ReadSetting("albumid"), track.artStamp, track.artFile);
 }
 
 bus::TrackMetadata CurrentTrack() {
@@ -63,6 +104,11 @@ bus::TrackMetadata CurrentTrack() {
     track.trackId = ChapterTrackId(ReadSetting("albumid"), chapterIndex);
     track.title = text::AnsiToUtf8Bytes(chapterTitle);
     track.album = text::AnsiToUtf8Bytes(albumTitle);
+    // Who reads the book, then who wrote it, as the catalogue lists them.
+    for (const char* key : {"narrator", "author"}) {
+        const std::string name = ReadSetting(key);
+        if (!name.empty()) track.artists.push_back(text::AnsiToUtf8Bytes(name));
+    }
     AddCover(track);
     if (const std::int64_t lengthMs = ChapterLengthMs(); lengthMs > 0)
         track.lengthUs = lengthMs * 1000;

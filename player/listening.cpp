@@ -250,6 +250,8 @@ void SleepTimerEndedAtChapterEnd() {
 void MarkIntroHere() {
     book.introMs = std::max<std::int64_t>(0, ChapterPositionMs());
     ChangeBookPlace([](BookPlace& place) { place.introMs = book.introMs; });
+    // Said where the listener looks: the mark took.
+    FlashReadOut(IntroMarkedText(book.introMs));
 }
 
 void MarkOutroHere() {
@@ -257,6 +259,15 @@ void MarkOutroHere() {
     if (length <= 0) return;
     book.outroMs = std::max<std::int64_t>(0, length - ChapterPositionMs());
     ChangeBookPlace([](BookPlace& place) { place.outroMs = book.outroMs; });
+    FlashReadOut(OutroMarkedText(book.outroMs));
+}
+
+std::string IntroMarkedText(std::int64_t introMs) {
+    return "片头 " + MinutesSecondsText(std::chrono::milliseconds(introMs)) + " 已标记";
+}
+
+std::string OutroMarkedText(std::int64_t outroMs) {
+    return "片尾 " + MinutesSecondsText(std::chrono::milliseconds(outroMs)) + " 已标记";
 }
 
 void ResetIntroOutro() {

@@ -97,6 +97,9 @@ inline constexpr std::int64_t kSleepRewindMs = 5000;
 // position (the outro as the time left to the end), kept with the book's place.
 void MarkIntroHere();
 void MarkOutroHere();
+// What the read-out flashes when one is marked: "片头 01:05 已标记".
+std::string IntroMarkedText(std::int64_t introMs);
+std::string OutroMarkedText(std::int64_t outroMs);
 void ResetIntroOutro();
 std::int64_t IntroMs();
 std::int64_t OutroMs();

@@ -59,6 +59,9 @@ struct Watch {
     std::string openUrl;
     // Paused by the listener; play or another chapter ends it.
     bool paused = false;
+    // The last chapter was heard to its end: the place is its end (`resumeMs`), and a
+    // play starts the chapter again.
+    bool atBookEnd = false;
 };
 Watch watch;
 
@@ -86,6 +89,7 @@ void BeginWatch(std::int64_t fromMs) {
     watch.resumePending = false;
     watch.resumeLeadIn = true;
     watch.paused = false;
+    watch.atBookEnd = false;
 }
 
 // Closes what is open and opens the current chapter at `fromMs`, with the listener's
@@ -204,6 +208,26 @@ void StopBeforeNextChapter() {
     NotifyPlaybackChanged();
 }
 
+// The last chapter has been heard to its end: nothing plays, the place stays at the end
+// and the read-out says that the book is over, or has no newer chapter yet.
+void BookEnded() {
+    const std::int64_t length = player.GetLengthMs();
+    const std::int64_t end = length > 0 ? length : player.GetPositionMs();
+    SetStatusTimer(0);
+    player.Stop(1);
+    watch = Watch();
+    watch.atBookEnd = true;
+    watch.resumeMs = end;
+    watch.savedLengthMs = end;
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    WriteSetting("position", std::to_string(end));
+    WriteSetting("length", std::to_string(end));
+    ShowProgress(end, end);
+    ShowReadOut(ReadSetting("serialize") == "0" ? kBookFinishedText : kNewestChapterText);
+    SaveBookPlace();
+    NotifyPlaybackChanged();
+}
+
 // The chapter has been heard to its end (or to the book's outro).
 void ChapterEnded() {
     watch.health = Health::Idle;
@@ -215,7 +239,7 @@ void ChapterEnded() {
     if (chapterIndex + 1 < chapterList.Count())
         NextChapter();
     else
-        NotifyPlaybackChanged();
+        BookEnded();
 }
 
 }  // namespace
@@ -229,6 +253,7 @@ void NextChapter() {
     SetStatusTimer(0);
     player.Stop(1);
     watch.health = Health::Idle;
+    watch.atBookEnd = false;
     // A stale index from the settings may lie anywhere; only a valid neighbour plays.
     if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
         chapterIndex = chapterIndex + 1;
@@ -241,6 +266,7 @@ void PreviousChapter() {
     SetStatusTimer(0);
     player.Stop(1);
     watch.health = Health::Idle;
+    watch.atBookEnd = false;
     if (chapterIndex > 0 && chapterIndex - 1 < chapterList.Count()) {
         chapterIndex = chapterIndex - 1;
         StartChapter();
@@ -370,7 +396,15 @@ void PlayPressed() {
             PlayChapter(chapterIndex, *chapter, ChapterStart::NextInSequence);
             return;
         }
-        SetStatusTimer(statusTimerPeriod);
+        // Nothing to play, and nothing pretends to: no book yet (the search finds one),
+        // its chapters still to come, or an address that is no stream.
+        ShowPlayPauseButton(PlayPauseButton::Play);
+        if (ReadSetting("albumid").empty()) {
+            FlashReadOut(std::string(kSearchFirstText));
+            if (loadSearchWindow) loadSearchWindow();
+        } else {
+            FlashReadOut(std::string(chapterList.Empty() ? kChaptersComingText : kUnplayableText));
+        }
         return;
     }
     if (watch.health == Health::Failed || watch.health == Health::Reconnecting) {
@@ -477,9 +511,16 @@ void SaveBookPlace() {
 void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
     watch.resumePending = false;
     watch.resumeLeadIn = true;
+    watch.atBookEnd = false;
     LoadBookListening();
     const ChapterEntry* chapter = chapterList.At(index);
-    if (!chapter) return;
+    if (!chapter) {
+        // No chapters yet: nothing of another book's time or progress stays.
+        timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
+        ShowTimeText();
+        ShowProgress(0, 0);
+        return;
+    }
     ShowBook({.firstChapter = *chapter});
     chapterIndex = index;
     WriteSetting("position", std::to_string(positionMs));
@@ -490,7 +531,45 @@ void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
     watch.savedLengthMs = 0;
     timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
     ShowTimeText();
+    // The length comes with the stream; until then the line stays empty.
+    ShowProgress(positionMs, 0);
     NotifyPlaybackChanged();
+}
+
+void LeaveBook() {
+    SaveBookPlace();
+    SetStatusTimer(0);
+    player.Stop(1);
+    watch = Watch();
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
+    ShowTimeText();
+    ShowProgress(0, 0);
+    NotifyPlaybackChanged();
+}
+
+std::int32_t EnterBookPlace(const std::string& albumId) {
+    // The chapter the listener stopped at in this book, or the first.
+    const std::optional<BookPlace> place = ReadBookPlace(albumId);
+    const std::int32_t count = chapterList.Count();
+    const std::int32_t index =
+        place && place->chapterIndex > 0 && place->chapterIndex < count ? place->chapterIndex : 0;
+    const ChapterEntry chapter = count > 0 ? *chapterList.At(index) : ChapterEntry();
+    ShowBook({.firstChapter = chapter});
+    RestoreBookPlace(index, place && place->chapterIndex == index ? place->positionMs : 0);
+    WriteSetting("episode", chapter.name);
+    WriteSetting("episodeid", std::to_string(index));
+    WriteSetting("url", chapter.address);
+    return index;
+}
+
+bool EnterListedBook(const std::string& albumId) {
+    if (albumId.empty() || ReadSetting("albumid") != albumId) return false;
+    if (IsStreamAddress(streamUrl) || chapterList.Empty()) return false;
+    if (CurrentPlaybackState() != PlaybackState::Stopped) return false;
+    EnterBookPlace(albumId);
+    FlushSettings();
+    return true;
 }
 
 PlaybackState CurrentPlaybackState() {
@@ -507,8 +586,17 @@ void AddPlaybackListener(std::function<void()> listener) {
 }
 
 std::int64_t ChapterPositionMs() {
-    if (watch.resumePending) return watch.resumeMs;
+    if (watch.resumePending || watch.atBookEnd) return watch.resumeMs;
     return player.GetPositionMs();
+}
+
+bool PlaceWaitingForPlay() {
+    return watch.resumePending && !watch.paused;
+}
+
+bool StreamReconnecting() {
+    return watch.health == Health::Reconnecting ||
+           (watch.health == Health::Starting && watch.attempt > 0);
 }
 
 std::int64_t ChapterLengthMs() {

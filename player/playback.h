@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/chapter_list.h"
@@ -58,6 +59,10 @@ void OnStatusTick();
 // cannot be played at all.
 inline constexpr std::string_view kReconnectingText = "重新连接…";
 inline constexpr std::string_view kUnplayableText = "无法播放本集";
+// What a play with nothing to play says: no book was opened yet (the search window
+// opens too), or the opened book's chapters have not come yet.
+inline constexpr std::string_view kSearchFirstText = "请先搜索";
+inline constexpr std::string_view kChaptersComingText = "正在载入章节…";
 
 // The play button: resumes a paused stream; after a failure tries again at once; on
 // the first play after start-up opens the chapter a little before the saved position;
@@ -102,6 +107,28 @@ void SaveBookPlace();
 // stopped, with the next play starting at `positionMs` (a little before it).
 void RestoreBookPlace(std::int32_t index, std::int64_t positionMs);
 
+// Before another book is opened: the current book's place is kept (SaveBookPlace),
+// then its stream is closed and the window shows nothing playing (the play button, an
+// empty read-out and progress line). Nothing of the old book plays on, ends into the
+// next chapter or has its position written under the new book.
+void LeaveBook();
+
+// Makes the remembered chapter of the book `albumId` (the settings name it), or its
+// first, the current chapter of chapterList, shown stopped at its place, with the
+// settings "episode", "episodeid" and "url"; returns its index. With no chapters yet
+// nothing plays and the chapter is empty.
+std::int32_t EnterBookPlace(const std::string& albumId);
+
+// Once the chapters of a book opened without any have come: the book's remembered
+// chapter becomes current as EnterBookPlace makes it. Nothing changes unless `albumId`
+// is still the open book and it has no current chapter yet (none was chosen or
+// played meanwhile). Returns whether it made one current.
+bool EnterListedBook(const std::string& albumId);
+
+// The last chapter of the book was heard to its end: the read-out says so.
+inline constexpr std::string_view kBookFinishedText = "全书完";
+inline constexpr std::string_view kNewestChapterText = "已是最新一集";
+
 // What the listener's chapter is doing, as the windows above the player show it.
 enum class PlaybackState { Stopped, Playing, Paused };
 PlaybackState CurrentPlaybackState();
@@ -114,6 +141,11 @@ void AddPlaybackListener(std::function<void()> listener);
 // next play starts while a place waits for it (after start-up, a book reopened, a
 // move while paused).
 std::int64_t ChapterPositionMs();
+// Whether a place waits for the next play (restored at start-up or with a book, moved
+// to while stopped): ready to resume rather than stopped.
+bool PlaceWaitingForPlay();
+// Whether the stream is lost and waits to be tried again.
+bool StreamReconnecting();
 // The chapter's length in milliseconds: from the stream, else as kept from the last
 // time; 0 while unknown.
 std::int64_t ChapterLengthMs();

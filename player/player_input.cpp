@@ -1,6 +1,8 @@
 #include "player/player_input.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/win/input.h"
@@ -54,11 +56,21 @@ void CancelToolTip() {
     win::HideToolTip();
 }
 
+// Whether the cursor is still on the element the tooltip waits for: the book title
+// takes no mouse, so it is found by where the cursor is.
+bool StillOver(ElementId id, const win::POINT& cursor) {
+    if (id == 0) return false;
+    if (id == albumTitleElement)
+        return OverCutOffAlbumTitle(cursor.x - skin.GetWindowLeft(),
+                                    cursor.y - skin.GetWindowTop());
+    return skin.hoverId == id && skin.GetElementVisible(id) == 1;
+}
+
 void ShowToolTipIfStillHovered(win::HWND window, win::UINT, win::UINT_PTR, win::DWORD) {
     win::KillTimer(window, toolTipTimerId);
-    if (toolTipElement == 0 || skin.hoverId != toolTipElement) return;
     win::POINT cursor;
     win::GetCursorPos(&cursor);
+    if (!StillOver(toolTipElement, cursor)) return;
     win::ShowToolTip(window, cursor.x, cursor.y, ButtonToolTip(toolTipElement));
 }
 
@@ -69,6 +81,13 @@ void WaitForToolTip(ElementId hovered) {
     win::SetTimer(skin.GetWindowHandle(), toolTipTimerId, win::kToolTipDelay,
                   ShowToolTipIfStillHovered);
 }
+
+// A press on the background starts the window's move only once the pointer moves with
+// the button down: a click whose release comes before the window manager has taken
+// the move (a few milliseconds) would leave the window stuck to the pointer.
+std::optional<win::POINT> backgroundPress;
+// How far (pixels, either way) the pointer moves before the window does.
+constexpr std::int32_t kMoveThreshold = 3;
 
 // The stream and the setting "voice" take `level`, whatever moved the knob.
 void TakeVolume(std::int32_t level) {
@@ -88,15 +107,22 @@ std::int32_t VolumeAtKnobX(std::int32_t x) {
 
 std::string ButtonToolTip(ElementId id) {
     if (id == 0) return {};
-    if (id == previousButton) return "上一集";
-    if (id == playButton) return "播放";
-    if (id == pauseButton) return "暂停";
-    if (id == nextButton) return "下一集";
-    if (id == searchButton) return "搜索";
+    // The key too, so that the keyboard is found.
+    if (id == previousButton) return "上一集 (PgUp)";
+    if (id == playButton) return "播放 (空格)";
+    if (id == pauseButton) return "暂停 (空格)";
+    if (id == nextButton) return "下一集 (PgDn)";
+    if (id == searchButton) return "搜索 (Ctrl+F)";
     if (id == volumeKnob || id == volumeTrack) return "音量 " + std::to_string(volumeLevel / 10) + "%";
-    if (id == minimiseButton) return "最小化";
-    if (id == closeButton) return "关闭";
+    if (id == minimiseButton) return "最小化 (Esc)";
+    if (id == closeButton) return "关闭 (Ctrl+Q)";
+    // A book title cut off by its place shows whole.
+    if (id == albumTitleElement && AlbumTitleCutOff()) return albumTitle;
     return {};
+}
+
+void CancelToolTipOf(ElementId id) {
+    if (id != 0 && id == toolTipElement) CancelToolTip();
 }
 
 std::int32_t OnButtonEnter(ElementId hovered, ElementId /*pressed*/) {
@@ -134,13 +160,18 @@ std::int32_t OnElementPressed(ElementId pressed) {
         dragOffsetX = cursor.x - frame.left - x0;
         dragOffsetY = cursor.y - frame.top - y0;
     } else {
-        // The background (or a picture the mouse passes through): dragging moves the window.
-        StartWindowMove();
+        // The background (or a picture the mouse passes through): dragging moves the
+        // window, once the pointer moves.
+        win::POINT cursor;
+        win::GetCursorPos(&cursor);
+        backgroundPress = cursor;
     }
     return 0;
 }
 
 std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
+    // A click on the background: no move begins.
+    backgroundPress.reset();
     win::ReleaseCapture();
     // The drag wrote "voice" at every step without waiting; its end has it synced once.
     if (pressed != 0 && pressed == volumeKnob) FlushSettings();
@@ -158,7 +189,31 @@ std::int32_t OnElementReleased(ElementId hovered, ElementId pressed) {
     return 0;
 }
 
-std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t /*y*/, ElementId pressed) {
+std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId pressed) {
+    if (backgroundPress && pressed == 0) {
+        win::POINT cursor;
+        win::GetCursorPos(&cursor);
+        if (std::abs(cursor.x - backgroundPress->x) >= kMoveThreshold ||
+            std::abs(cursor.y - backgroundPress->y) >= kMoveThreshold) {
+            // The window catches up with the pointer first: the move then keeps it
+            // where the press held it.
+            win::RECT frame;
+            win::GetWindowRect(skin.GetWindowHandle(), &frame);
+            win::SetWindowPos(skin.GetWindowHandle(), nullptr,
+                              frame.left + cursor.x - backgroundPress->x,
+                              frame.top + cursor.y - backgroundPress->y, 0, 0,
+                              win::SWP_NOSIZE | win::SWP_NOZORDER);
+            backgroundPress.reset();
+            StartWindowMove();
+        }
+        return 0;
+    }
+    if (pressed == 0) {
+        // The book title takes no mouse: its tooltip follows the cursor's place.
+        const bool overTitle = OverCutOffAlbumTitle(x, y);
+        if (overTitle && toolTipElement != albumTitleElement) WaitForToolTip(albumTitleElement);
+        if (!overTitle && toolTipElement == albumTitleElement) CancelToolTip();
+    }
     if (OnProgressMouseMove(x, pressed)) return 0;
     const std::int32_t knobX = x - dragOffsetX;
     if (pressed == 0 || pressed != volumeKnob || knobX < volumeKnobLeft || knobX > volumeKnobRight) {
@@ -200,6 +255,7 @@ std::int32_t OnWheelTurned(std::int32_t delta, std::int32_t /*keys*/) {
 }
 
 void RegisterPlayerInputHandlers() {
+    backgroundPress.reset();
     skin.SetOnElementEnter(OnButtonEnter);
     skin.SetOnElementLeave(OnButtonLeave);
     skin.SetOnElementLeftDown(OnElementPressed);

@@ -19,9 +19,12 @@ std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId p
 // The wheel over the volume track changes the volume in steps of 5 %.
 std::int32_t OnWheelTurned(std::int32_t delta, std::int32_t keys);
 
-// The tooltip of a button or the volume knob ("音量 61%"); empty for other elements. It
+// The tooltip of a button with its key ("播放 (空格)"), of the volume knob ("音量 61%"),
+// or the whole book title when its place cuts it off; empty for other elements. It
 // shows once the cursor has rested on the element for win::kToolTipDelay.
 std::string ButtonToolTip(ElementId id);
+// The tooltip of `id`, shown or waited for, goes: the element was hidden.
+void CancelToolTipOf(ElementId id);
 
 // The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
 constexpr std::int32_t volumeKnobLeft = 156;

@@ -32,6 +32,9 @@ constexpr std::int32_t albumClipHeight = 20;
 constexpr std::int32_t chapterTitleTop = 60;
 constexpr std::int32_t chapterClipWidth = 225;
 constexpr std::int32_t chapterClipHeight = 25;
+// The sleep timer's line above the book title.
+constexpr std::int32_t sleepTimerTop = 22;
+constexpr std::int32_t sleepTimerHeight = 15;
 
 // The titles' font sizes (pixels) and colours, and the cover's size.
 constexpr std::int32_t albumTitleSize = 12;
@@ -162,11 +165,30 @@ void UpdatePlayerCaption() {
     const std::string sleep = SleepTimerText();
     win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle +
                                                    (sleep.empty() ? "" : " (" + sleep + ")"));
+    // On the face, beside the badge, so the listener sees it without opening the menu.
+    if (sleepTimerElement != 0) {
+        if (!sleep.empty() && skin.GetElementText(sleepTimerElement) != sleep)
+            skin.SetElementText(sleepTimerElement, sleep,
+                                MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
+                                ArgbFromColor(albumTitleColour, 255));
+        skin.SetElementVisible(sleepTimerElement, sleep.empty() ? 0 : 1);
+    }
+}
+
+bool AlbumTitleCutOff() {
+    return albumTitleElement != 0 && skin.GetElementWidth(albumTitleElement) > albumClipWidth;
+}
+
+bool OverCutOffAlbumTitle(std::int32_t x, std::int32_t y) {
+    return x >= titleLeft && x < titleLeft + albumClipWidth && y >= albumTitleTop &&
+           y < albumTitleTop + albumClipHeight && AlbumTitleCutOff();
 }
 
 void ShowPlayPauseButton(PlayPauseButton shown) {
     const ElementId front = shown == PlayPauseButton::Pause ? pauseButton : playButton;
     const ElementId back = shown == PlayPauseButton::Pause ? playButton : pauseButton;
+    // The hidden one's tooltip ("暂停" after a pause) does not stay.
+    CancelToolTipOf(back);
     skin.SetElementVisible(front, 1);
     skin.SetElementZOrder(front, frontZOrder);
     skin.SetElementVisible(back, 0);
@@ -193,8 +215,12 @@ void ShowBook(const ShownBook& book) {
         skin.SetElementVisible(finished ? finishedBadge : ongoingBadge, 1);
     }
     if (book.title) {
+        // From its home place: the previous title's scroll does not carry over.
         albumTitle = *book.title;
+        skin.StopMove(albumTitleElement);
+        skin.SetElementPosition(albumTitleElement, titleLeft, albumTitleTop);
         ShowAlbumTitle();
+        StartAlbumTitleMarquee();
     }
     if (book.cover) {
         const std::optional<std::string>& bytes = book.cover->cachedBytes;
@@ -208,6 +234,8 @@ void ShowBook(const ShownBook& book) {
         // Shown in place, not on a fresh element: nothing scrolls until the chapter plays.
         chapterIndex = 0;
         chapterTitle = book.firstChapter->name;
+        skin.StopMove(chapterTitleElement);
+        skin.SetElementPosition(chapterTitleElement, titleLeft, chapterTitleTop);
         skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(chapterTitleSize),
                             ArgbFromColor(albumTitleColour, 255));
         streamUrl = book.firstChapter->address;
@@ -252,10 +280,12 @@ void OnPlayerWindowCreated(win::HWND window) {
                          cover ? ShownCover(*cover) : ArtworkBytes("default_cover.png"));
     skin.SetElementSize(coverElement, coverWidth, coverHeight);
 
-    // 8. Finished or still being published; both badges exist, one shows.
+    // 8. Finished or still being published; both badges exist, one shows, and none on
+    // the placeholder cover while no book was opened.
     const bool finished = ReadSetting("serialize") == "0";
-    finishedBadge = CreatePicture(100, 23, finished ? 1 : 0, "完结", "badge_finished.png");
-    ongoingBadge = CreatePicture(100, 23, finished ? 0 : 1, "连载", "badge_ongoing.png");
+    const bool book = !ReadSetting("albumid").empty();
+    finishedBadge = CreatePicture(100, 23, book && finished ? 1 : 0, "完结", "badge_finished.png");
+    ongoingBadge = CreatePicture(100, 23, book && !finished ? 1 : 0, "连载", "badge_ongoing.png");
 
     // 9-11. The three texts.
     albumTitle = ReadSetting("album", kDefaultAlbum);
@@ -293,6 +323,12 @@ void OnPlayerWindowCreated(win::HWND window) {
     speakerElement = CreatePicture(140, 97, 1, "音量", "speaker.png");
     skin.SetElementClickThrough(speakerElement, 1);
     CreateProgressLine();
+    // The sleep timer's time left, in the free strip above the book title; hidden
+    // while the timer is off.
+    sleepTimerElement = skin.CreateElement(titleLeft, sleepTimerTop, 0);
+    skin.SetElementClipRect(sleepTimerElement, titleLeft, sleepTimerTop, albumClipWidth,
+                            sleepTimerHeight);
+    skin.SetElementClickThrough(sleepTimerElement, 1);
 
     // 13-16. The caption, and the chapter the listener stopped at.
     UpdatePlayerCaption();

@@ -51,8 +51,13 @@ void FlashReadOut(const std::string& text);
 inline constexpr std::int32_t kReadOutFlashMs = 1500;
 
 // The caption on the taskbar button: book title " / " chapter title, and the sleep
-// timer's time left while it runs.
+// timer's time left while it runs; the time left shows on the window's face too.
 void UpdatePlayerCaption();
+
+// Whether the book title is drawn wider than its place, and whether window point x, y
+// lies on that place while it is.
+bool AlbumTitleCutOff();
+bool OverCutOffAlbumTitle(std::int32_t x, std::int32_t y);
 
 // Play and pause share one place: the one shown is visible and drawn above the other.
 enum class PlayPauseButton { Play, Pause };

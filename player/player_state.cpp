@@ -10,6 +10,7 @@ ElementId searchButton = 0;
 ElementId volumeTrack = 0;
 ElementId volumeKnob = 0;
 ElementId speakerElement = 0;
+ElementId sleepTimerElement = 0;
 ElementId progressTrack = 0;
 ElementId progressFill = 0;
 ElementId coverElement = 0;
@@ -43,7 +44,7 @@ void ResetPlayerState() {
     minimiseButton = closeButton = previousButton = playButton = pauseButton = nextButton =
         searchButton = 0;
     volumeTrack = volumeKnob = coverElement = finishedBadge = ongoingBadge = 0;
-    speakerElement = progressTrack = progressFill = 0;
+    speakerElement = progressTrack = progressFill = sleepTimerElement = 0;
     albumTitleElement = chapterTitleElement = timeElement = 0;
     FreePlayerTexts();
     chapterIndex = volumeLevel = dragOffsetX = dragOffsetY = 0;

@@ -24,6 +24,8 @@ extern ElementId volumeTrack;
 extern ElementId volumeKnob;
 // The speaker at the track's quiet end.
 extern ElementId speakerElement;
+// The sleep timer's time left, above the book title while the timer is set.
+extern ElementId sleepTimerElement;
 
 // The chapter's progress line under the chapter title: the faint track, which takes the
 // mouse, and the accent fill over it, clipped to the part heard.

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -125,9 +126,13 @@ TEST_F(PlayerRemoteTest, MetadataNamesTheBookTheChapterAndTheCover) {
               ChapterTrackId("book-7", 0));
     EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第1集"));
     EXPECT_EQ(metadata.value("xesam:album").toString(), Utf8(u8"测试之书"));
-    EXPECT_EQ(
-        metadata.value("mpris:artUrl").toString(),
-        QUrl::fromLocalFile(QString::fromStdString(dir.path + "/caches/cover.jpg")).toString());
+    // The cover under an address of the book's own, holding the cached cover's bytes.
+    const QUrl art(metadata.value("mpris:artUrl").toString());
+    EXPECT_TRUE(art.isLocalFile());
+    EXPECT_EQ(fs::ReadWholeFile(art.toLocalFile().toStdString()),
+              fs::ReadWholeFile(dir.path + "/caches/cover.jpg"));
+    // No narrator or author known: no artist.
+    EXPECT_FALSE(metadata.contains("xesam:artist"));
 
     // Nothing to play: no track, and nothing to play or pause.
     streamUrl.clear();
@@ -137,6 +142,91 @@ TEST_F(PlayerRemoteTest, MetadataNamesTheBookTheChapterAndTheCover) {
     EXPECT_FALSE(none.contains("xesam:title"));
     EXPECT_FALSE(client->Get(kPlayer, "CanPlay").toBool());
     EXPECT_FALSE(client->Get(kPlayer, "CanPause").toBool());
+}
+
+// A desktop keeps a picture by its address: each book's cover has its own, and so has
+// a new version of a book's cover; only the copy in use is kept. The narrator and the
+// author, when the catalogue names them, are the artists.
+TEST_F(PlayerRemoteTest, EachBooksCoverHasItsOwnAddressAndTheNarratorIsTheArtist) {
+    const auto artFile = [&] {
+        return QUrl(client->Metadata().value("mpris:artUrl").toString())
+            .toLocalFile()
+            .toStdString();
+    };
+    const std::string first = artFile();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fs::ReadWholeFile(first), ArtworkBytes("default_cover.png"));
+
+    // Another book, its cover replacing the cached one.
+    Setting("albumid", "book-8");
+    ASSERT_TRUE(fs::WriteWholeFile(dir.path + "/caches/cover.jpg", ArtworkBytes("play.png")));
+    const std::string second = artFile();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fs::ReadWholeFile(second), ArtworkBytes("play.png"));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    // Asked again, the same address.
+    EXPECT_EQ(artFile(), second);
+
+    Setting("narrator", "王一帆");
+    Setting("author", "刘慈欣");
+    EXPECT_EQ(client->Metadata().value("xesam:artist").toStringList(),
+              QStringList({Utf8(u8"王一帆"), Utf8(u8"刘慈欣")}));
+}
+
+// After a restart the desktop sees what the window shows: the saved chapter, ready to
+// resume at the saved place (Paused, not Stopped at 0).
+TEST_F(PlayerRemoteTest, AfterARestartTheSavedPlaceIsAPause) {
+    Setting("episodeid", "1");
+    Setting("episode", "第2集");
+    Setting("url", server.Url("/2.mp3"));
+    Setting("position", "3000");
+    Setting("length", "4100");
+    window.reset();
+    skin.DetachWindow();
+    ResetPlayerState();
+    Open();
+    EXPECT_TRUE(timeText.starts_with("00:03 / ")) << timeText;
+    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_EQ(client->Get(kPlayer, "Position").toLongLong(), 3'000'000);
+    const QVariantMap metadata = client->Metadata();
+    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
+              ChapterTrackId("book-7", 1));
+    EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第2集"));
+}
+
+// A lost stream waiting to be tried again is heard by no one: Paused, until it plays
+// again.
+TEST_F(PlayerRemoteTest, ReconnectingIsAPause) {
+    using namespace std::chrono_literals;
+    server.unavailableFor = 6s;
+    SetRecoveryTimings({.stall = 5s,
+                        .backOff = {300ms, 600ms, 1200ms},
+                        .every = 1s,
+                        .giveUpAfter = 60s,
+                        .saveEvery = 5s});
+    chapterList = {{"第1集", server.Url("/drops.mp3")}, {"第2集", server.Url("/2.mp3")}};
+    streamUrl = server.Url("/drops.mp3");
+    client->Player("Play");
+    ASSERT_TRUE(WaitFor([&] { return Status() == "Playing" && player.GetPositionMs() > 0; }));
+    ASSERT_TRUE(WaitFor([] { return timeText == kReconnectingText; }, 30s));
+    EXPECT_EQ(Status(), "Paused");
+    // Heard again: Playing.
+    EXPECT_TRUE(
+        WaitFor([&] { return timeText != kReconnectingText && Status() == "Playing"; }, 60s));
+}
+
+// The end of the book: the window shows play and the desktop Stopped, at the end.
+TEST_F(PlayerRemoteTest, TheEndOfTheBookIsStoppedInBoth) {
+    chapterIndex = 2;
+    StartChapter();
+    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    EXPECT_EQ(Status(), "Playing");
+    ASSERT_TRUE(
+        WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(Status(), "Stopped");
+    EXPECT_GT(client->Get(kPlayer, "Position").toLongLong(), 3'500'000);
+    EXPECT_EQ(client->Metadata().value("xesam:title").toString(), Utf8(u8"第3集"));
 }
 
 // A book id comes from the site's pages: whatever it holds, each chapter's id is a

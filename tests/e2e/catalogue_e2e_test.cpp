@@ -224,11 +224,19 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
         EXPECT_EQ(chapterList.Count(), 120);
         const std::pair<const char*, std::string> settings[] = {
-            {"album", "三体"}, {"albumid", "10001"}, {"serialize", "0"}, {"searchid", "0"},
-            {"episode", ""},   {"episodeid", "0"},   {"url", ""},
+            {"album", "三体"},
+            {"albumid", "10001"},
+            {"serialize", "0"},
+            {"searchid", "0"},
+            {"episode", "第1集 “科学边界”"},
+            {"episodeid", "0"},
+            {"url", audio + "1.mp3"},
         };
-        // No chapter was cached when the first one was made current, so it is empty.
+        // No chapter was cached when the book was opened: the first one became current
+        // once the list had come, waiting to be played.
         for (const auto& [key, value] : settings) EXPECT_EQ(ReadSetting(key), value) << key;
+        EXPECT_EQ(streamUrl, audio + "1.mp3");
+        EXPECT_EQ(skin.GetElementVisible(playButton), 1);
 
         // The third chapter plays at once, then the next button plays the fourth.
         site->ClearRequests();

@@ -1,6 +1,6 @@
-// Opening a book from the search window while the playback sequence's status timer
-// ticks: the messages dispatched during the opening must not move the sequence on the
-// list being replaced.
+// Opening a book from the search window while another one plays: the messages
+// dispatched during the opening must not move the sequence on the list being replaced,
+// and nothing of the old book plays on under the new one.
 
 #include <QTreeWidget>
 #include <chrono>
@@ -11,9 +11,13 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
+#include "chapter_server.h"
 #include "loopback_server.h"
 #include "platform/fs/files.h"
+#include "platform/mci/mci.h"
+#include "player/player_input.h"
 #include "player_fixture.h"
+#include "state/book_places.h"
 
 namespace {
 
@@ -27,8 +31,13 @@ class BookOpeningTest : public PlayerWindowTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             response.set_content("", "image/jpeg");
         });
-        site.ServePage("/book/77", "<div class=\"d-cover d-book-cover\"><img src=\"" +
-                                       site.Url("/cover.jpg") + "\" alt=\"\"></div>");
+        // So does the book page, while the old book still plays.
+        site.http.Get("/book/77", [this](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            response.set_content("<div class=\"d-cover d-book-cover\"><img src=\"" +
+                                     site.Url("/cover.jpg") + "\" alt=\"\"></div>",
+                                 "text/html");
+        });
         ASSERT_TRUE(site.Start());
         Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
     }
@@ -43,9 +52,10 @@ class BookOpeningTest : public PlayerWindowTest {
     int ticks = 0;
 };
 
-// The old book's stream ends once the opening has named the new book, and the status
-// timer ticks all through the opening. Without a hold a tick would start the old book's next
-// chapter once the settings already name the new book.
+// The old book's stream would end once the opening has named the new book, and the
+// status timer ticks while the book page comes. Without a hold a tick would start the
+// old book's next chapter once the settings already name the new book; the opening
+// closes the old stream and stops the timer before it names the new book.
 TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     ASSERT_TRUE(fs::WriteWholeFile(CachePath(ChapterListCache("77")),
                                    "新一|http://new/1.mp3*新二|http://new/2.mp3"));
@@ -85,9 +95,161 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     EXPECT_EQ(ReadSetting("episode"), "新一");
     EXPECT_FALSE(PlaybackSequenceHeld());
     // Afterwards the sequence moves on the new list.
-    OnStatusTick();
+    NextChapter();
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://new/2.mp3");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Book A plays (or is paused) when book B is opened from the search window: A's stream
+// closes with its place kept, B's remembered chapter (or its first) waits at its place
+// with the play button showing, the next play asks for B's stream there, and when that
+// chapter ends B's next one follows. Real streams on loopback, heard by the fake sink.
+class AnotherBookTest : public PlayerWindowTest {
+  protected:
+    void SetUp() override {
+        PlayerWindowTest::SetUp();
+        mci::SetAudioOutput(mci::AudioOutput::Fake);
+        MakeCaches();
+        const std::string host = "127.0.0.1:" + std::to_string(audio.Port());
+        // B's page states two chapters (three when its list is cached); its playlist
+        // has two.
+        for (const char* count : {"2", "3"}) {
+            site.ServePage(std::string("/book/B") + count,
+                           // The site's pages are UTF-8.
+                           std::string(reinterpret_cast<const char*>(
+                               u8"<ul><li><span class=\"weaken\">章节：</span>")) +
+                               count + "</li><li></ul>");
+        }
+        std::string playlist;
+        for (int n = 1; n <= 2; ++n)
+            playlist += "<input type=\"hidden\" value=\"http://" + host + "/b" + std::to_string(n) +
+                        ".mp3\" name=\"source\" />\n<input type=\"hidden\" value=\"B" +
+                        std::to_string(n) + "\" name=\"player-r-name\"/>\n";
+        site.ServePage("/ajax/playlist/2/B2", playlist);
+        site.ServePage("/ajax/playlist/2/B2/3/next", "");
+        ASSERT_TRUE(site.Start());
+    }
+    void TearDown() override {
+        delete searchWindow.data();
+        PlayerWindowTest::TearDown();
+    }
+
+    // Book A open at its first chapter, a paced 16 s stream.
+    void OpenBookA() {
+        Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
+        Setting("albumid", "A");
+        Setting("album", "书A");
+        Setting("url", audio.Url("/long11.mp3"));
+        Setting("episodeid", "0");
+        chapterList = {{"A1", audio.Url("/long11.mp3")}, {"A2", audio.Url("/long12.mp3")}};
+        Open();
+    }
+    // Opens book `id` from the search window's book list.
+    void OpenFromSearchWindow(const std::string& id) {
+        if (!searchWindow) LoadSearchWindow(window.get());
+        ASSERT_TRUE(searchWindow);
+        searchWindow->bookList->clear();
+        AppendRow(searchWindow->bookList, {id, "书B", "作者", "播音"});
+        searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
+        OpenSelectedBook();
+    }
+    // The first request for `path` at or after request `from`; none: -1.
+    int RequestFor(const std::string& path, std::size_t from) {
+        const auto requests = audio.Requests();
+        for (std::size_t i = from; i < requests.size(); ++i)
+            if (requests[i].path == path) return static_cast<int>(i);
+        return -1;
+    }
+    static void Click(ElementId button) { OnElementReleased(button, button); }
+
+    support::LoopbackServer site;
+    ChapterServer audio;
+};
+
+TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtItsPlace) {
+    const struct {
+        bool aPaused;
+        bool bSaved;  // B's list cached and its place kept: chapter 2 at 12 s
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.aPaused ? "A paused" : "A playing") +
+                                  (c.bSaved ? ", B saved" : ", B never opened");
+        const std::string bId = c.bSaved ? "B3" : "B2";
+        if (c.bSaved) {
+            ASSERT_TRUE(fs::WriteWholeFile(CachePath(ChapterListCache(bId)),
+                                           "B1|" + audio.Url("/whole21.mp3") + "*B2|" +
+                                               audio.Url("/whole22.mp3") + "*B3|" +
+                                               audio.Url("/b3.mp3")));
+            WriteBookPlace(bId, {.chapterIndex = 1,
+                                 .positionMs = 12000,
+                                 .chapterTitle = "B2",
+                                 .address = audio.Url("/whole22.mp3")});
+        }
+        OpenBookA();
+        Click(playButton);
+        ASSERT_TRUE(WaitFor([] { return player.GetPositionMs() >= 1500; }, 30s)) << label;
+        if (c.aPaused) Click(pauseButton);
+
+        OpenFromSearchWindow(bId);
+        const std::size_t opened = audio.Requests().size();
+        // A's place is kept for A, and its stream is closed.
+        const std::optional<BookPlace> a = ReadBookPlace("A");
+        ASSERT_TRUE(a) << label;
+        EXPECT_EQ(a->chapterIndex, 0) << label;
+        EXPECT_GE(a->positionMs, 1000) << label;
+        EXPECT_EQ(CurrentPlaybackState(), PlaybackState::Stopped) << label;
+        EXPECT_EQ(StatusTimerPeriod(), 0) << label;
+        // B's chapter waits at its place, with the play button, its own time and an
+        // empty progress line, the book title from its home place.
+        EXPECT_EQ(skin.GetElementVisible(playButton), 1) << label;
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), 0) << label;
+        EXPECT_EQ(skin.GetElementVisible(progressFill), 0) << label;
+        EXPECT_EQ(skin.GetElementX(albumTitleElement), 157) << label;
+        const int bIndex = c.bSaved ? 1 : 0;
+        const std::string bPath = c.bSaved ? "/whole22.mp3" : "/b1.mp3";
+        const std::string nextPath = c.bSaved ? "/b3.mp3" : "/b2.mp3";
+        EXPECT_EQ(chapterIndex, bIndex) << label;
+        EXPECT_EQ(streamUrl, audio.Url(bPath)) << label;
+        EXPECT_EQ(ReadSetting("url"), audio.Url(bPath)) << label;
+        EXPECT_EQ(timeText, c.bSaved ? "00:12 / 00:00" : "00:00 / 00:00") << label;
+        // Nothing of A was written over B's place.
+        if (c.bSaved) EXPECT_EQ(ReadBookPlace(bId)->positionMs, 12000) << label;
+
+        // Play asks for B's stream: at the saved place (a little before it), or from
+        // its start; never A's again.
+        Click(playButton);
+        ASSERT_TRUE(WaitFor(
+            [] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; }, 30s))
+            << label;
+        ASSERT_GE(RequestFor(bPath, opened), 0) << label;
+        if (c.bSaved) {
+            // Heard from a few seconds before 12 s.
+            EXPECT_GE(player.GetPositionMs(), 8000) << label;
+            EXPECT_LE(player.GetPositionMs(), 12000) << label;
+        } else {
+            EXPECT_LT(player.GetPositionMs(), 2000) << label;
+        }
+        // B's chapter ends: B's next one follows.
+        ASSERT_TRUE(WaitFor([&] { return chapterIndex == bIndex + 1; }, 60s)) << label;
+        EXPECT_TRUE(WaitFor([&] { return RequestFor(nextPath, opened) >= 0; }, 30s)) << label;
+        EXPECT_EQ(RequestFor("/long11.mp3", opened), -1) << label;
+        EXPECT_EQ(RequestFor("/long12.mp3", opened), -1) << label;
+
+        TearDown();
+        RemoveSettings();
+        std::filesystem::remove(CachePath(kBookPlacesFile));
+        std::filesystem::remove_all(dir.path + "/caches/lists");
+        std::filesystem::create_directories(dir.path + "/caches/lists");
+        ResetPlayerState();
+        chapterList.Clear();
+        player = MciPlayer();
+    }
 }
 
 }  // namespace

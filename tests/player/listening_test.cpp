@@ -206,6 +206,27 @@ TEST_F(ListeningTest, SleepAtTheEndOfTheChapterStopsBeforeTheNext) {
     EXPECT_EQ(server.Requests().back().path, "/whole1.mp3");
 }
 
+// The time left shows on the player's face while the timer is set, counting down with
+// the playing time; turned off, it goes.
+TEST_F(ListeningTest, SleepTimerShowsOnTheFace) {
+    SetSleepTimerTimings({.minute = 400ms, .fade = 2s});
+    OpenBook(1);
+    EXPECT_EQ(skin.GetElementVisible(sleepTimerElement), 0);
+    SetSleepTimer({.minutes = 15});
+    EXPECT_EQ(skin.GetElementVisible(sleepTimerElement), 1);
+    const std::string set = skin.GetElementText(sleepTimerElement);
+    EXPECT_EQ(set, "定时 00:06");
+    PlayAndWait();
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string shown = skin.GetElementText(sleepTimerElement);
+        return shown != set && shown == SleepTimerText();
+    }));
+    SetSleepTimer({.endOfChapter = true});
+    EXPECT_EQ(skin.GetElementText(sleepTimerElement), "定时 本集结束");
+    SetSleepTimer({});
+    EXPECT_EQ(skin.GetElementVisible(sleepTimerElement), 0);
+}
+
 // 15 minutes of 400 ms each with a 2 s fade: the stream's volume ramps down while the
 // setting stays, then playback pauses a few seconds before the fade began, at the
 // listener's volume again. A pause does not count down.
@@ -258,10 +279,14 @@ TEST_F(ListeningTest, IntroAndOutroAreSkippedInEveryChapterOfTheBook) {
     SeekChapterTo(5000);
     ASSERT_TRUE(PlaysFrom(5000));
     MarkIntroHere();
+    // Each mark is confirmed in the read-out.
+    EXPECT_EQ(skin.GetElementText(timeElement), IntroMarkedText(IntroMs()));
     const std::int64_t length = player.GetLengthMs();
     SeekChapterTo(length - 4000);
     ASSERT_TRUE(PlaysFrom(length - 4000));
     MarkOutroHere();
+    EXPECT_EQ(skin.GetElementText(timeElement), OutroMarkedText(OutroMs()));
+    EXPECT_TRUE(OutroMarkedText(4000).starts_with("片尾 00:04")) << OutroMarkedText(4000);
     EXPECT_NEAR(static_cast<double>(IntroMs()), 5000, kToleranceMs);
     EXPECT_NEAR(static_cast<double>(OutroMs()), 4000, kToleranceMs);
     const BookPlace kept = *ReadBookPlace("b1");

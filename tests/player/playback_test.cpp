@@ -2,7 +2,9 @@
 
 #include "chapter_server.h"
 #include "player/player_input.h"
+#include "player/player_state.h"
 #include "player_fixture.h"
+#include "state/book_places.h"
 
 namespace {
 
@@ -102,15 +104,46 @@ TEST_F(PlaybackTest, EndOfAChapterStartsTheNextAndRemembersIt) {
     // The next tick brings the caption up to date; the book title stays.
     ASSERT_TRUE(WaitFor([&] { return win::GetWindowText(Handle()) == "测试之书 / 第2集"; }));
     ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+}
 
-    // The last chapter ends: the timer ticks on and the final time stays shown.
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "stopped"; }));
-    // A timer of the status timer's period ticks twice: the status timer has ticked
-    // since, and would have started another chapter.
-    ASSERT_TRUE(support::LetTimersTick(2, 500));
-    EXPECT_EQ(chapterIndex, 1);
-    EXPECT_EQ(StatusTimerPeriod(), 500);
-    EXPECT_TRUE(timeText.ends_with("/ 00:04")) << timeText;
+// The last chapter heard to its end ends the book: the play button, the read-out says
+// the book is over (or, still being published, that no newer chapter is out), the
+// place stays at the end for this book, and play starts the chapter again.
+TEST_F(PlaybackTest, TheEndOfTheLastChapterEndsTheBook) {
+    const struct {
+        const char* serialize;
+        std::string_view readOut;
+    } cases[] = {{"0", kBookFinishedText}, {"1", kNewestChapterText}};
+    for (const auto& c : cases) {
+        RemoveSettings();
+        Setting("serialize", c.serialize);
+        Setting("albumid", "77");
+        OpenBook(2, 0);
+        chapterIndex = 1;
+        StartChapter();
+        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << c.serialize;
+        ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; })) << c.serialize;
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), 0);
+        EXPECT_EQ(timeText, c.readOut);
+        EXPECT_EQ(skin.GetElementText(timeElement), c.readOut);
+        EXPECT_EQ(StatusTimerPeriod(), 0);
+        EXPECT_EQ(CurrentPlaybackState(), PlaybackState::Stopped);
+        EXPECT_EQ(chapterIndex, 1);
+        // The place is the chapter's end, in the settings and for the book.
+        const std::int64_t end = ReadSettingNumber("position");
+        EXPECT_GT(end, 3500) << c.serialize;
+        EXPECT_EQ(ReadSettingNumber("length"), end);
+        EXPECT_EQ(ChapterPositionMs(), end);
+        EXPECT_EQ(ReadBookPlace("77").value_or(BookPlace()).positionMs, end);
+        EXPECT_EQ(skin.GetElementVisible(progressFill), 1);
+
+        // Play hears the chapter again from its beginning.
+        Click(playButton);
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+        ASSERT_TRUE(WaitFor([] { return Position() > 0; })) << c.serialize;
+        EXPECT_LT(Position(), 300) << c.serialize;
+        TearDown();
+    }
 }
 
 // At either end of the list, and with no list or a stale index, next and previous only
@@ -159,7 +192,7 @@ TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
     EXPECT_EQ(ReadSetting("episode"), "第1集");
     // The title element is made afresh at its home place each time.
     EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
-    EXPECT_EQ(skin.GetElementCount(), 18);
+    EXPECT_EQ(skin.GetElementCount(), 19);
 }
 
 TEST_F(PlaybackTest, TitleWithALineBreakShowsOnOneLine) {
@@ -182,6 +215,28 @@ TEST_F(PlaybackTest, PlayAfterTheListArrivedStartsTheCurrentChapter) {
     EXPECT_EQ(ReadSetting("url"), server.Url("/2.mp3"));
     EXPECT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+}
+
+// Play with no book opened yet says so and opens the search window; a book whose
+// chapters have not come yet says that. Neither shows the pause button over silence.
+TEST_F(PlaybackTest, PlayWithNothingToPlaySaysWhy) {
+    int loads = 0;
+    loadSearchWindow = [&] { ++loads; };
+    Open();
+    Click(playButton);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(skin.GetElementText(timeElement), kSearchFirstText);
+    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    EXPECT_EQ(StatusTimerPeriod(), 0);
+    TearDown();
+
+    Setting("albumid", "77");
+    Open();
+    Click(playButton);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(skin.GetElementText(timeElement), kChaptersComingText);
+    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    loadSearchWindow = nullptr;
 }
 
 // A cache file may name anything; only an http(s) address without separators is

@@ -199,10 +199,10 @@ TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
     const struct {
         const ElementId* id;
         const char* text;
-    } cases[] = {{&previousButton, "上一集"}, {&playButton, "播放"},
-                 {&nextButton, "下一集"},     {&searchButton, "搜索"},
-                 {&volumeKnob, "音量 61%"},   {&minimiseButton, "最小化"},
-                 {&closeButton, "关闭"}};
+    } cases[] = {{&previousButton, "上一集 (PgUp)"}, {&playButton, "播放 (空格)"},
+                 {&nextButton, "下一集 (PgDn)"},     {&searchButton, "搜索 (Ctrl+F)"},
+                 {&volumeKnob, "音量 61%"},          {&minimiseButton, "最小化 (Esc)"},
+                 {&closeButton, "关闭 (Ctrl+Q)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         MoveTo(Handle(), CentreX(*c.id), CentreY(*c.id));
@@ -214,8 +214,54 @@ TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
         ASSERT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
     }
     // The pause button is hidden while nothing plays; its text is its own.
-    EXPECT_EQ(ButtonToolTip(pauseButton), "暂停");
+    EXPECT_EQ(ButtonToolTip(pauseButton), "暂停 (空格)");
     EXPECT_EQ(ButtonToolTip(coverElement), "");
+}
+
+// The pause button's tooltip goes with the button when it turns to play by itself (a
+// key, the desktop, the end of the book), and a book title too long for its place
+// shows whole in a tooltip of its own; a title that fits has none.
+TEST_F(PlayerInputTest, TooltipsFollowWhatIsShown) {
+    const std::string longTitle = "三体全集：地球往事、黑暗森林与死神永生（广播剧版）";
+    Setting("album", longTitle);
+    OpenAndWait();
+    ShowPlayPauseButton(PlayPauseButton::Pause);
+    MoveTo(Handle(), CentreX(pauseButton), CentreY(pauseButton));
+    ASSERT_TRUE(WaitFor([] { return win::ShownToolTip() == "暂停 (空格)"; }));
+    ShowPlayPauseButton(PlayPauseButton::Play);
+    EXPECT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+
+    ASSERT_GT(skin.GetElementWidth(albumTitleElement), 160);
+    EXPECT_EQ(ButtonToolTip(albumTitleElement), longTitle);
+    MoveTo(Handle(), 200, 50);
+    ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip() == longTitle; }));
+    MoveTo(Handle(), emptyX, emptyY);
+    ASSERT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+
+    TearDown();
+    Setting("album", "短书名");
+    OpenAndWait();
+    EXPECT_EQ(ButtonToolTip(albumTitleElement), "");
+}
+
+// A click on the background, press and release within milliseconds and no move
+// between, starts no move of the window (a window manager would take a move begun by
+// the press after the release came, and keep the window on the pointer); a press that
+// moves the pointer with the button down does move it.
+TEST_F(PlayerInputTest, OnlyADragOfTheBackgroundMovesTheWindow) {
+    OpenAndWait();
+    Send(Handle(), win::WM_LBUTTONDOWN, emptyX, emptyY, win::MK_LBUTTON);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    Send(Handle(), win::WM_LBUTTONUP, emptyX, emptyY, 0);
+    MoveTo(Handle(), emptyX + 20, emptyY);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+
+    Send(Handle(), win::WM_LBUTTONDOWN, emptyX, emptyY, win::MK_LBUTTON);
+    MoveTo(Handle(), emptyX + 1, emptyY, true);  // a tremble is no drag
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    MoveTo(Handle(), emptyX + 10, emptyY, true);
+    EXPECT_EQ(win::GetCapture(), Handle());
+    Send(Handle(), win::WM_LBUTTONUP, emptyX + 10, emptyY, 0);
 }
 
 // Moving on before the moment is over shows nothing for the button left: the next
@@ -228,9 +274,9 @@ TEST_F(PlayerInputTest, PassingOverAButtonShowsNoTooltip) {
     ASSERT_TRUE(WaitFor([&] {
         const std::string text = win::ShownToolTip();
         if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
-        return text == "搜索";
+        return text == "搜索 (Ctrl+F)";
     }));
-    EXPECT_EQ(shown, std::vector<std::string>{"搜索"});
+    EXPECT_EQ(shown, std::vector<std::string>{"搜索 (Ctrl+F)"});
 }
 
 }  // namespace

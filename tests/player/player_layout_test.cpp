@@ -39,7 +39,8 @@ TEST_F(PlayerLayoutTest, FirstStartShowsThePlaceholders) {
     EXPECT_EQ(win::GetWindowText(Handle()), "暂无，请点击搜索！ / 暂无，请点击播放！");
     EXPECT_EQ(skin.GetElementX(volumeKnob), 283);
     EXPECT_EQ(volumeLevel, 600);
-    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
+    // No book: the placeholder cover carries no badge.
+    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
     EXPECT_EQ(skin.GetElementVisible(finishedBadge), 0);
     EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
     EXPECT_TRUE(chapterList.Empty());
@@ -57,15 +58,26 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         const char* name;
         int x, y, visible, clickThrough;
     } elements[] = {
-        {minimiseButton, "最小化", 330, 40, 1, 0}, {closeButton, "关闭", 365, 40, 1, 0},
-        {previousButton, "上一集", 247, 110, 1, 0}, {playButton, "播放", 289, 111, 1, 0},
-        {pauseButton, "暂停", 287, 110, 0, 0},     {nextButton, "下一集", 323, 110, 1, 0},
-        {searchButton, "搜索", 364, 112, 1, 0},    {volumeTrack, "Loading", 157, 90, 1, 1},
-        {volumeKnob, "Slider", 283, 92, 1, 0},     {coverElement, "Loading", 45, 40, 1, 1},
-        {finishedBadge, "完结", 100, 23, 0, 1},    {ongoingBadge, "连载", 100, 23, 1, 1},
-        {albumTitleElement, "", 157, 40, 1, 1},    {chapterTitleElement, "", 157, 60, 1, 1},
-        {timeElement, "", 157, 113, 1, 1},         {speakerElement, "音量", 140, 97, 1, 1},
-        {progressTrack, "进度", 157, 81, 1, 0},    {progressFill, "", 157, 81, 0, 1},
+        {minimiseButton, "最小化", 330, 40, 1, 0},
+        {closeButton, "关闭", 365, 40, 1, 0},
+        {previousButton, "上一集", 247, 110, 1, 0},
+        {playButton, "播放", 289, 111, 1, 0},
+        {pauseButton, "暂停", 287, 110, 0, 0},
+        {nextButton, "下一集", 323, 110, 1, 0},
+        {searchButton, "搜索", 364, 112, 1, 0},
+        {volumeTrack, "Loading", 157, 90, 1, 1},
+        {volumeKnob, "Slider", 283, 92, 1, 0},
+        {coverElement, "Loading", 45, 40, 1, 1},
+        // No book yet: neither badge.
+        {finishedBadge, "完结", 100, 23, 0, 1},
+        {ongoingBadge, "连载", 100, 23, 0, 1},
+        {albumTitleElement, "", 157, 40, 1, 1},
+        {chapterTitleElement, "", 157, 60, 1, 1},
+        {timeElement, "", 157, 113, 1, 1},
+        {speakerElement, "音量", 140, 97, 1, 1},
+        {progressTrack, "进度", 157, 81, 1, 0},
+        {progressFill, "", 157, 81, 0, 1},
+        {sleepTimerElement, "", 157, 22, 0, 1},
     };
     for (std::size_t i = 0; i < std::size(elements); ++i) {
         const auto& e = elements[i];
@@ -76,7 +88,7 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         EXPECT_EQ(skin.GetElementVisible(e.id), e.visible) << i;
         EXPECT_EQ(skin.GetElementClickThrough(e.id), e.clickThrough) << i;
     }
-    EXPECT_EQ(skin.GetElementCount(), 18);
+    EXPECT_EQ(skin.GetElementCount(), 19);
     EXPECT_EQ(skin.GetElementImageBytes(playButton), ArtworkBytes("play.png"));
     EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
     EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
@@ -106,6 +118,7 @@ TEST_F(PlayerLayoutTest, BadgeFollowsThePublicationState) {
     } cases[] = {{"0", 1}, {"1", 0}, {nullptr, 0}, {"00", 0}};
     for (const auto& c : cases) {
         RemoveSettings();
+        Setting("albumid", "77");
         if (c.serialize) Setting("serialize", c.serialize);
         Open();
         const char* label = c.serialize ? c.serialize : "missing";
@@ -190,6 +203,23 @@ TEST_F(PlayerLayoutTest, LongTitlesScrollLeftAfterTheOpening) {
     // The placeholder chapter title is narrower than its clip.
     EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
     EXPECT_NE(skin.GetElementHeading(chapterTitleElement), -90);
+}
+
+// Another book's titles start at their home place, whatever the scroll of the last
+// ones had reached: no first glyph is cut off.
+TEST_F(PlayerLayoutTest, ANewBooksTitlesStartUnscrolled) {
+    Setting("album", "一二三四五六七八九十一二三四五六七八九十");
+    Setting("episode", "一二三四五六七八九十一二三四五六七八九十");
+    Open();
+    ASSERT_TRUE(WaitFor([] {
+        return skin.GetElementX(albumTitleElement) < 150 &&
+               skin.GetElementX(chapterTitleElement) < 150;
+    }));
+    ShowBook({.title = "短书名", .firstChapter = ChapterEntry{"第1集", "http://h/1.mp3"}});
+    EXPECT_EQ(skin.GetElementX(albumTitleElement), 157);
+    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
+    EXPECT_EQ(skin.GetElementText(albumTitleElement), "短书名");
+    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第1集");
 }
 
 // Twelve Chinese characters are 24 bytes: each pass goes 24 x 10 - 225 = 15 pixels.

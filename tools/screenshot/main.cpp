@@ -4,6 +4,11 @@
 // screenshot --menu <file.png> runs the player itself, opens its right-click menu and
 // writes the player window with the menu over it (docs/player-menu.png). Any display
 // serves, a virtual one or QT_QPA_PLATFORM=offscreen included.
+//
+// screenshot --player book-end|sleep-timer <file.png> runs the player against the demo
+// catalogue (in-process, in a fresh run directory) and writes the player window at the
+// end of a finished book (docs/player-book-end.png) or playing with the sleep timer set
+// (docs/player-sleep-timer.png).
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -13,6 +18,7 @@
 
 #ifdef SCREENSHOT_MENU
 #include "menu_picture.h"
+#include "player_picture.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -26,9 +32,22 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
+    if (argc == 4 && std::strcmp(argv[1], "--player") == 0) {
+#ifdef SCREENSHOT_MENU
+        const QString state = QString::fromLocal8Bit(argv[2]);
+        const QString file = QString::fromLocal8Bit(argv[3]);
+        int qtArgc = 1;
+        return WritePlayerPicture(qtArgc, argv, state, file);
+#else
+        std::fprintf(stderr, "screenshot: built without the player\n");
+        return 2;
+#endif
+    }
     QGuiApplication application(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshot <file.png> | screenshot --menu <file.png>\n");
+        std::fprintf(stderr,
+                     "usage: screenshot <file.png> | screenshot --menu <file.png> | "
+                     "screenshot --player book-end|sleep-timer <file.png>\n");
         return 2;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
