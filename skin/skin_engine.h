@@ -705,6 +705,23 @@ private:
     // called without the lock.
     void FireEvent(EventHandler SkinEngine::*handler, std::int32_t a1 = 0, std::int32_t a2 = 0,
                    std::int32_t a3 = 0);
+    // The steps of WindowProc, each without the lock (FireEvent and HitTest take it).
+    // UpdateHover: the element under the cursor, with leave and enter fired when it
+    // changed; returns it. FireButtonEvents: the press and release events of a mouse
+    // button message. The Handle routines answer one message each; HandleSetCursor may
+    // rewrite `lParam` for the replaced procedure and returns true when the message
+    // ends there, as HandleSysCommand does. FireSkinEvent: the handler of an event
+    // posted by an animation thread or a transition.
+    ElementId UpdateHover(win::HWND hwnd, win::UINT message);
+    void FireButtonEvents(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    void HandleMouseMove(win::HWND hwnd, win::WPARAM wParam, win::LPARAM lParam);
+    void HandleMouseLeave(win::HWND hwnd);
+    void HandleMove(win::HWND hwnd);
+    bool HandleSetCursor(win::LPARAM& lParam);
+    bool HandleSysCommand(win::HWND hwnd, win::WPARAM wParam);
+    void HandleGetMinMaxInfo(win::LPARAM lParam);
+    void HandleSize(win::HWND hwnd, win::WPARAM wParam, ElementId hit);
+    void FireSkinEvent(win::WPARAM code, win::LPARAM lParam);
 
     // Window options (window_ops.cpp).
     // The one writer of `windowWidth` and `windowHeight`: both at once, under
