@@ -887,8 +887,20 @@ private:
     win::UINT_PTR frameTimerId = 0;
 
     // Composition steps, lock held: bring every element's cache and place up to date
-    // (steps 1-11, 13, 15 of each) into `blends`; draw the area from the background up.
+    // into `blends`; draw the area from the background up.
     void PrepareElements();
+    // The steps of PrepareElements for the element at `position`. PrepareContent
+    // renders a pending text and tells whether there is anything to draw (an element
+    // with neither picture nor text loses its cache and size). RebuildElementCache
+    // draws the picture into a new cache (turned, mirrored) and makes the bitmap that
+    // is blended; DrawTurnedCache and DrawCachePicture are its drawing.
+    bool PrepareContent(std::int32_t position);
+    void RebuildElementCache(std::int32_t position, const UnturnedSize& unturned,
+                             const gfx::GpImageAttributes* attributes);
+    static void DrawTurnedCache(SkinElement& element, const UnturnedSize& unturned,
+                                const gfx::GpImageAttributes* attributes);
+    static void DrawCachePicture(SkinElement& element, float width, float height,
+                                 const gfx::GpImageAttributes* attributes);
     void DrawArea(const FrameBox& area);
     FrameState CurrentFrameState() const;
     void BindEntryPoints();
