@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "skin/skin_engine.h"
 
@@ -30,6 +31,130 @@ constexpr std::int32_t curveTicksPerPass = 10;
 // acceleration, and the interval never shrinks below the slice length.
 void AdjustExtraDelay(std::int32_t interval, std::int32_t& extra, std::int32_t change) {
     if (interval + extra + change >= sliceMilliseconds) extra += change;
+}
+
+// A move thread's own record, kept across its ticks; everything in it is read or
+// written with the lock held.
+struct MoveState {
+    enum class Mode { direction, line, curve };
+    // The start point each pass returns to.
+    std::int32_t x0 = 0, y0 = 0;
+    bool endless = false;
+    // Travelled and spent in the current pass, and the acceleration's extra delay.
+    double distance = 0;
+    std::int32_t elapsed = 0;
+    std::int32_t extra = 0;
+    // Ticks into the current curve pass; the curve parameter is a tenth of it, counted
+    // rather than summed so that the tenth tick lands exactly on the end point.
+    std::int32_t curveTick = 0;
+    // The kind of path, and the heading of a straight one.
+    std::vector<std::int32_t> path;
+    Mode mode = Mode::direction;
+    double theta = 0;
+};
+
+MoveState StartMove(const SkinElement& element) {
+    MoveState move;
+    move.x0 = element.x;
+    move.y0 = element.y;
+    move.endless = element.moveRepeat == 0;
+    move.path = element.movePath;
+    const std::vector<std::int32_t>& path = move.path;
+    if (path.size() == 3 && path[0] == 0) move.mode = MoveState::Mode::line;
+    if (path.size() == 5 && path[0] == 1) move.mode = MoveState::Mode::curve;
+    move.theta = (element.moveDirection - 90) / 180.0 * pi;
+    if (move.mode == MoveState::Mode::line) {
+        move.theta = std::atan2(path[2] - move.y0, path[1] - move.x0);
+    }
+    return move;
+}
+
+// One step along the path; true when it ended the pass (the line's target or the
+// curve's end reached).
+bool StepMove(MoveState& move, SkinElement& element) {
+    const std::int32_t speed = element.moveSpeed;
+    const std::vector<std::int32_t>& path = move.path;
+    const std::int32_t x0 = move.x0, y0 = move.y0;
+    switch (move.mode) {
+        case MoveState::Mode::direction: {
+            move.distance += speed;
+            double reach = move.distance;
+            if (element.moveMaxDistance != 0 && move.distance >= element.moveMaxDistance) {
+                reach = element.moveMaxDistance;
+            }
+            element.x = x0 + static_cast<std::int32_t>(reach * std::cos(move.theta));
+            element.y = y0 + static_cast<std::int32_t>(reach * std::sin(move.theta));
+            return false;
+        }
+        case MoveState::Mode::line: {
+            element.x += static_cast<std::int32_t>(std::cos(move.theta) * speed);
+            element.y += static_cast<std::int32_t>(std::sin(move.theta) * speed);
+            move.distance += speed;
+            const std::int32_t px = path[1], py = path[2];
+            // Each axis is judged in the direction from the start towards the target.
+            const bool reachedX = px > x0 ? element.x >= px : px < x0 ? element.x <= px : true;
+            const bool reachedY = py > y0 ? element.y >= py : py < y0 ? element.y <= py : true;
+            if (!reachedX || !reachedY) return false;
+            element.x = px;
+            element.y = py;
+            return true;
+        }
+        case MoveState::Mode::curve: {
+            ++move.curveTick;
+            const double t = static_cast<double>(move.curveTick) / curveTicksPerPass;
+            const double u = 1 - t;
+            element.x =
+                static_cast<std::int32_t>(u * u * x0 + 2 * t * u * path[1] + t * t * path[3]);
+            element.y =
+                static_cast<std::int32_t>(u * u * y0 + 2 * t * u * path[2] + t * t * path[4]);
+            move.distance = std::trunc(std::hypot(element.x - x0, element.y - y0));
+            if (move.curveTick < curveTicksPerPass) return false;
+            move.curveTick = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pass ends when the element leaves the window (partly or wholly, by its bound
+// mode) or reaches its distance or time limit.
+bool MovePassLimitReached(const MoveState& move, const SkinElement& element,
+                          std::int32_t windowWidth, std::int32_t windowHeight) {
+    const std::int32_t x = element.x, y = element.y;
+    const std::int32_t w = element.drawnWidth, h = element.drawnHeight;
+    bool ended = false;
+    if (element.moveBound == 0 || element.moveBound == 2) {
+        if (x > windowWidth || x + w < 0 || y > windowHeight || y + h < 0) ended = true;
+    } else {
+        if (x + w > windowWidth || x < 0 || y + h > windowHeight || y < 0) ended = true;
+    }
+    if (element.moveMaxDistance != 0 && move.distance >= element.moveMaxDistance) ended = true;
+    if (element.moveMaxTime != 0 && move.elapsed >= element.moveMaxTime) ended = true;
+    return ended;
+}
+
+// Starts the next pass: nothing travelled, and back at the start unless the last
+// repeat ran out. True when the pass counts down a repeat and pauses first.
+bool StartNextMovePass(MoveState& move, SkinElement& element) {
+    move.distance = 0;
+    move.elapsed = 0;
+    move.extra = 0;
+    move.curveTick = 0;
+    if (move.endless) {
+        element.x = move.x0;
+        element.y = move.y0;
+        return false;
+    }
+    if (element.moveRepeat == 1) {
+        element.moveRepeat = 0;
+        return false;
+    }
+    if (element.moveRepeat > 0) {
+        element.x = move.x0;
+        element.y = move.y0;
+        --element.moveRepeat;
+    }
+    return true;
 }
 
 }  // namespace
@@ -124,9 +249,9 @@ win::DWORD SkinEngine::RunGifThread(ElementId id) {
     // number outside the picture.
     for (;;) {
         SkinElement* element = ElementAt(position);
-        // 1. Stopped.
+        // Stopped.
         if (element->gifRunning == 0) return 0;
-        // 2. One loop played.
+        // One loop played: count it, end or pause.
         if (element->gifFrame == element->gifFrameCount) {
             element->gifFrame = 0;
             if (element->gifLoopsLeft != 0 && --element->gifLoopsLeft == 0) {
@@ -146,7 +271,7 @@ win::DWORD SkinEngine::RunGifThread(ElementId id) {
             element = ElementAt(position);
             if (!element) return 0;
         }
-        // 3. The extra delay before every frame, then 4. the frame's own delay.
+        // The extra delay before every frame, then the frame's own delay.
         const std::int32_t extraDelay = element->gifFrameExtraDelay;
         const std::size_t frame = static_cast<std::size_t>(element->gifFrame);
         // A picture without delays shows each frame for the default delay.
@@ -155,7 +280,7 @@ win::DWORD SkinEngine::RunGifThread(ElementId id) {
         lock.unlock();
         if (SleepUnlessStopped(extraDelay, id, position, gifAnimation)) return 0;
         if (SleepUnlessStopped(delay, id, position, gifAnimation)) return 0;
-        // 5. Next frame.
+        // Next frame.
         lock.lock();
         RefreshElementIndex(id, position);
         element = ElementAt(position);
@@ -172,7 +297,7 @@ win::DWORD SkinEngine::RunFadeThread(ElementId id) {
     std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return 0;
-    // 1. The fade's parameters, read once.
+    // The fade's parameters, read once.
     const std::int32_t from = element->fadeFrom;
     const std::int32_t to = element->fadeTo;
     const std::int32_t interval = element->fadeInterval;
@@ -182,7 +307,7 @@ win::DWORD SkinEngine::RunFadeThread(ElementId id) {
     // The step always points towards the end value: a negative step on a fade upwards
     // would otherwise run away from it for ever.
     step = level > to ? -std::abs(step) : std::abs(step);
-    // 2. Step towards the end value, never past it.
+    // Step towards the end value, never past it.
     while (level != to) {
         if (from > to) {
             level = level + step > to ? level + step : to;
@@ -203,7 +328,7 @@ win::DWORD SkinEngine::RunFadeThread(ElementId id) {
         if (!element) return 0;
         AdjustExtraDelay(interval, extra, element->fadeIntervalChange);
     }
-    // 3. Ended by itself.
+    // Ended by itself.
     RefreshElementIndex(id, position);
     element = ElementAt(position);
     if (!element) return 0;
@@ -218,13 +343,13 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
     std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return 0;
-    // 1. Where the turn starts, and nothing turned or spent yet.
+    // Where the turn starts, and nothing turned or spent yet.
     std::int32_t angle = element->rotation;
     const std::int32_t start = element->rotation;
     std::int32_t turned = 0;
     std::int32_t spent = 0;
     std::int32_t extra = 0;
-    // 2. One tick per pass: wait, then turn by the step, until stopped or a limit.
+    // One tick per pass: wait, then turn by the step, until stopped or a limit.
     for (;;) {
         RefreshElementIndex(id, position);
         element = ElementAt(position);
@@ -280,7 +405,7 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
         element->dirty = 1;
         needsRedraw = 1;
     }
-    // 3. The total is reached: land exactly on it, not reduced to one turn.
+    // The total is reached: land exactly on it, not reduced to one turn.
     element->rotation = start + turned;
     element->dirty = 1;
     needsRedraw = 1;
@@ -290,127 +415,40 @@ win::DWORD SkinEngine::RunSpinThread(ElementId id) {
 }
 
 win::DWORD SkinEngine::RunMoveThread(ElementId id) {
-    enum class Mode { direction, line, curve };
     std::unique_lock lock(elementsLock);
     std::int32_t position = IndexOfElement(id);
     SkinElement* element = ElementAt(position);
     if (!element) return 0;
-    // 1. The start point each pass returns to, and nothing travelled yet.
-    const std::int32_t x0 = element->x;
-    const std::int32_t y0 = element->y;
-    const bool endless = element->moveRepeat == 0;
-    double distance = 0;
-    std::int32_t elapsed = 0;
-    std::int32_t extra = 0;
-    // Ticks into the current curve pass; the curve parameter is a tenth of it, counted
-    // rather than summed so that the tenth tick lands exactly on the end point.
-    std::int32_t curveTick = 0;
-    // 2. The kind of path, and the heading of a straight one.
-    const std::vector<std::int32_t> path = element->movePath;
-    Mode mode = Mode::direction;
-    if (path.size() == 3 && path[0] == 0) mode = Mode::line;
-    if (path.size() == 5 && path[0] == 1) mode = Mode::curve;
-    double theta = (element->moveDirection - 90) / 180.0 * pi;
-    if (mode == Mode::line) theta = std::atan2(path[2] - y0, path[1] - x0);
-    // 3. One step per tick, until stopped or the repeats run out.
+    MoveState move = StartMove(*element);
+    // One step per tick, until stopped or the repeats run out.
     for (;;) {
-        // 3.1 Stopped, or no repeats left.
         RefreshElementIndex(id, position);
         element = ElementAt(position);
         if (!element) return 0;
         if (element->moveInterval == 0) break;
-        if (!endless && element->moveRepeat == 0) break;
-        const std::int32_t speed = element->moveSpeed;
+        if (!move.endless && element->moveRepeat == 0) break;
         const std::int32_t interval = element->moveInterval;
-        bool passEnded = false;
-        // 3.2 One step.
-        switch (mode) {
-        case Mode::direction: {
-            distance += speed;
-            double reach = distance;
-            if (element->moveMaxDistance != 0 && distance >= element->moveMaxDistance) {
-                reach = element->moveMaxDistance;
-            }
-            element->x = x0 + static_cast<std::int32_t>(reach * std::cos(theta));
-            element->y = y0 + static_cast<std::int32_t>(reach * std::sin(theta));
-            break;
-        }
-        case Mode::line: {
-            element->x += static_cast<std::int32_t>(std::cos(theta) * speed);
-            element->y += static_cast<std::int32_t>(std::sin(theta) * speed);
-            distance += speed;
-            const std::int32_t px = path[1], py = path[2];
-            // Each axis is judged in the direction from the start towards the target.
-            const bool reachedX = px > x0 ? element->x >= px : px < x0 ? element->x <= px : true;
-            const bool reachedY = py > y0 ? element->y >= py : py < y0 ? element->y <= py : true;
-            if (reachedX && reachedY) {
-                element->x = px;
-                element->y = py;
-                passEnded = true;
-            }
-            break;
-        }
-        case Mode::curve: {
-            ++curveTick;
-            const double t = static_cast<double>(curveTick) / curveTicksPerPass;
-            const double u = 1 - t;
-            element->x = static_cast<std::int32_t>(u * u * x0 + 2 * t * u * path[1] + t * t * path[3]);
-            element->y = static_cast<std::int32_t>(u * u * y0 + 2 * t * u * path[2] + t * t * path[4]);
-            distance = std::trunc(std::hypot(element->x - x0, element->y - y0));
-            if (curveTick >= curveTicksPerPass) {
-                curveTick = 0;
-                passEnded = true;
-            }
-            break;
-        }
-        }
+        bool passEnded = StepMove(move, *element);
         needsRedraw = 1;
         lock.unlock();
-        // 3.3 Wait for the next tick.
-        if (SleepUnlessStopped(interval + extra, id, position, moveAnimation)) return 0;
+        if (SleepUnlessStopped(interval + move.extra, id, position, moveAnimation)) return 0;
         lock.lock();
         RefreshElementIndex(id, position);
         element = ElementAt(position);
         if (!element) return 0;
-        // 3.4 Count the time and apply the acceleration.
-        elapsed += interval + extra;
-        AdjustExtraDelay(interval, extra, element->moveIntervalChange);
-        // 3.5 Leaving the window.
-        const std::int32_t x = element->x, y = element->y;
-        const std::int32_t w = element->drawnWidth, h = element->drawnHeight;
-        if (element->moveBound == 0 || element->moveBound == 2) {
-            if (x > windowWidth || x + w < 0 || y > windowHeight || y + h < 0) passEnded = true;
-        } else {
-            if (x + w > windowWidth || x < 0 || y + h > windowHeight || y < 0) passEnded = true;
-        }
-        // 3.6 Distance and time limits.
-        if (element->moveMaxDistance != 0 && distance >= element->moveMaxDistance) passEnded = true;
-        if (element->moveMaxTime != 0 && elapsed >= element->moveMaxTime) passEnded = true;
-        // 3.7 The next pass.
-        if (!passEnded) continue;
-        distance = 0;
-        elapsed = 0;
-        extra = 0;
-        curveTick = 0;
-        if (endless) {
-            element->x = x0;
-            element->y = y0;
-        } else if (element->moveRepeat == 1) {
-            element->moveRepeat = 0;
-        } else {
-            if (element->moveRepeat > 0) {
-                element->x = x0;
-                element->y = y0;
-                --element->moveRepeat;
-            }
-            needsRedraw = 1;
-            const std::int32_t pause = element->moveInterval;
-            lock.unlock();
-            if (SleepUnlessStopped(pause, id, position, moveAnimation)) return 0;
-            lock.lock();
-        }
+        // Count the time and apply the acceleration.
+        move.elapsed += interval + move.extra;
+        AdjustExtraDelay(interval, move.extra, element->moveIntervalChange);
+        if (MovePassLimitReached(move, *element, windowWidth, windowHeight)) passEnded = true;
+        if (!passEnded || !StartNextMovePass(move, *element)) continue;
+        // A pause of one interval before the next counted pass.
+        needsRedraw = 1;
+        const std::int32_t pause = element->moveInterval;
+        lock.unlock();
+        if (SleepUnlessStopped(pause, id, position, moveAnimation)) return 0;
+        lock.lock();
     }
-    // 4. Ended by itself.
+    // Ended by itself.
     element->moveInterval = 0;
     PostEventLocked(moveEndedEvent, id);
     if (element->moveDeleteAtEnd) DeleteAtEndLocked(id);

@@ -26,18 +26,18 @@ gfx::BITMAPINFO FrameBitmapInfo(std::int32_t width, std::int32_t height) {
 void SkinEngine::AttachWindow(win::HWND hwnd, OptionalInt left, OptionalInt top, OptionalInt width,
                               OptionalInt height, std::optional<ArgbColor> color,
                               OptionalInt alpha) {
-    // 1-3. One window at a time; a window that has gone is released first.
+    // One window at a time; a window that has gone is released first.
     if (!win::IsWindow(hwnd)) return;
     if (window) {
         if (win::IsWindow(window)) return;
         DetachWindow();
     }
-    // 4-6. Layered, with the engine's procedure in front.
+    // Layered, with the engine's procedure in front.
     win::SetWindowLong(hwnd, win::GWL_EXSTYLE,
                        win::GetWindowLong(hwnd, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
     previousWindowProc = win::SetWindowProc(hwnd, entryWindowProc);
     window = hwnd;
-    // 7-11. Place and size.
+    // Place, size and the defaults of a newly attached window.
     ComputeWorkArea();
     win::RECT rect;
     win::GetWindowRect(hwnd, &rect);
@@ -53,7 +53,7 @@ void SkinEngine::AttachWindow(win::HWND hwnd, OptionalInt left, OptionalInt top,
     win::MoveWindow(hwnd, windowLeft, windowTop, windowWidth, windowHeight, 0);
     resizeBorder = 5;
     showInTaskbar = 1;
-    // 12-15. Drawing state, and frames from now on: the first one is asked for at once.
+    // Drawing state, and frames from now on: the first one is asked for at once.
     gfx::GdipCreateImageAttributes(&imageAttributes);
     surface = CreateDrawSurface(windowWidth, windowHeight);
     frameTimerId = frameRequestMessage;

@@ -26,6 +26,81 @@ gfx::GpRectF ClippedBounds(gfx::GpGraphics* graphics, const gfx::GpRectF& box, c
     return bounds;
 }
 
+// The shared image attributes an element's rebuild needs (its colour key, its
+// brightness), set on `shared`; null when it needs none, and then none is set.
+struct CacheAttributes {
+    const gfx::GpImageAttributes* attributes = nullptr;
+    bool keyed = false;
+    bool brightened = false;
+};
+
+CacheAttributes SetCacheAttributes(gfx::GpImageAttributes* shared, const SkinElement& element) {
+    CacheAttributes set;
+    set.keyed = element.colorKey != 0 && element.dirty;
+    set.brightened = NonZero(element.brightness) && element.dirty;
+    if (set.keyed) {
+        gfx::GdipSetImageAttributesColorKeys(shared, gfx::ColorAdjustTypeDefault, 1,
+                                             element.colorKey, element.colorKey);
+        set.attributes = shared;
+    }
+    if (set.brightened) {
+        gfx::ColorMatrix matrix;
+        for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
+        matrix.m[4][0] = matrix.m[4][1] = matrix.m[4][2] = element.brightness;
+        gfx::GdipSetImageAttributesColorMatrix(shared, gfx::ColorAdjustTypeDefault, 1, &matrix,
+                                               nullptr, gfx::ColorMatrixFlagsDefault);
+        set.attributes = shared;
+    }
+    return set;
+}
+
+void ResetCacheAttributes(gfx::GpImageAttributes* shared, const CacheAttributes& set) {
+    if (set.keyed) {
+        gfx::GdipSetImageAttributesColorKeys(shared, gfx::ColorAdjustTypeDefault, 0, 0, 0);
+    }
+    if (set.brightened) {
+        gfx::GdipSetImageAttributesColorMatrix(shared, gfx::ColorAdjustTypeDefault, 0, nullptr,
+                                               nullptr, gfx::ColorMatrixFlagsDefault);
+    }
+}
+
+// The natural size from the picture, then the drawn box (scaled, fixed, turned) and its
+// place; returns the size before turning.
+UnturnedSize MeasureElement(SkinElement& element) {
+    gfx::UINT naturalWidth = 0, naturalHeight = 0;
+    gfx::GdipGetImageWidth(element.image, &naturalWidth);
+    gfx::GdipGetImageHeight(element.image, &naturalHeight);
+    element.width = static_cast<std::int32_t>(naturalWidth);
+    element.height = static_cast<std::int32_t>(naturalHeight);
+    return ApplyDrawnBox(element);
+}
+
+// Where the element's cache goes on the frame, cut by its clip; no box when it has no
+// cache or its clip leaves nothing.
+SkinEngine::ElementBlend PlaceBlend(gfx::GpGraphics* frame, const SkinElement& element) {
+    SkinEngine::ElementBlend blend;
+    blend.id = element.id;
+    blend.bitmap = element.cacheHbitmap;
+    blend.alpha = element.alpha;
+    blend.rebuilt = element.dirty != 0;
+    if (!element.cacheHbitmap) return blend;
+    if (NonZero(element.clip.width) && NonZero(element.clip.height)) {
+        const gfx::GpRectF box{
+            static_cast<float>(element.drawnLeft), static_cast<float>(element.drawnTop),
+            static_cast<float>(element.drawnWidth), static_cast<float>(element.drawnHeight)};
+        const gfx::GpRectF part = ClippedBounds(frame, box, element.clip);
+        if (NonZero(part.Width) && NonZero(part.Height)) {
+            blend.box = {static_cast<int>(part.X), static_cast<int>(part.Y),
+                         static_cast<int>(part.Width), static_cast<int>(part.Height)};
+            blend.sourceX = static_cast<int>(std::fabs(part.X - element.drawnLeft));
+            blend.sourceY = static_cast<int>(std::fabs(part.Y - element.drawnTop));
+        }
+    } else {
+        blend.box = {element.drawnLeft, element.drawnTop, element.drawnWidth, element.drawnHeight};
+    }
+    return blend;
+}
+
 }  // namespace
 
 void SkinEngine::ComposeFrame() {
@@ -77,153 +152,100 @@ void SkinEngine::PrepareElements() {
     blends.clear();
     for (std::int32_t position = 1; position <= static_cast<std::int32_t>(elements.size()); ++position) {
         SkinElement& element = *ElementAt(position);
-        // 1-4. What is not drawn.
-        if ((element.visible & 1) == 0) continue;
-        if (element.textDirty) {
-            RenderElementText(position);
-            element.textDirty = 0;
-        }
-        const bool emptyText = element.text.size() == 2 && element.text[0] == 0 && element.text[1] == 0;
-        if (!element.image && emptyText) {
-            ReleaseElementCache(position);
-            element.width = element.height = element.drawnWidth = element.drawnHeight = 0;
-            continue;
-        }
-        if (element.alpha == 0 || !element.image) continue;
-
-        // 5. Attributes, only while the cache is rebuilt.
-        const gfx::GpImageAttributes* attributes = nullptr;
-        const bool keyed = element.colorKey != 0 && element.dirty;
-        const bool brightened = NonZero(element.brightness) && element.dirty;
-        if (keyed) {
-            gfx::GdipSetImageAttributesColorKeys(imageAttributes, gfx::ColorAdjustTypeDefault, 1,
-                                                 element.colorKey, element.colorKey);
-            attributes = imageAttributes;
-        }
-        if (brightened) {
-            gfx::ColorMatrix matrix;
-            for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1;
-            matrix.m[4][0] = matrix.m[4][1] = matrix.m[4][2] = element.brightness;
-            gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 1,
-                                                   &matrix, nullptr, gfx::ColorMatrixFlagsDefault);
-            attributes = imageAttributes;
-        }
-
-        // 6. Sizes: natural, then scaled, then fixed.
-        gfx::UINT naturalWidth = 0, naturalHeight = 0;
-        gfx::GdipGetImageWidth(element.image, &naturalWidth);
-        gfx::GdipGetImageHeight(element.image, &naturalHeight);
-        element.width = static_cast<std::int32_t>(naturalWidth);
-        element.height = static_cast<std::int32_t>(naturalHeight);
-        // 8 and 13 too: the turned box and its place, by the rule the operations use.
-        const UnturnedSize unturned = ApplyDrawnBox(element);
-        const std::int32_t uw = unturned.width;
-        const std::int32_t uh = unturned.height;
-
-        // 7. The frame of an animated picture, every time.
+        if (!PrepareContent(position)) continue;
+        const CacheAttributes attributes = SetCacheAttributes(imageAttributes, element);
+        // The turned box and its place, by the rule the operations use.
+        const UnturnedSize unturned = MeasureElement(element);
+        // The frame of an animated picture is selected every time, rebuilt or not.
         if (element.gifFrameCount != 0) {
             gfx::GdipImageSelectActiveFrame(element.image, &gfx::FrameDimensionTime,
                                             static_cast<gfx::UINT>(element.gifFrame));
         }
-
-        auto drawPicture = [&](float width, float height) {
-            if (element.sliced == 1) {
-                DrawNineSlice(element.image, element.cacheGraphics, width, height, element.slices,
-                              attributes);
-            } else {
-                gfx::GdipDrawImageRectRect(element.cacheGraphics, element.image, 0, 0, width, height,
-                                           0, 0, static_cast<float>(element.width),
-                                           static_cast<float>(element.height), gfx::UnitPixel,
-                                           attributes);
-            }
-        };
-        auto pixelatedModes = [&] {
-            if (element.pixelated == 1) {
-                gfx::GdipSetInterpolationMode(element.cacheGraphics, gfx::InterpolationModeNearestNeighbor);
-                gfx::GdipSetPixelOffsetMode(element.cacheGraphics, gfx::PixelOffsetModeHalf);
-            }
-        };
-
-        if (element.rotation != 0) {
-            // 8. The cache drawn turned, into the turned box.
-            if (element.dirty) {
-                ReleaseElementCache(position);
-                CreateElementCache(position);
-                pixelatedModes();
-                gfx::MatrixHolder matrix;
-                gfx::GdipCreateMatrix(matrix.Receive());
-                const float cx = static_cast<float>(uw / 2);
-                const float cy = static_cast<float>(uh / 2);
-                const float ox = static_cast<float>(element.drawnWidth / 2) - cx;
-                const float oy = static_cast<float>(element.drawnHeight / 2) - cy;
-                gfx::GdipTranslateMatrix(matrix.Get(), ox, oy, gfx::MatrixOrderPrepend);
-                gfx::GdipTranslateMatrix(matrix.Get(), cx, cy, gfx::MatrixOrderPrepend);
-                gfx::GdipRotateMatrix(matrix.Get(), static_cast<float>(element.rotation),
-                                      gfx::MatrixOrderPrepend);
-                gfx::GdipTranslateMatrix(matrix.Get(), -cx, -cy, gfx::MatrixOrderPrepend);
-                if (element.cacheGraphics) {
-                    gfx::GdipSetWorldTransform(element.cacheGraphics, matrix.Get());
-                    gfx::GdipSetSmoothingMode(element.cacheGraphics, gfx::SmoothingModeAntiAlias);
-                    drawPicture(static_cast<float>(uw), static_cast<float>(uh));
-                    gfx::GdipResetWorldTransform(element.cacheGraphics);
-                }
-            }
-        } else if (element.dirty) {
-            // 9. The cache drawn unturned.
-            ReleaseElementCache(position);
-            CreateElementCache(position);
-            pixelatedModes();
-            if (element.cacheGraphics) {
-                drawPicture(static_cast<float>(element.drawnWidth), static_cast<float>(element.drawnHeight));
-            }
-        }
-
-        // 10-11. Mirroring, then the bitmap that is blended.
-        if (element.flip != 0 && element.dirty && element.cacheBitmap) {
-            static constexpr gfx::RotateFlipType flips[] = {gfx::RotateNoneFlipNone, gfx::RotateNoneFlipX,
-                                                            gfx::RotateNoneFlipY, gfx::Rotate180FlipNone};
-            if (element.flip >= 1 && element.flip <= 3) {
-                gfx::GdipImageRotateFlip(element.cacheBitmap, flips[element.flip]);
-            }
-        }
-        if (element.dirty && element.cacheBitmap) {
-            gfx::GdipCreateHBITMAPFromBitmap(element.cacheBitmap, &element.cacheHbitmap, 0);
-        }
-        // 15. Neutral attributes for the next element: they only served the rebuild.
-        if (keyed) {
-            gfx::GdipSetImageAttributesColorKeys(imageAttributes, gfx::ColorAdjustTypeDefault, 0, 0, 0);
-        }
-        if (brightened) {
-            gfx::GdipSetImageAttributesColorMatrix(imageAttributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
-                                                   nullptr, gfx::ColorMatrixFlagsDefault);
-        }
-
-        // 14. Where it goes (placed above), cut by its clip.
-        ElementBlend blend;
-        blend.id = element.id;
-        blend.bitmap = element.cacheHbitmap;
-        blend.alpha = element.alpha;
-        blend.rebuilt = element.dirty != 0;
+        if (element.dirty) RebuildElementCache(position, unturned, attributes.attributes);
+        // Neutral attributes for the next element: they only served the rebuild.
+        ResetCacheAttributes(imageAttributes, attributes);
+        const ElementBlend blend = PlaceBlend(surface.graphics, element);
         element.dirty = 0;
-        if (!element.cacheHbitmap) {
-            blends.push_back(blend);
-            continue;
-        }
-        if (NonZero(element.clip.width) && NonZero(element.clip.height)) {
-            const gfx::GpRectF box{static_cast<float>(element.drawnLeft), static_cast<float>(element.drawnTop),
-                                   static_cast<float>(element.drawnWidth),
-                                   static_cast<float>(element.drawnHeight)};
-            const gfx::GpRectF part = ClippedBounds(surface.graphics, box, element.clip);
-            if (NonZero(part.Width) && NonZero(part.Height)) {
-                blend.box = {static_cast<int>(part.X), static_cast<int>(part.Y), static_cast<int>(part.Width),
-                             static_cast<int>(part.Height)};
-                blend.sourceX = static_cast<int>(std::fabs(part.X - element.drawnLeft));
-                blend.sourceY = static_cast<int>(std::fabs(part.Y - element.drawnTop));
-            }
-        } else {
-            blend.box = {element.drawnLeft, element.drawnTop, element.drawnWidth, element.drawnHeight};
-        }
         blends.push_back(blend);
+    }
+}
+
+bool SkinEngine::PrepareContent(std::int32_t position) {
+    SkinElement& element = *ElementAt(position);
+    if ((element.visible & 1) == 0) return false;
+    if (element.textDirty) {
+        RenderElementText(position);
+        element.textDirty = 0;
+    }
+    // An element with neither picture nor text gives up its cache and its size.
+    const bool emptyText = element.text.size() == 2 && element.text[0] == 0 && element.text[1] == 0;
+    if (!element.image && emptyText) {
+        ReleaseElementCache(position);
+        element.width = element.height = element.drawnWidth = element.drawnHeight = 0;
+        return false;
+    }
+    return element.alpha != 0 && element.image;
+}
+
+void SkinEngine::RebuildElementCache(std::int32_t position, const UnturnedSize& unturned,
+                                     const gfx::GpImageAttributes* attributes) {
+    SkinElement& element = *ElementAt(position);
+    ReleaseElementCache(position);
+    CreateElementCache(position);
+    if (element.pixelated == 1) {
+        gfx::GdipSetInterpolationMode(element.cacheGraphics, gfx::InterpolationModeNearestNeighbor);
+        gfx::GdipSetPixelOffsetMode(element.cacheGraphics, gfx::PixelOffsetModeHalf);
+    }
+    if (element.rotation != 0) {
+        DrawTurnedCache(element, unturned, attributes);
+    } else if (element.cacheGraphics) {
+        DrawCachePicture(element, static_cast<float>(element.drawnWidth),
+                         static_cast<float>(element.drawnHeight), attributes);
+    }
+    // Mirroring, then the bitmap that is blended.
+    if (element.flip != 0 && element.cacheBitmap) {
+        static constexpr gfx::RotateFlipType flips[] = {gfx::RotateNoneFlipNone,
+                                                        gfx::RotateNoneFlipX, gfx::RotateNoneFlipY,
+                                                        gfx::Rotate180FlipNone};
+        if (element.flip >= 1 && element.flip <= 3) {
+            gfx::GdipImageRotateFlip(element.cacheBitmap, flips[element.flip]);
+        }
+    }
+    if (element.cacheBitmap)
+        gfx::GdipCreateHBITMAPFromBitmap(element.cacheBitmap, &element.cacheHbitmap, 0);
+}
+
+void SkinEngine::DrawTurnedCache(SkinElement& element, const UnturnedSize& unturned,
+                                 const gfx::GpImageAttributes* attributes) {
+    // The unturned picture turned about its centre, kept centred in the turned box.
+    gfx::MatrixHolder matrix;
+    gfx::GdipCreateMatrix(matrix.Receive());
+    const float cx = static_cast<float>(unturned.width / 2);
+    const float cy = static_cast<float>(unturned.height / 2);
+    const float ox = static_cast<float>(element.drawnWidth / 2) - cx;
+    const float oy = static_cast<float>(element.drawnHeight / 2) - cy;
+    gfx::GdipTranslateMatrix(matrix.Get(), ox, oy, gfx::MatrixOrderPrepend);
+    gfx::GdipTranslateMatrix(matrix.Get(), cx, cy, gfx::MatrixOrderPrepend);
+    gfx::GdipRotateMatrix(matrix.Get(), static_cast<float>(element.rotation),
+                          gfx::MatrixOrderPrepend);
+    gfx::GdipTranslateMatrix(matrix.Get(), -cx, -cy, gfx::MatrixOrderPrepend);
+    if (!element.cacheGraphics) return;
+    gfx::GdipSetWorldTransform(element.cacheGraphics, matrix.Get());
+    gfx::GdipSetSmoothingMode(element.cacheGraphics, gfx::SmoothingModeAntiAlias);
+    DrawCachePicture(element, static_cast<float>(unturned.width),
+                     static_cast<float>(unturned.height), attributes);
+    gfx::GdipResetWorldTransform(element.cacheGraphics);
+}
+
+void SkinEngine::DrawCachePicture(SkinElement& element, float width, float height,
+                                  const gfx::GpImageAttributes* attributes) {
+    if (element.sliced == 1) {
+        DrawNineSlice(element.image, element.cacheGraphics, width, height, element.slices,
+                      attributes);
+    } else {
+        gfx::GdipDrawImageRectRect(element.cacheGraphics, element.image, 0, 0, width, height, 0, 0,
+                                   static_cast<float>(element.width),
+                                   static_cast<float>(element.height), gfx::UnitPixel, attributes);
     }
 }
 
@@ -232,7 +254,7 @@ void SkinEngine::DrawArea(const FrameBox& area) {
     // Only the area changes; everything outside it keeps the last frame's pixels.
     const bool whole = area.x == 0 && area.y == 0 && area.width == windowWidth && area.height == windowHeight;
     if (!whole) gfx::GdipSetClipRectI(frame, area.x, area.y, area.width, area.height, gfx::CombineModeReplace);
-    // 1-3. Clear, background colour, background picture. A pass that the next one
+    // Clear, background colour, background picture. A pass that the next one
     // overwrites everywhere in the area is left out: the clear under an opaque colour
     // that fills the whole frame (the colour is then the clear) or under a copied
     // background that covers the area.
@@ -264,7 +286,7 @@ void SkinEngine::DrawArea(const FrameBox& area) {
                             area.x, area.y, area.width, area.height, MakeBlend(backgroundAlpha));
         }
     }
-    // 4-6, 12, 14, 16. The elements, in list order, through one memory DC; each only
+    // The elements, in list order, through one memory DC; each only
     // where it meets the area (its blend is one to one, so a part is the same pixels).
     const gfx::DcHolder carrier(gfx::CreateCompatibleDC(nullptr));
     for (const ElementBlend& blend : blends) {

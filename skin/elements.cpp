@@ -279,7 +279,7 @@ void SkinEngine::SetElementClipRect(ElementId id, float x, float y, float width,
     const RectF clip{x, y, width, height};
     const bool stored = Differs(element->clip.width, 0) && Differs(element->clip.height, 0);
     if (!Differs(width, 0) || !Differs(height, 0)) {
-        // 1. No size: remove the clip.
+        // No size: remove the clip.
         if (stored) {
             element->clip = {};
             needsRedraw = 1;
@@ -287,13 +287,13 @@ void SkinEngine::SetElementClipRect(ElementId id, float x, float y, float width,
         return;
     }
     if (stored) {
-        // 2. Redraw when what shows changes.
+        // Replacing a clip: redraw when what shows changes.
         const RectF before = VisiblePart(*element, element->clip);
         element->clip = clip;
         if (!SameRect(before, VisiblePart(*element, clip))) needsRedraw = 1;
         return;
     }
-    // 3. Redraw when the new clip actually cuts the element.
+    // A first clip: redraw when it actually cuts the element.
     element->clip = clip;
     const RectF part = VisiblePart(*element, clip);
     if (Differs(part.width, static_cast<float>(element->drawnWidth)) ||

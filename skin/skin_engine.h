@@ -705,6 +705,23 @@ private:
     // called without the lock.
     void FireEvent(EventHandler SkinEngine::*handler, std::int32_t a1 = 0, std::int32_t a2 = 0,
                    std::int32_t a3 = 0);
+    // The steps of WindowProc, each without the lock (FireEvent and HitTest take it).
+    // UpdateHover: the element under the cursor, with leave and enter fired when it
+    // changed; returns it. FireButtonEvents: the press and release events of a mouse
+    // button message. The Handle routines answer one message each; HandleSetCursor may
+    // rewrite `lParam` for the replaced procedure and returns true when the message
+    // ends there, as HandleSysCommand does. FireSkinEvent: the handler of an event
+    // posted by an animation thread or a transition.
+    ElementId UpdateHover(win::HWND hwnd, win::UINT message);
+    void FireButtonEvents(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    void HandleMouseMove(win::HWND hwnd, win::WPARAM wParam, win::LPARAM lParam);
+    void HandleMouseLeave(win::HWND hwnd);
+    void HandleMove(win::HWND hwnd);
+    bool HandleSetCursor(win::LPARAM& lParam);
+    bool HandleSysCommand(win::HWND hwnd, win::WPARAM wParam);
+    void HandleGetMinMaxInfo(win::LPARAM lParam);
+    void HandleSize(win::HWND hwnd, win::WPARAM wParam, ElementId hit);
+    void FireSkinEvent(win::WPARAM code, win::LPARAM lParam);
 
     // Window options (window_ops.cpp).
     // The one writer of `windowWidth` and `windowHeight`: both at once, under
@@ -870,8 +887,20 @@ private:
     win::UINT_PTR frameTimerId = 0;
 
     // Composition steps, lock held: bring every element's cache and place up to date
-    // (steps 1-11, 13, 15 of each) into `blends`; draw the area from the background up.
+    // into `blends`; draw the area from the background up.
     void PrepareElements();
+    // The steps of PrepareElements for the element at `position`. PrepareContent
+    // renders a pending text and tells whether there is anything to draw (an element
+    // with neither picture nor text loses its cache and size). RebuildElementCache
+    // draws the picture into a new cache (turned, mirrored) and makes the bitmap that
+    // is blended; DrawTurnedCache and DrawCachePicture are its drawing.
+    bool PrepareContent(std::int32_t position);
+    void RebuildElementCache(std::int32_t position, const UnturnedSize& unturned,
+                             const gfx::GpImageAttributes* attributes);
+    static void DrawTurnedCache(SkinElement& element, const UnturnedSize& unturned,
+                                const gfx::GpImageAttributes* attributes);
+    static void DrawCachePicture(SkinElement& element, float width, float height,
+                                 const gfx::GpImageAttributes* attributes);
     void DrawArea(const FrameBox& area);
     FrameState CurrentFrameState() const;
     void BindEntryPoints();

@@ -146,16 +146,16 @@ void SkinEngine::OnTransitionTimer() {
 
 void SkinEngine::StepFadeTransition() {
     if (transition.mode != fadeInMode && transition.mode != fadeOutMode) return;
-    // 1. The first tick takes the step over.
+    // The first tick takes the step over.
     if (transition.step != 0) {
         fadeTransitionStep = transition.step;
         transition.step = 0;
         fadeTransitionLevel = transition.mode == fadeInMode ? 0 : 255;
     }
-    // 2. Start the frame from nothing.
+    // Start the frame from nothing.
     gfx::GdipGraphicsClear(surface.graphics, clearColor);
     fadeTransitionLevel = std::clamp(fadeTransitionLevel, 0, 255);
-    // 3. Rows fade from the top (most opaque) to the bottom.
+    // Rows fade from the top (most opaque) to the bottom.
     for (std::int32_t row = 1; row <= windowHeight; ++row) {
         const double level =
             fadeTransitionLevel - static_cast<double>(row) / windowHeight * 255;
@@ -165,7 +165,7 @@ void SkinEngine::StepFadeTransition() {
         gfx::AlphaBlend(surface.dc, 0, row - 1, windowWidth, 1, transitionSurface.dc, 0, row - 1,
                         windowWidth, 1, ConstantBlend(alpha));
     }
-    // 4. and 5. Step the level; at the end show the last frame and end the transition.
+    // Step the level; at the end show the last frame and end the transition.
     if (transition.mode == fadeInMode) {
         fadeTransitionLevel += fadeTransitionStep;
         if (fadeTransitionLevel > 254) {
@@ -185,7 +185,7 @@ void SkinEngine::StepFadeTransition() {
 
 void SkinEngine::StepFlipTransition() {
     if (transition.mode != flipMode && transition.mode != reverseFlipMode) return;
-    // 1. The first tick takes the step over.
+    // The first tick takes the step over.
     if (transition.step != 0) {
         flipTransitionStep = transition.step;
         transition.step = 0;
@@ -195,7 +195,7 @@ void SkinEngine::StepFlipTransition() {
     // Perspective A: the left edge recedes; B: the right edge recedes.
     bool leftRecedes = false;
     if (flipTransitionSecondHalf) {
-        // 2. Turning back.
+        // Turning back.
         flipTransitionAngle -= flipTransitionStep;
         leftRecedes = transition.mode == reverseFlipMode;
         if (flipTransitionAngle < 1) {
@@ -203,7 +203,7 @@ void SkinEngine::StepFlipTransition() {
             flipTransitionSecondHalf = 0;
         }
     } else {
-        // 3. Turning away.
+        // Turning away.
         flipTransitionAngle += flipTransitionStep;
         leftRecedes = transition.mode == flipMode;
         if (flipTransitionAngle > flipMidpointAngle - 1) {
@@ -219,7 +219,7 @@ void SkinEngine::StepFlipTransition() {
                             0, windowWidth, windowHeight, MakeBlend(255));
         }
     }
-    // 4. The turned window, one column at a time, kept centred.
+    // The turned window, one column at a time, kept centred.
     if (flipTransitionAngle != 0) {
         gfx::GdipGraphicsClear(surface.graphics, clearColor);
         const double phi = flipTransitionAngle * pi / 180;
@@ -237,7 +237,7 @@ void SkinEngine::StepFlipTransition() {
                             sourceX, 0, sourceWidth, windowHeight, ConstantBlend(255));
         }
     }
-    // 5. Back at 0 degrees: the end.
+    // Back at 0 degrees: the end.
     if (flipTransitionAngle == 0) {
         gfx::AlphaBlend(surface.dc, 0, 0, windowWidth, windowHeight, transitionSurface.dc, 0, 0,
                         windowWidth, windowHeight, ConstantBlend(255));

@@ -101,6 +101,84 @@ bool IsPress(win::UINT message) {
 
 void ShowSizingCursor(int shape) { win::SetCursor(win::LoadCursor(nullptr, shape)); }
 
+// A window rectangle as position and size.
+struct WindowBox {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the window goes while the grabbed edge follows the cursor.
+WindowBox DraggedBounds(const win::RECT& rect, const win::POINT& cursor) {
+    const std::int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    const std::int32_t mx = cursor.x - resize.grabX;
+    const std::int32_t my = cursor.y - resize.grabY;
+    std::int32_t nx = L, ny = T, nw = R - L, nh = B - T;
+    switch (resize.edge) {
+        case leftEdge: nx = mx; nw = R - mx; break;
+        case rightEdge: nw = mx - L; break;
+        case topEdge: ny = my; nh = B - my; break;
+        case bottomEdge: nh = my - T; break;
+        case topLeftEdge: nx = mx; ny = my; nw = R - mx; nh = B - my; break;
+        case bottomLeftEdge: nx = mx; nw = R - mx; nh = my - T; break;
+        case topRightEdge: ny = my; nw = mx - L; nh = B - my; break;
+        case bottomRightEdge: nw = mx - L; nh = my - T; break;
+        default: break;
+    }
+    return {nx, ny, nw, nh};
+}
+
+// Which border, if any, is under the cursor, with its sizing cursor shown. Later tests
+// win, so corners win over edges; the bottom zone is one pixel narrower than the others.
+struct BorderHit {
+    bool over = false;
+    ResizeEdge edge = noEdge;
+};
+
+BorderHit BorderUnderCursor(const win::RECT& rect, const win::POINT& cursor, std::int32_t border) {
+    BorderHit hit;
+    const std::int32_t b = border;
+    const std::int32_t c = b + cornerExtra;
+    const std::int32_t dl = cursor.x - rect.left, dr = rect.right - cursor.x;
+    const std::int32_t dt = cursor.y - rect.top, db = rect.bottom - cursor.y;
+    auto offer = [&](int shape, ResizeEdge edge) {
+        ShowSizingCursor(shape);
+        hit = {true, edge};
+    };
+    if (dt > c && db > c) {
+        if (0 <= dl && dl <= b) offer(win::IDC_SIZEWE, leftEdge);
+        if (0 <= dr && dr <= b) offer(win::IDC_SIZEWE, rightEdge);
+    }
+    if (dl > c && dr > c) {
+        if (0 <= dt && dt <= b) offer(win::IDC_SIZENS, topEdge);
+        if (0 <= db && db < b) offer(win::IDC_SIZENS, bottomEdge);
+    }
+    if (0 <= dl && dl <= c) {
+        if (0 <= dt && dt <= c) offer(win::IDC_SIZENWSE, topLeftEdge);
+        if (0 <= db && db <= c) offer(win::IDC_SIZENESW, bottomLeftEdge);
+    }
+    if (0 <= dr && dr <= c) {
+        if (0 <= dt && dt <= c) offer(win::IDC_SIZENESW, topRightEdge);
+        if (0 <= db && db <= c) offer(win::IDC_SIZENWSE, bottomRightEdge);
+    }
+    return hit;
+}
+
+// The grabbed edge keeps its distance to the cursor during the drag.
+void StoreGrabOffset(const win::RECT& rect, const win::POINT& cursor) {
+    const std::int32_t dl = cursor.x - rect.left, dt = cursor.y - rect.top;
+    const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    switch (resize.edge) {
+        case leftEdge:
+        case topEdge:
+        case topLeftEdge: resize.grabX = dl; resize.grabY = dt; break;
+        case rightEdge:
+        case bottomEdge:
+        case bottomRightEdge: resize.grabX = dl - w; resize.grabY = dt - h; break;
+        case bottomLeftEdge: resize.grabX = dl; resize.grabY = dt - h; break;
+        case topRightEdge: resize.grabX = dl - w; resize.grabY = dt; break;
+        default: break;
+    }
+}
+
 // Adds or removes `bit` in the window's extended style.
 void SetExtendedStyleBit(win::HWND window, win::LONG bit, std::int32_t on) {
     const win::LONG style = win::GetWindowLong(window, win::GWL_EXSTYLE);
@@ -194,7 +272,6 @@ std::int32_t SkinEngine::TrackResizeBorder(win::HWND hwnd, win::UINT message) {
 
     win::RECT rect;
     win::GetWindowRect(hwnd, &rect);
-    const std::int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
     win::POINT cursor;
     win::GetCursorPos(&cursor);
     const bool release = message == win::WM_LBUTTONUP || message == win::WM_NCLBUTTONUP;
@@ -205,74 +282,25 @@ std::int32_t SkinEngine::TrackResizeBorder(win::HWND hwnd, win::UINT message) {
         resize.edge = noEdge;
     }
     if (resize.active && message == win::WM_MOUSEMOVE) {
-        // The grabbed edge follows the cursor, one presented frame per move.
-        const std::int32_t mx = cursor.x - resize.grabX;
-        const std::int32_t my = cursor.y - resize.grabY;
-        std::int32_t nx = L, ny = T, nw = R - L, nh = B - T;
-        switch (resize.edge) {
-            case leftEdge: nx = mx; nw = R - mx; break;
-            case rightEdge: nw = mx - L; break;
-            case topEdge: ny = my; nh = B - my; break;
-            case bottomEdge: nh = my - T; break;
-            case topLeftEdge: nx = mx; ny = my; nw = R - mx; nh = B - my; break;
-            case bottomLeftEdge: nx = mx; nw = R - mx; nh = my - T; break;
-            case topRightEdge: ny = my; nw = mx - L; nh = B - my; break;
-            case bottomRightEdge: nw = mx - L; nh = my - T; break;
-            default: break;
-        }
-        ApplyWindowBounds(nx, ny, nw, nh);
+        // One presented frame per move.
+        const WindowBox to = DraggedBounds(rect, cursor);
+        ApplyWindowBounds(to.x, to.y, to.width, to.height);
     }
     if (resize.active) return resize.command;
 
-    // Which border, if any, is under the cursor. Later tests win, so corners win over
-    // edges; the bottom zone is one pixel narrower than the others.
+    // Not dragging: a press on a border starts a drag of that edge.
     overResizeBorder = 0;
     resize.edge = noEdge;
     resize.grabX = resize.grabY = 0;
     resize.command = 0;
-    const std::int32_t b = resizeBorder;
-    const std::int32_t c = b + cornerExtra;
-    const std::int32_t dl = cursor.x - L, dr = R - cursor.x;
-    const std::int32_t dt = cursor.y - T, db = B - cursor.y;
     const bool press = IsPress(message);
-    auto offer = [&](int shape, ResizeEdge edge) {
-        ShowSizingCursor(shape);
-        overResizeBorder = 1;
-        if (press) {
-            resize.edge = edge;
-            resize.command = sizingCommands[edge];
-        }
-    };
-    if (dt > c && db > c) {
-        if (0 <= dl && dl <= b) offer(win::IDC_SIZEWE, leftEdge);
-        if (0 <= dr && dr <= b) offer(win::IDC_SIZEWE, rightEdge);
+    const BorderHit hit = BorderUnderCursor(rect, cursor, resizeBorder);
+    if (hit.over) overResizeBorder = 1;
+    if (hit.over && press) {
+        resize.edge = hit.edge;
+        resize.command = sizingCommands[hit.edge];
     }
-    if (dl > c && dr > c) {
-        if (0 <= dt && dt <= b) offer(win::IDC_SIZENS, topEdge);
-        if (0 <= db && db < b) offer(win::IDC_SIZENS, bottomEdge);
-    }
-    if (0 <= dl && dl <= c) {
-        if (0 <= dt && dt <= c) offer(win::IDC_SIZENWSE, topLeftEdge);
-        if (0 <= db && db <= c) offer(win::IDC_SIZENESW, bottomLeftEdge);
-    }
-    if (0 <= dr && dr <= c) {
-        if (0 <= dt && dt <= c) offer(win::IDC_SIZENESW, topRightEdge);
-        if (0 <= db && db <= c) offer(win::IDC_SIZENWSE, bottomRightEdge);
-    }
-
-    // The grabbed edge keeps its distance to the cursor during the drag.
-    const std::int32_t w = R - L, h = B - T;
-    switch (resize.edge) {
-        case leftEdge:
-        case topEdge:
-        case topLeftEdge: resize.grabX = dl; resize.grabY = dt; break;
-        case rightEdge:
-        case bottomEdge:
-        case bottomRightEdge: resize.grabX = dl - w; resize.grabY = dt - h; break;
-        case bottomLeftEdge: resize.grabX = dl; resize.grabY = dt - h; break;
-        case topRightEdge: resize.grabX = dl - w; resize.grabY = dt; break;
-        default: break;
-    }
+    StoreGrabOffset(rect, cursor);
     if (resize.edge != noEdge) {
         win::SetCapture(hwnd);
         resize.active = 1;

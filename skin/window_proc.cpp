@@ -114,17 +114,99 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
         if (entryFrameTimer) entryFrameTimer(hwnd, WM_TIMER, frameTimerId, 0);
         return 0;
     }
-    // 1-3. What is under the cursor, unless a resize border has it.
+    const ElementId hit = UpdateHover(hwnd, message);
+    FireButtonEvents(message, wParam, lParam);
+    switch (message) {
+        case WM_MOUSEMOVE:
+            HandleMouseMove(hwnd, wParam, lParam);
+            break;
+        case WM_MOUSELEAVE:
+            HandleMouseLeave(hwnd);
+            break;
+        case WM_MOVE:
+            HandleMove(hwnd);
+            break;
+        case WM_KEYDOWN:
+            FireEvent(&SkinEngine::onKeyDown, Int(wParam), static_cast<std::int32_t>(lParam) >> 16);
+            break;
+        case WM_KEYUP:
+            FireEvent(&SkinEngine::onKeyUp, Int(wParam), static_cast<std::int32_t>(lParam) >> 16);
+            break;
+        case WM_MOUSEWHEEL:
+            FireEvent(&SkinEngine::onWheel, GET_WHEEL_DELTA_WPARAM(wParam), LOWORD(wParam));
+            break;
+        case WM_CHAR:
+            FireEvent(&SkinEngine::onChar, Int(wParam));
+            break;
+        case WM_SETFOCUS:
+            FireEvent(&SkinEngine::onFocus);
+            break;
+        case WM_KILLFOCUS:
+            FireEvent(&SkinEngine::onBlur);
+            break;
+        case WM_SETCURSOR:
+            if (HandleSetCursor(lParam)) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            if (HandleSysCommand(hwnd, wParam)) return 1;
+            break;
+        case WM_NCPAINT:
+            // No frame is painted: the layered window is all content.
+            return 1;
+        case workAreaChangedMessage:
+            ComputeWorkArea();
+            break;
+        case WM_GETMINMAXINFO:
+            HandleGetMinMaxInfo(lParam);
+            break;
+        case WM_SHOWWINDOW:
+            // A frame held back while the window was hidden is asked for again.
+            if (wParam != 0) needsRedraw.Renew();
+            break;
+        case WM_SIZE:
+            HandleSize(hwnd, wParam, hit);
+            break;
+        case WM_DESTROY: {
+            // Detaching hands the window its own procedure back and forgets it; this
+            // message still goes on to that procedure.
+            const WNDPROC previous = previousWindowProc;
+            DetachWindow();
+            return CallWindowProc(previous, hwnd, message, wParam, lParam);
+        }
+        case skinEventMessage:
+            FireSkinEvent(wParam, lParam);
+            break;
+        case deleteElementMessage:
+            DeleteElement(static_cast<ElementId>(lParam));
+            break;
+        default:
+            break;
+    }
+    // Everything else, and what was only watched above, goes on to the procedure the
+    // engine replaced.
+    return CallWindowProc(previousWindowProc, hwnd, message, wParam, lParam);
+}
+
+ElementId SkinEngine::UpdateHover(win::HWND hwnd, win::UINT message) {
+    using namespace win;
+    // What is under the cursor, unless a resize border has it.
     ElementId hit = HitTest();
-    if (resizable || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)) TrackResizeBorder(hwnd, message);
+    if (resizable || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)) {
+        TrackResizeBorder(hwnd, message);
+    }
     if (overResizeBorder) hit = 0;
-    // 4. Hover follows every message.
+    // Hover follows every message.
     if (hit != hoverId) {
         if (hoverId != 0) FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
         hoverId = hit;
         FireEvent(&SkinEngine::onElementEnter, hit, pressedId);
     }
-    // 5-9. Buttons.
+    return hit;
+}
+
+void SkinEngine::FireButtonEvents(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    using namespace win;
+    // Client and non-client buttons alike; a press remembers its element until release.
     if (IsMouseX(message, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN)) {
         FireEvent(&SkinEngine::onLeftDown, LowX(lParam), HighY(lParam), Int(wParam));
         pressedId = hoverId;
@@ -145,160 +227,132 @@ win::LRESULT SkinEngine::WindowProc(win::HWND hwnd, win::UINT message, win::WPAR
         FireEvent(&SkinEngine::onLeftDoubleClick, LowX(lParam), HighY(lParam), Int(wParam));
         FireEvent(&SkinEngine::onElementDoubleClick, hoverId);
     }
-    switch (message) {
-        case WM_MOUSEMOVE: {
-            // 10. Ask to hear when the cursor rests and when it leaves.
-            TRACKMOUSEEVENT request;
-            request.cbSize = 16;
-            request.hwndTrack = hwnd;
-            request.dwHoverTime = 0;
-            request.dwFlags = TME_HOVER;
-            TrackMouseEvent(&request);
-            request.dwFlags = TME_LEAVE;
-            TrackMouseEvent(&request);
-            FireEvent(&SkinEngine::onMouseMove, LowX(lParam), HighY(lParam), Int(wParam));
-            FireEvent(&SkinEngine::onElementMouseMove, LowX(lParam), HighY(lParam), pressedId);
-            break;
-        }
-        case WM_MOUSELEAVE:
-            // 11. Only a real leave: outside the window rectangle, or focus elsewhere.
-            if (hoverId != 0) {
-                POINT cursor;
-                GetCursorPos(&cursor);
-                const bool left = cursor.x < windowLeft || cursor.x >= windowLeft + windowWidth ||
-                                  cursor.y < windowTop || cursor.y >= windowTop + windowHeight ||
-                                  GetFocus() != hwnd;
-                if (left) {
-                    FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
-                    hoverId = 0;
-                }
-            }
-            break;
-        case WM_MOVE: {
-            // 12. Keep the window's position and tell the application.
-            RECT rect;
-            GetWindowRect(hwnd, &rect);
-            windowLeft = rect.left;
-            windowTop = rect.top;
-            FireEvent(&SkinEngine::onWindowMoved);
-            break;
-        }
-        // 13. Keyboard and focus.
-        case WM_KEYDOWN:
-            FireEvent(&SkinEngine::onKeyDown, Int(wParam), static_cast<std::int32_t>(lParam) >> 16);
-            break;
-        case WM_KEYUP:
-            FireEvent(&SkinEngine::onKeyUp, Int(wParam), static_cast<std::int32_t>(lParam) >> 16);
-            break;
-        case WM_MOUSEWHEEL:
-            FireEvent(&SkinEngine::onWheel, GET_WHEEL_DELTA_WPARAM(wParam), LOWORD(wParam));
-            break;
-        case WM_CHAR:
-            FireEvent(&SkinEngine::onChar, Int(wParam));
-            break;
-        case WM_SETFOCUS:
-            FireEvent(&SkinEngine::onFocus);
-            break;
-        case WM_KILLFOCUS:
-            FireEvent(&SkinEngine::onBlur);
-            break;
-        case WM_SETCURSOR: {
-            // 14. The normal cursor over sizing borders unless the engine offers sizing.
-            const LRESULT code = LOWORD(static_cast<std::uintptr_t>(lParam));
-            if (code >= HTLEFT && code <= HTBOTTOMRIGHT && overResizeBorder == 0) {
-                lParam = static_cast<LPARAM>((static_cast<std::uintptr_t>(lParam) & ~std::uintptr_t{0xFFFF}) |
-                                             static_cast<std::uintptr_t>(HTCLIENT));
-            }
-            if (overResizeBorder) return 0;
-            break;
-        }
-        case WM_SYSCOMMAND:
-            // 15. The system's own sizing loop never runs; the engine sizes, or moves.
-            if (wParam >= SC_SIZE + 1 && wParam <= SC_SIZE + 8) {
-                TrackResizeBorder(hwnd, message);
-                if (overResizeBorder == 0) SendMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-                return 1;
-            }
-            break;
-        case WM_NCPAINT:
-            // 16. No frame is painted: the layered window is all content.
-            return 1;
-        // 17. Effects before the default handling.
-        case workAreaChangedMessage:
-            ComputeWorkArea();
-            break;
-        case WM_GETMINMAXINFO: {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            if (!info) break;
-            const MaximizeMargins& m = maximizeMargins;
-            MINMAXINFO answer = *info;
-            if (maximizeFullScreen) {
-                answer.ptMaxSize.x = static_cast<LONG>(static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) + m.right - m.left);
-                answer.ptMaxSize.y = static_cast<LONG>(static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) + m.bottom - m.top);
-                answer.ptMaxPosition.x = static_cast<LONG>(m.left);
-                answer.ptMaxPosition.y = static_cast<LONG>(m.top);
-            } else {
-                answer.ptMaxSize.x = static_cast<LONG>(workArea.width + m.right - m.left);
-                answer.ptMaxSize.y = static_cast<LONG>(workArea.height + m.bottom - m.top);
-                answer.ptMaxPosition.x = static_cast<LONG>(workArea.x + m.left);
-                answer.ptMaxPosition.y = static_cast<LONG>(workArea.y + m.top);
-            }
-            if (answer.ptMaxSize.x >= 1 && answer.ptMaxSize.y >= 1) *info = answer;
-            break;
-        }
-        case WM_SHOWWINDOW:
-            // A frame held back while the window was hidden is asked for again.
-            if (wParam != 0) needsRedraw.Renew();
-            break;
-        case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) {
-                if (hoverId != 0) FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
-                hoverId = 0;
-                FireEvent(&SkinEngine::onElementEnter, hit, pressedId);
-            } else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
-                // Shown again after minimising: a held-back frame is asked for again.
-                needsRedraw.Renew();
-                RECT rect;
-                GetWindowRect(hwnd, &rect);
-                const std::int32_t width = rect.right - rect.left;
-                const std::int32_t height = rect.bottom - rect.top;
-                if (width != windowWidth || height != windowHeight) {
-                    StoreWindowSize(width, height);
-                    ApplyWindowBounds();
-                }
-            }
-            break;
-        case WM_DESTROY: {
-            // Detaching hands the window its own procedure back and forgets it; this
-            // message still goes on to that procedure.
-            const WNDPROC previous = previousWindowProc;
-            DetachWindow();
-            return CallWindowProc(previous, hwnd, message, wParam, lParam);
-        }
-        case skinEventMessage: {
-            EventHandler SkinEngine::*handler = nullptr;
-            switch (wParam) {
-                case gifEndedEvent: handler = &SkinEngine::onGifEnded; break;
-                case gifFrameEvent: handler = &SkinEngine::onGifFrame; break;
-                case fadeEndedEvent: handler = &SkinEngine::onFadeEnded; break;
-                case spinEndedEvent: handler = &SkinEngine::onSpinEnded; break;
-                case moveEndedEvent: handler = &SkinEngine::onMoveEnded; break;
-                case transitionDoneEvent: handler = &SkinEngine::onTransitionDone; break;
-                case elementDeletedEvent: handler = &SkinEngine::onElementDeleted; break;
-                default: break;
-            }
-            if (handler == &SkinEngine::onTransitionDone) FireEvent(handler);
-            else if (handler) FireEvent(handler, static_cast<std::int32_t>(lParam));
-            break;
-        }
-        case deleteElementMessage:
-            DeleteElement(static_cast<ElementId>(lParam));
-            break;
-        default:
-            break;
+}
+
+void SkinEngine::HandleMouseMove(win::HWND hwnd, win::WPARAM wParam, win::LPARAM lParam) {
+    using namespace win;
+    // Ask to hear when the cursor rests and when it leaves.
+    TRACKMOUSEEVENT request;
+    request.cbSize = 16;
+    request.hwndTrack = hwnd;
+    request.dwHoverTime = 0;
+    request.dwFlags = TME_HOVER;
+    TrackMouseEvent(&request);
+    request.dwFlags = TME_LEAVE;
+    TrackMouseEvent(&request);
+    FireEvent(&SkinEngine::onMouseMove, LowX(lParam), HighY(lParam), Int(wParam));
+    FireEvent(&SkinEngine::onElementMouseMove, LowX(lParam), HighY(lParam), pressedId);
+}
+
+void SkinEngine::HandleMouseLeave(win::HWND hwnd) {
+    using namespace win;
+    // Only a real leave: outside the window rectangle, or focus elsewhere.
+    if (hoverId == 0) return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    const bool left = cursor.x < windowLeft || cursor.x >= windowLeft + windowWidth ||
+                      cursor.y < windowTop || cursor.y >= windowTop + windowHeight ||
+                      GetFocus() != hwnd;
+    if (left) {
+        FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
+        hoverId = 0;
     }
-    // 18. Everything goes on to the procedure the engine replaced.
-    return CallWindowProc(previousWindowProc, hwnd, message, wParam, lParam);
+}
+
+void SkinEngine::HandleMove(win::HWND hwnd) {
+    using namespace win;
+    // Keep the window's position and tell the application.
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    windowLeft = rect.left;
+    windowTop = rect.top;
+    FireEvent(&SkinEngine::onWindowMoved);
+}
+
+bool SkinEngine::HandleSetCursor(win::LPARAM& lParam) {
+    using namespace win;
+    // The normal cursor over sizing borders unless the engine offers sizing.
+    const LRESULT code = LOWORD(static_cast<std::uintptr_t>(lParam));
+    if (code >= HTLEFT && code <= HTBOTTOMRIGHT && overResizeBorder == 0) {
+        lParam =
+            static_cast<LPARAM>((static_cast<std::uintptr_t>(lParam) & ~std::uintptr_t{0xFFFF}) |
+                                static_cast<std::uintptr_t>(HTCLIENT));
+    }
+    return overResizeBorder != 0;
+}
+
+bool SkinEngine::HandleSysCommand(win::HWND hwnd, win::WPARAM wParam) {
+    using namespace win;
+    // The system's own sizing loop never runs; the engine sizes, or moves.
+    if (wParam < SC_SIZE + 1 || wParam > SC_SIZE + 8) return false;
+    TrackResizeBorder(hwnd, WM_SYSCOMMAND);
+    if (overResizeBorder == 0) SendMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return true;
+}
+
+void SkinEngine::HandleGetMinMaxInfo(win::LPARAM lParam) {
+    using namespace win;
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (!info) return;
+    const MaximizeMargins& m = maximizeMargins;
+    MINMAXINFO answer = *info;
+    if (maximizeFullScreen) {
+        answer.ptMaxSize.x =
+            static_cast<LONG>(static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) + m.right - m.left);
+        answer.ptMaxSize.y =
+            static_cast<LONG>(static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) + m.bottom - m.top);
+        answer.ptMaxPosition.x = static_cast<LONG>(m.left);
+        answer.ptMaxPosition.y = static_cast<LONG>(m.top);
+    } else {
+        answer.ptMaxSize.x = static_cast<LONG>(workArea.width + m.right - m.left);
+        answer.ptMaxSize.y = static_cast<LONG>(workArea.height + m.bottom - m.top);
+        answer.ptMaxPosition.x = static_cast<LONG>(workArea.x + m.left);
+        answer.ptMaxPosition.y = static_cast<LONG>(workArea.y + m.top);
+    }
+    if (answer.ptMaxSize.x >= 1 && answer.ptMaxSize.y >= 1) *info = answer;
+}
+
+void SkinEngine::HandleSize(win::HWND hwnd, win::WPARAM wParam, ElementId hit) {
+    using namespace win;
+    if (wParam == SIZE_MINIMIZED) {
+        if (hoverId != 0) FireEvent(&SkinEngine::onElementLeave, hoverId, pressedId);
+        hoverId = 0;
+        FireEvent(&SkinEngine::onElementEnter, hit, pressedId);
+    } else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
+        // Shown again after minimising: a held-back frame is asked for again.
+        needsRedraw.Renew();
+        RECT rect;
+        GetWindowRect(hwnd, &rect);
+        const std::int32_t width = rect.right - rect.left;
+        const std::int32_t height = rect.bottom - rect.top;
+        if (width != windowWidth || height != windowHeight) {
+            StoreWindowSize(width, height);
+            ApplyWindowBounds();
+        }
+    }
+}
+
+void SkinEngine::FireSkinEvent(win::WPARAM code, win::LPARAM lParam) {
+    // The end of a transition concerns no element.
+    if (code == transitionDoneEvent) {
+        FireEvent(&SkinEngine::onTransitionDone);
+        return;
+    }
+    struct CodeHandler {
+        win::WPARAM code;
+        EventHandler SkinEngine::*handler;
+    };
+    static constexpr CodeHandler handlers[] = {
+        {gifEndedEvent, &SkinEngine::onGifEnded},
+        {gifFrameEvent, &SkinEngine::onGifFrame},
+        {fadeEndedEvent, &SkinEngine::onFadeEnded},
+        {spinEndedEvent, &SkinEngine::onSpinEnded},
+        {moveEndedEvent, &SkinEngine::onMoveEnded},
+        {elementDeletedEvent, &SkinEngine::onElementDeleted},
+    };
+    for (const CodeHandler& entry : handlers) {
+        if (entry.code == code) FireEvent(entry.handler, static_cast<std::int32_t>(lParam));
+    }
 }
 
 #define SKIN_HANDLER_SETTER(Setter, field)                 \

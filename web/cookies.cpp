@@ -67,11 +67,11 @@ std::string ReceivedCookies(std::string_view rawHeaders) {
 }
 
 void MergeCookies(std::string& jar, std::string& received) {
-    // 1. Spaces go, full-width ones too.
+    // Spaces go, full-width ones too.
     jar = ReplaceEach(jar, {{" ", ""}, {"\xA1\xA1", ""}});
     received = ReplaceEach(received, {{" ", ""}, {"\xA1\xA1", ""}});
 
-    // 2 and 3. New items first, then the old ones whose name is not taken.
+    // New items first, then the old ones whose name is not taken.
     std::vector<std::string> merged = LastOfEachName(SplitItems(received, ";"));
     for (const std::string& old : SplitItems(jar, ";")) {
         const std::string name = CookieName(old);
@@ -81,7 +81,7 @@ void MergeCookies(std::string& jar, std::string& received) {
         if (!taken) merged.push_back(old);
     }
 
-    // 4. Cookies the server deleted are dropped.
+    // Cookies the server deleted are dropped.
     std::string kept;
     for (const std::string& item : merged) {
         if (item.size() >= 8 && item.ends_with("=deleted")) continue;
@@ -89,7 +89,7 @@ void MergeCookies(std::string& jar, std::string& received) {
     }
     if (kept.size() >= 2) kept.resize(kept.size() - 2);
 
-    // 5. Repeated items are kept once.
+    // Repeated items are kept once.
     std::vector<std::string> distinct;
     for (std::string& item : SplitItems(kept, "; ")) {
         if (std::find(distinct.begin(), distinct.end(), item) == distinct.end()) {

@@ -48,30 +48,29 @@ std::string UrlEncode(std::string_view text, const UrlEncodeOptions& options) {
 }
 
 std::string UnescapeText(std::string_view text) {
-    // 1 to 4. Prepare the text: line breaks and apostrophes stand aside, "\u"
+    // Prepare the text: line breaks and apostrophes stand aside, "\u"
     // escapes take the "%u" form.
     std::string prepared = text::ReplaceAllAnsi(text, "\r\n", kLineBreakStandIn);
     if (!prepared.empty() && prepared.front() == '\r') prepared.erase(0, 1);
     prepared = ReplaceEach(prepared, {{"\\u", "%u"}, {"'", kApostropheStandIn}});
 
-    // 5 and 6. Decode the escapes. The text is data: it is decoded directly and
+    // Decode the escapes. The text is data: it is decoded directly and
     // never run as a script.
     const std::string decoded = text::WideToAnsi(script::Unescape(text::AnsiToWide(prepared)));
 
-    // 8. Put the stand-ins back.
+    // Put the stand-ins back.
     return ReplaceEach(decoded, {{kApostropheStandIn, "'"}, {kLineBreakStandIn, "\r\n"}});
 }
 
 std::string DecodeChapterName(std::string_view text) {
-    // 1 and 2. Character references become "%u" escapes.
+    // Character references become "%u" escapes.
     std::string name = ReplaceEach(text, {{"&#x", "%u"}, {";", ""}});
-    // 3. Decode the escapes like any other text.
     name = UnescapeText(name);
-    // 4. Unrepresentable characters go; quote entities become curly quotes; the
+    // Unrepresentable characters go; quote entities become curly quotes; the
     // separators of the chapter-list cache become "-".
     name = ReplaceEach(name, {{"?", ""}, {"&rdquo", "”"}, {"&ldquo", "“"}, {"*", "-"}, {"|", "-"}},
                        LetterCase::Ignore);
-    // 5. The two-digit references of round brackets, which unescape leaves alone.
+    // The two-digit references of round brackets, which unescape leaves alone.
     return ReplaceEach(name, {{"%u28", "("}, {"%u29", ")"}}, LetterCase::Ignore);
 }
 

@@ -63,47 +63,32 @@ int StatusOf(std::string_view rawHeaders) {
     return status;
 }
 
-}  // namespace
-
-std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
-    // Failed until an exchange says otherwise.
-    if (args.failure) *args.failure = {.kind = RequestFailure::Kind::Other};
-    // 1. Where to connect.
-    const Address address = SplitAddress(url);
-    const std::string extraHeaders = args.extraHeaders ? *args.extraHeaders : std::string();
-
-    // 2 and 3. The Internet handle, with the agent and the proxy.
+// The Internet handle, with the agent named in the extra headers and the proxy.
+net::InternetHandle OpenInternet(const Address& address, const std::string& extraHeaders,
+                                 std::string_view proxy) {
     const std::string agent = UserAgentFor(extraHeaders);
     std::uint32_t accessType = net::INTERNET_OPEN_TYPE_DIRECT;
     std::string proxyName;
-    if (!args.proxy.empty()) {
+    if (!proxy.empty()) {
         accessType = net::INTERNET_OPEN_TYPE_PROXY;
-        proxyName = address.https ? std::string(args.proxy) : "http=" + std::string(args.proxy);
+        proxyName = address.https ? std::string(proxy) : "http=" + std::string(proxy);
     }
-    const net::InternetHandle internet(net::InternetOpenA(agent, accessType, proxyName, "", 0));
-    if (!internet) return {};
+    return net::InternetHandle(net::InternetOpenA(agent, accessType, proxyName, "", 0));
+}
 
-    // 4. The connection. A port beyond the range would wrap round to another one.
+// The connection; none for a port beyond the range, which would wrap round to another.
+net::InternetHandle Connect(const net::InternetHandle& internet, const Address& address) {
     if (address.port < 0 || address.port > kMaxPort) return {};
-    const net::InternetHandle connection(net::InternetConnectA(
-        internet.get(), address.host, static_cast<std::uint16_t>(address.port), "", "",
-        net::INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return {};
+    return net::InternetHandle(net::InternetConnectA(internet.get(), address.host,
+                                                     static_cast<std::uint16_t>(address.port), "",
+                                                     "", net::INTERNET_SERVICE_HTTP, 0, 0));
+}
 
-    // 5 and 6. The request.
-    const int method = (args.method >= kGet && args.method <= kHead) ? args.method : kGet;
-    const std::uint32_t flags =
-        RequestFlags(args.cookieJar ? CookieHandling::CallerJar : CookieHandling::Platform,
-                     args.noRedirect, address.https);
-    net::InternetHandle request(net::HttpOpenRequestA(connection.get(), Verb(method), address.path,
-                                                      "HTTP/1.1", "", flags, 0));
-    if (!request) return {};
-
-    // 7. The header block.
-    const std::string headers =
-        CompleteHeaders(extraHeaders, url, args.cookieJar ? *args.cookieJar : std::string());
-
-    // 8. Send; GET carries no body.
+// Sends the request with its headers, while the program's messages keep flowing. GET
+// carries no body; another method sends the caller's bytes, or the text when they are
+// empty (the text is then left in the caller's buffer, when one is given).
+void Send(const net::InternetHandle& request, int method, const std::string& headers,
+          const WebRequestArgs& args) {
     std::string ownBytes;
     std::string* postBytes = args.postBytes ? args.postBytes : &ownBytes;
     std::string_view body;
@@ -114,8 +99,10 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
     if (args.deadline.count() > 0) net::InternetSetDeadline(request.get(), args.deadline);
     win::RunWhileDispatching([&] { net::HttpSendRequestA(request.get(), headers, body); },
                              [] { net::CancelTransfers(); });
+}
 
-    // 9. The body, piece by piece, until a read reports nothing.
+// The body, piece by piece, until a read reports nothing.
+std::string ReadBody(const net::InternetHandle& request) {
     std::string received;
     char piece[kReadPiece];
     for (;;) {
@@ -124,42 +111,81 @@ std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
         if (count == 0) break;
         received.append(piece, count);
     }
+    return received;
+}
 
-    // 10. The raw response headers.
-    std::string rawHeaders(kHeaderBufferSize, ' ');
-    std::uint32_t size = kHeaderBufferSize;
-    const bool headersFit = net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
-                                                rawHeaders.data(), &size);
-    rawHeaders.resize(rawHeaders.find('\0') == std::string::npos ? rawHeaders.size()
-                                                                 : rawHeaders.find('\0'));
-    rawHeaders = NormaliseSetCookie(rawHeaders);
+// The raw response headers as the buffer holds them, Set-Cookie lines normalised;
+// whether the block fitted, and the size the platform reported.
+struct RawHeaders {
+    std::string text;
+    bool fit = false;
+    std::uint32_t size = 0;
+};
 
-    if (args.failure) {
-        *args.failure = {.kind = KindOf(net::InternetRequestError(request.get()))};
-        // A block too long for the buffer still has its status line: a 503 sent with
-        // many cookies is a failed request all the same, not a short page.
-        std::string statusBlock = rawHeaders;
-        if (!headersFit && size > kHeaderBufferSize) {
-            statusBlock.assign(size, '\0');
-            if (!net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
-                                     statusBlock.data(), &size))
-                statusBlock.clear();
-        }
-        const int status = StatusOf(statusBlock);
-        if (!*args.failure && status >= 400)
-            *args.failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
+RawHeaders ReadRawHeaders(const net::InternetHandle& request) {
+    RawHeaders headers;
+    std::string& raw = headers.text;
+    raw.assign(kHeaderBufferSize, ' ');
+    headers.size = kHeaderBufferSize;
+    headers.fit = net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(),
+                                      &headers.size);
+    raw.resize(raw.find('\0') == std::string::npos ? raw.size() : raw.find('\0'));
+    raw = NormaliseSetCookie(raw);
+    return headers;
+}
+
+// How the exchange failed: the platform's error, else an error status.
+RequestFailure FailureOf(const net::InternetHandle& request, const RawHeaders& headers) {
+    RequestFailure failure{.kind = KindOf(net::InternetRequestError(request.get()))};
+    // A block too long for the buffer still has its status line: a 503 sent with
+    // many cookies is a failed request all the same, not a short page.
+    std::string statusBlock = headers.text;
+    std::uint32_t size = headers.size;
+    if (!headers.fit && size > kHeaderBufferSize) {
+        statusBlock.assign(size, '\0');
+        if (!net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF,
+                                 statusBlock.data(), &size))
+            statusBlock.clear();
     }
+    const int status = StatusOf(statusBlock);
+    if (!failure && status >= 400) {
+        failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
+    }
+    return failure;
+}
 
-    // 11. Close the request now; the connection and then the Internet handle close
-    // as they go out of scope.
+}  // namespace
+
+std::string WebRequest(std::string_view url, const WebRequestArgs& args) {
+    // Failed until an exchange says otherwise.
+    if (args.failure) *args.failure = {.kind = RequestFailure::Kind::Other};
+    const Address address = SplitAddress(url);
+    const std::string extraHeaders = args.extraHeaders ? *args.extraHeaders : std::string();
+    const net::InternetHandle internet = OpenInternet(address, extraHeaders, args.proxy);
+    if (!internet) return {};
+    const net::InternetHandle connection = Connect(internet, address);
+    if (!connection) return {};
+    const int method = (args.method >= kGet && args.method <= kHead) ? args.method : kGet;
+    const std::uint32_t flags =
+        RequestFlags(args.cookieJar ? CookieHandling::CallerJar : CookieHandling::Platform,
+                     args.noRedirect, address.https);
+    net::InternetHandle request(net::HttpOpenRequestA(connection.get(), Verb(method), address.path,
+                                                      "HTTP/1.1", "", flags, 0));
+    if (!request) return {};
+    const std::string headers =
+        CompleteHeaders(extraHeaders, url, args.cookieJar ? *args.cookieJar : std::string());
+    Send(request, method, headers, args);
+    std::string received = ReadBody(request);
+    const RawHeaders rawHeaders = ReadRawHeaders(request);
+    if (args.failure) *args.failure = FailureOf(request, rawHeaders);
+    // Close the request now; the connection and then the Internet handle close as they
+    // go out of scope.
     request.reset();
 
-    // 12 and 13. The cookies.
-    std::string cookies = ReceivedCookies(rawHeaders);
+    std::string cookies = ReceivedCookies(rawHeaders.text);
     if (args.cookieJar) MergeCookies(*args.cookieJar, cookies);
-
     if (args.extraHeaders) *args.extraHeaders = headers;
-    if (args.receivedHeaders) *args.receivedHeaders = rawHeaders;
+    if (args.receivedHeaders) *args.receivedHeaders = rawHeaders.text;
     if (args.receivedCookies) *args.receivedCookies = cookies;
     return received;
 }
