@@ -41,4 +41,8 @@ void FixWindowSize(QWidget* window);
 QWidget* WidgetFromHandle(HWND hwnd);
 HWND HandleFromWidget(const QWidget* widget);
 
+// The toolkit's widget of the popup menu being shown (menus.h); nullptr when none. For
+// tools that picture it.
+QWidget* TrackedMenuWidget();
+
 }  // namespace win
