@@ -9,6 +9,8 @@
 
 #include "platform/win/window.h"
 
+class QTreeWidget;
+
 namespace win {
 
 namespace detail {
@@ -44,5 +46,9 @@ HWND HandleFromWidget(const QWidget* widget);
 // The toolkit's widget of the popup menu being shown (menus.h); nullptr when none. For
 // tools that picture it.
 QWidget* TrackedMenuWidget();
+
+// The list view control (controls.h) over a list of a toolkit record, made on first
+// asking; the same handle each time, until the widget goes.
+HWND ListViewFromWidget(QTreeWidget* widget);
 
 }  // namespace win
