@@ -1,11 +1,8 @@
 #include "player/player_menu.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QPointer>
+#include <optional>
 #include <string>
 
-#include "platform/text/code_page.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/window_position.h"
@@ -14,19 +11,36 @@
 
 namespace {
 
-QPointer<QMenu> openMenu;
+// Command ids: the player's actions, the speed and sleep-timer choices by their place
+// in their lists, and the items of their own.
+constexpr win::UINT kActionCommands = 100;
+constexpr win::UINT kSpeedCommands = 200;
+constexpr win::UINT kSleepTimerCommands = 300;
+constexpr win::UINT kChoicesPerList = 100;
+constexpr win::UINT kMarkIntro = 1;
+constexpr win::UINT kMarkOutro = 2;
+constexpr win::UINT kResetIntroOutro = 3;
+constexpr win::UINT kAlwaysOnTop = 4;
 
-QString Text(const std::string& ansi) {
-    return QString::fromStdU16String(text::AnsiToWide(ansi));
-}
+// Where the next menu opens once the one on screen has closed.
+std::optional<win::POINT> pendingMenu;
+bool menuShown = false;
 
 // An item for `action`, its key after a tab, where menus show keys.
-QAction* AddItem(QMenu& menu, const std::string& label, PlayerAction action) {
+void AddItem(win::HMENU menu, const std::string& label, PlayerAction action) {
     const std::string shortcut = ShortcutText(action);
-    QAction* item = menu.addAction(Text(shortcut.empty() ? label : label + "\t" + shortcut));
-    item->setData(static_cast<int>(action));
-    QObject::connect(item, &QAction::triggered, [action] { DoPlayerAction(action); });
-    return item;
+    win::AppendMenu(menu, win::MF_STRING, kActionCommands + static_cast<win::UINT>(action),
+                    shortcut.empty() ? label : label + "\t" + shortcut);
+}
+
+// A choice among others: it can carry a mark, and has one when it stands.
+void AddChoice(win::HMENU menu, win::UINT id, const std::string& label, bool current) {
+    win::AppendMenu(menu, win::MF_STRING, id, label);
+    win::CheckMenuItem(menu, id, win::MF_BYCOMMAND | (current ? win::MF_CHECKED : 0));
+}
+
+void AddSeparator(win::HMENU menu) {
+    win::AppendMenu(menu, win::MF_SEPARATOR, 0, {});
 }
 
 // "1:05" for 65 000 ms.
@@ -36,88 +50,120 @@ std::string Duration(std::int64_t ms) {
     return std::to_string(seconds / 60) + ":" + (secondsText.size() < 2 ? "0" : "") + secondsText;
 }
 
-void AddSpeedMenu(QMenu& menu) {
+void AddSpeedMenu(win::HMENU menu) {
     const std::int32_t current = CurrentSpeed();
-    QMenu* speed = menu.addMenu(Text("速度 " + SpeedText(current)));
-    AddItem(*speed, "加快", PlayerAction::SpeedUp);
-    AddItem(*speed, "减慢", PlayerAction::SpeedDown);
-    speed->addSeparator();
-    for (const std::int32_t tenths : SpeedChoices()) {
-        QAction* item = speed->addAction(Text(SpeedText(tenths)));
-        item->setCheckable(true);
-        item->setChecked(tenths == current);
-        QObject::connect(item, &QAction::triggered, [tenths] { SetSpeed(tenths); });
+    win::HMENU speed = win::CreatePopupMenu();
+    AddItem(speed, "加快", PlayerAction::SpeedUp);
+    AddItem(speed, "减慢", PlayerAction::SpeedDown);
+    AddSeparator(speed);
+    const std::vector<std::int32_t> choices = SpeedChoices();
+    for (win::UINT i = 0; i < choices.size() && i < kChoicesPerList; ++i) {
+        AddChoice(speed, kSpeedCommands + i, SpeedText(choices[i]), choices[i] == current);
     }
+    win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(speed),
+                    "速度 " + SpeedText(current));
 }
 
-void AddSleepTimerMenu(QMenu& menu) {
+void AddSleepTimerMenu(win::HMENU menu) {
     const SleepTimerChoice current = CurrentSleepTimer();
+    win::HMENU timer = win::CreatePopupMenu();
+    const std::vector<SleepTimerChoice> choices = SleepTimerChoices();
+    for (win::UINT i = 0; i < choices.size() && i < kChoicesPerList; ++i) {
+        AddChoice(timer, kSleepTimerCommands + i, SleepTimerChoiceText(choices[i]),
+                  choices[i] == current);
+    }
     // The time left, where the listener looks for it before changing it.
     const std::string left = SleepTimerText();
-    QMenu* timer = menu.addMenu(Text(left.empty() ? "定时停止" : "定时停止（" + left + "）"));
-    for (const SleepTimerChoice& choice : SleepTimerChoices()) {
-        QAction* item = timer->addAction(Text(SleepTimerChoiceText(choice)));
-        item->setCheckable(true);
-        item->setChecked(choice == current);
-        QObject::connect(item, &QAction::triggered, [choice] { SetSleepTimer(choice); });
-    }
+    win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(timer),
+                    left.empty() ? "定时停止" : "定时停止（" + left + "）");
 }
 
-void AddIntroOutroItems(QMenu& menu) {
+void AddIntroOutroItems(win::HMENU menu) {
     const std::int64_t intro = IntroMs();
     const std::int64_t outro = OutroMs();
-    QObject::connect(
-        menu.addAction(
-            Text(intro > 0 ? "从这里开始正片（片头 " + Duration(intro) + "）" : "从这里开始正片")),
-        &QAction::triggered, [] { MarkIntroHere(); });
-    QObject::connect(
-        menu.addAction(
-            Text(outro > 0 ? "从这里开始片尾（片尾 " + Duration(outro) + "）" : "从这里开始片尾")),
-        &QAction::triggered, [] { MarkOutroHere(); });
-    QAction* reset = menu.addAction(Text("不跳过片头片尾"));
-    reset->setEnabled(intro > 0 || outro > 0);
-    QObject::connect(reset, &QAction::triggered, [] { ResetIntroOutro(); });
+    win::AppendMenu(
+        menu, win::MF_STRING, kMarkIntro,
+        intro > 0 ? "从这里开始正片（片头 " + Duration(intro) + "）" : "从这里开始正片");
+    win::AppendMenu(
+        menu, win::MF_STRING, kMarkOutro,
+        outro > 0 ? "从这里开始片尾（片尾 " + Duration(outro) + "）" : "从这里开始片尾");
+    win::AppendMenu(menu, win::MF_STRING | (intro > 0 || outro > 0 ? 0 : win::MF_GRAYED),
+                    kResetIntroOutro, "不跳过片头片尾");
+}
+
+// The choice at `index` of `choices`, when there is one.
+template <typename T>
+std::optional<T> Choice(const std::vector<T>& choices, win::UINT index) {
+    if (index >= choices.size()) return std::nullopt;
+    return choices[index];
 }
 
 }  // namespace
 
-std::unique_ptr<QMenu> MakePlayerMenu() {
-    auto menu = std::make_unique<QMenu>();
-    // The system's menu font, whatever the player window draws with.
-    menu->setFont(QApplication::font("QMenu"));
-    AddItem(*menu, PauseButtonShown() ? "暂停" : "播放", PlayerAction::PlayPause);
-    AddItem(*menu, "上一集", PlayerAction::PreviousChapter);
-    AddItem(*menu, "下一集", PlayerAction::NextChapter);
-    menu->addSeparator();
-    AddItem(*menu, "后退 " + std::to_string(SkipBackSeconds()) + " 秒", PlayerAction::SkipBack);
-    AddItem(*menu, "前进 " + std::to_string(SkipForwardSeconds()) + " 秒",
+win::HMENU MakePlayerMenu() {
+    win::HMENU menu = win::CreatePopupMenu();
+    AddItem(menu, PauseButtonShown() ? "暂停" : "播放", PlayerAction::PlayPause);
+    AddItem(menu, "上一集", PlayerAction::PreviousChapter);
+    AddItem(menu, "下一集", PlayerAction::NextChapter);
+    AddSeparator(menu);
+    AddItem(menu, "后退 " + std::to_string(SkipBackSeconds()) + " 秒", PlayerAction::SkipBack);
+    AddItem(menu, "前进 " + std::to_string(SkipForwardSeconds()) + " 秒",
             PlayerAction::SkipForward);
-    AddSpeedMenu(*menu);
-    AddSleepTimerMenu(*menu);
-    menu->addSeparator();
-    AddIntroOutroItems(*menu);
-    menu->addSeparator();
-    QAction* onTop = menu->addAction(Text("总在最前"));
-    onTop->setCheckable(true);
-    onTop->setChecked(AlwaysOnTop());
-    QObject::connect(onTop, &QAction::toggled, [](bool checked) { SetAlwaysOnTop(checked); });
-    AddItem(*menu, "搜索", PlayerAction::SearchWindow);
-    menu->addSeparator();
-    AddItem(*menu, "退出", PlayerAction::Quit);
+    AddSpeedMenu(menu);
+    AddSleepTimerMenu(menu);
+    AddSeparator(menu);
+    AddIntroOutroItems(menu);
+    AddSeparator(menu);
+    AddChoice(menu, kAlwaysOnTop, "总在最前", AlwaysOnTop());
+    AddItem(menu, "搜索", PlayerAction::SearchWindow);
+    AddSeparator(menu);
+    AddItem(menu, "退出", PlayerAction::Quit);
     return menu;
 }
 
-void ShowPlayerMenu(std::int32_t x, std::int32_t y) {
-    if (openMenu) openMenu->close();
-    QMenu* menu = MakePlayerMenu().release();
-    // Gone once it hides, chosen or dismissed; an item's action runs before that.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    openMenu = menu;
-    menu->popup(QPoint(x, y));
+void DoPlayerMenuCommand(win::UINT command) {
+    if (command >= kSleepTimerCommands) {
+        if (auto choice = Choice(SleepTimerChoices(), command - kSleepTimerCommands)) {
+            SetSleepTimer(*choice);
+        }
+    } else if (command >= kSpeedCommands) {
+        if (auto tenths = Choice(SpeedChoices(), command - kSpeedCommands)) SetSpeed(*tenths);
+    } else if (command >= kActionCommands) {
+        const win::UINT action = command - kActionCommands;
+        if (action <= static_cast<win::UINT>(PlayerAction::Quit)) {
+            DoPlayerAction(static_cast<PlayerAction>(action));
+        }
+    } else if (command == kMarkIntro) {
+        MarkIntroHere();
+    } else if (command == kMarkOutro) {
+        MarkOutroHere();
+    } else if (command == kResetIntroOutro) {
+        ResetIntroOutro();
+    } else if (command == kAlwaysOnTop) {
+        SetAlwaysOnTop(!AlwaysOnTop());
+    }
 }
 
-QMenu* OpenPlayerMenu() {
-    return openMenu && openMenu->isVisible() ? openMenu.data() : nullptr;
+void ShowPlayerMenu(std::int32_t x, std::int32_t y) {
+    pendingMenu = win::POINT{x, y};
+    // Only one menu shows at a time: the one on screen closes, and its caller below
+    // opens this one.
+    if (menuShown) {
+        win::EndMenu();
+        return;
+    }
+    menuShown = true;
+    while (pendingMenu) {
+        const win::POINT at = *pendingMenu;
+        pendingMenu.reset();
+        win::HMENU menu = MakePlayerMenu();
+        const auto command = static_cast<win::UINT>(
+            win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_TOPALIGN | win::TPM_RETURNCMD,
+                                at.x, at.y, 0, skin.GetWindowHandle(), nullptr));
+        win::DestroyMenu(menu);
+        DoPlayerMenuCommand(command);
+    }
+    menuShown = false;
 }
 
 std::int32_t OnPlayerRightButtonUp(std::int32_t x, std::int32_t y) {

@@ -9,6 +9,8 @@
 
 #include "platform/win/window.h"
 
+class QTreeWidget;
+
 namespace win {
 
 namespace detail {
@@ -40,5 +42,13 @@ void FixWindowSize(QWidget* window);
 // The widget of a window handle, and the other way round; nullptr when there is none.
 QWidget* WidgetFromHandle(HWND hwnd);
 HWND HandleFromWidget(const QWidget* widget);
+
+// The toolkit's widget of the popup menu being shown (menus.h); nullptr when none. For
+// tools that picture it.
+QWidget* TrackedMenuWidget();
+
+// The list view control (controls.h) over a list of a toolkit record, made on first
+// asking; the same handle each time, until the widget goes.
+HWND ListViewFromWidget(QTreeWidget* widget);
 
 }  // namespace win

@@ -1,15 +1,16 @@
-// The player window's menu, made offscreen and driven through its actions, and the
+// The player window's menu, made offscreen and driven through its commands, and the
 // tooltips of the skin's buttons.
 
 #include "player/player_menu.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QMenu>
-#include <QPointer>
+#include <QWidget>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
-#include "platform/text/code_page.h"
+#include "platform/win/timers.h"
+#include "platform/win/window_widget.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
@@ -18,26 +19,34 @@
 
 namespace {
 
-std::string Ansi(const QString& text) {
-    return text::WideToAnsi(text.toStdU16String());
-}
-
 // The menu's rows: an item's text, "-" for a separator, "[x] " before a checked item.
-std::vector<std::string> Rows(const QMenu& menu) {
+std::vector<std::string> Rows(win::HMENU menu) {
     std::vector<std::string> rows;
-    for (const QAction* item : menu.actions()) {
-        if (item->isSeparator())
+    for (int i = 0; i < win::GetMenuItemCount(menu); ++i) {
+        const win::UINT state = win::GetMenuState(menu, i, win::MF_BYPOSITION);
+        if (state & win::MF_SEPARATOR)
             rows.push_back("-");
         else
-            rows.push_back((item->isChecked() ? "[x] " : "") + Ansi(item->text()));
+            rows.push_back(((state & win::MF_CHECKED) ? "[x] " : "") +
+                           win::GetMenuString(menu, i, win::MF_BYPOSITION));
     }
     return rows;
 }
 
-QAction* Item(const QMenu& menu, std::string_view startingWith) {
-    for (QAction* item : menu.actions())
-        if (Ansi(item->text()).starts_with(startingWith)) return item;
-    return nullptr;
+// The position of the first item whose text starts so; -1 for none.
+int Position(win::HMENU menu, std::string_view startingWith) {
+    for (int i = 0; i < win::GetMenuItemCount(menu); ++i)
+        if (win::GetMenuString(menu, i, win::MF_BYPOSITION).starts_with(startingWith)) return i;
+    return -1;
+}
+
+struct MenuDeleter {
+    void operator()(win::MenuRecord* menu) const { win::DestroyMenu(menu); }
+};
+using Menu = std::unique_ptr<win::MenuRecord, MenuDeleter>;
+
+Menu MakeMenu() {
+    return Menu(MakePlayerMenu());
 }
 
 class PlayerMenuTest : public ThreeChapterBookTest {
@@ -53,34 +62,55 @@ class PlayerMenuTest : public ThreeChapterBookTest {
     }
 };
 
-QMenu* Submenu(const QMenu& menu, std::string_view startingWith) {
-    QAction* item = Item(menu, startingWith);
-    return item ? item->menu() : nullptr;
+win::HMENU Submenu(win::HMENU menu, std::string_view startingWith) {
+    return win::GetSubMenu(menu, Position(menu, startingWith));
+}
+
+// A command item of the menu, as the listener sees it.
+struct Item {
+    win::HMENU menu;
+    int position;
+    explicit operator bool() const { return position >= 0; }
+    bool Checked() const {
+        return win::GetMenuState(menu, position, win::MF_BYPOSITION) & win::MF_CHECKED;
+    }
+    bool Enabled() const {
+        return !(win::GetMenuState(menu, position, win::MF_BYPOSITION) & win::MF_GRAYED);
+    }
+    win::UINT Command() const { return win::GetMenuItemID(menu, position); }
+    // Chosen: what TrackPopupMenu returns is done.
+    void Choose() const { DoPlayerMenuCommand(Command()); }
+};
+
+Item FindItem(win::HMENU menu, std::string_view startingWith) {
+    return {menu, Position(menu, startingWith)};
 }
 
 // The checked items of a submenu.
-std::vector<std::string> Checked(const QMenu& menu) {
+std::vector<std::string> Checked(win::HMENU menu) {
     std::vector<std::string> checked;
-    for (const QAction* item : menu.actions())
-        if (item->isChecked()) checked.push_back(Ansi(item->text()));
+    for (int i = 0; i < win::GetMenuItemCount(menu); ++i)
+        if (win::GetMenuState(menu, i, win::MF_BYPOSITION) & win::MF_CHECKED)
+            checked.push_back(win::GetMenuString(menu, i, win::MF_BYPOSITION));
     return checked;
 }
 
 TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
     OpenBook();
-    std::unique_ptr<QMenu> menu = MakePlayerMenu();
-    EXPECT_EQ(Rows(*menu), (std::vector<std::string>{
-                               "播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
-                               "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
-                               "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
-                               "总在最前", "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
-    EXPECT_FALSE(Item(*menu, "不跳过片头片尾")->isEnabled());
+    Menu menu = MakeMenu();
+    EXPECT_EQ(
+        Rows(menu.get()),
+        (std::vector<std::string>{"播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
+                                  "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
+                                  "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
+                                  "总在最前", "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
+    EXPECT_FALSE(FindItem(menu.get(), "不跳过片头片尾").Enabled());
     const std::vector<std::string> speedKeys = {"加快\t]", "减慢\t["};
-    const std::vector<std::string> speedRows = Rows(*Submenu(*menu, "速度"));
+    const std::vector<std::string> speedRows = Rows(Submenu(menu.get(), "速度"));
     ASSERT_GE(speedRows.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(speedRows.begin(), speedRows.begin() + 2), speedKeys);
-    EXPECT_EQ(Checked(*Submenu(*menu, "速度")), std::vector<std::string>{"1.0x"});
-    EXPECT_EQ(Checked(*Submenu(*menu, "定时停止")), std::vector<std::string>{"关闭"});
+    EXPECT_EQ(Checked(Submenu(menu.get(), "速度")), std::vector<std::string>{"1.0x"});
+    EXPECT_EQ(Checked(Submenu(menu.get(), "定时停止")), std::vector<std::string>{"关闭"});
 
     // Playing, faster, a timer running, on top, an intro marked: the menu says so.
     MarkIntroHere();
@@ -88,32 +118,32 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
     SetSpeed(13);
     SetSleepTimer({.minutes = 15});
     SetAlwaysOnTop(true);
-    menu = MakePlayerMenu();
-    EXPECT_EQ(Ansi(menu->actions()[0]->text()), "暂停\tSpace");
-    EXPECT_EQ(Checked(*Submenu(*menu, "速度 1.3x")), std::vector<std::string>{"1.3x"});
-    ASSERT_NE(Submenu(*menu, "定时停止（定时 "), nullptr);
-    EXPECT_EQ(Checked(*Submenu(*menu, "定时停止")), std::vector<std::string>{"15 分钟"});
-    EXPECT_TRUE(Item(*menu, "总在最前")->isChecked());
-    EXPECT_NE(Item(*menu, "从这里开始正片（片头 "), nullptr);
-    EXPECT_TRUE(Item(*menu, "不跳过片头片尾")->isEnabled());
+    menu = MakeMenu();
+    EXPECT_EQ(win::GetMenuString(menu.get(), 0, win::MF_BYPOSITION), "暂停\tSpace");
+    EXPECT_EQ(Checked(Submenu(menu.get(), "速度 1.3x")), std::vector<std::string>{"1.3x"});
+    ASSERT_NE(Submenu(menu.get(), "定时停止（定时 "), nullptr);
+    EXPECT_EQ(Checked(Submenu(menu.get(), "定时停止")), std::vector<std::string>{"15 分钟"});
+    EXPECT_TRUE(FindItem(menu.get(), "总在最前").Checked());
+    EXPECT_TRUE(FindItem(menu.get(), "从这里开始正片（片头 "));
+    EXPECT_TRUE(FindItem(menu.get(), "不跳过片头片尾").Enabled());
 }
 
 TEST_F(PlayerMenuTest, SubmenusAndIntroItemsAct) {
     OpenBook();
-    std::unique_ptr<QMenu> menu = MakePlayerMenu();
-    Item(*Submenu(*menu, "速度"), "1.5x")->trigger();
+    Menu menu = MakeMenu();
+    FindItem(Submenu(menu.get(), "速度"), "1.5x").Choose();
     EXPECT_EQ(CurrentSpeed(), 15);
-    Item(*Submenu(*menu, "速度"), "加快")->trigger();
+    FindItem(Submenu(menu.get(), "速度"), "加快").Choose();
     EXPECT_EQ(CurrentSpeed(), 16);
-    Item(*Submenu(*menu, "定时停止"), "本集结束")->trigger();
+    FindItem(Submenu(menu.get(), "定时停止"), "本集结束").Choose();
     EXPECT_TRUE(CurrentSleepTimer().endOfChapter);
-    Item(*Submenu(*menu, "定时停止"), "关闭")->trigger();
+    FindItem(Submenu(menu.get(), "定时停止"), "关闭").Choose();
     EXPECT_EQ(CurrentSleepTimer(), SleepTimerChoice{});
-    Item(*menu, "从这里开始正片")->trigger();
+    FindItem(menu.get(), "从这里开始正片").Choose();
     EXPECT_EQ(IntroMs(), 60000);
-    menu = MakePlayerMenu();
-    EXPECT_NE(Item(*menu, "从这里开始正片（片头 1:00）"), nullptr);
-    Item(*menu, "不跳过片头片尾")->trigger();
+    menu = MakeMenu();
+    EXPECT_TRUE(FindItem(menu.get(), "从这里开始正片（片头 1:00）"));
+    FindItem(menu.get(), "不跳过片头片尾").Choose();
     EXPECT_EQ(IntroMs(), 0);
 }
 
@@ -133,10 +163,10 @@ TEST_F(PlayerMenuTest, EachItemActs) {
         {"上一集", [] { return chapterIndex == 1; }},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<QMenu> menu = MakePlayerMenu();
-        QAction* item = Item(*menu, c.item);
-        ASSERT_NE(item, nullptr) << c.item;
-        item->trigger();
+        Menu menu = MakeMenu();
+        const Item item = FindItem(menu.get(), c.item);
+        ASSERT_TRUE(item) << c.item;
+        item.Choose();
         EXPECT_TRUE(c.after()) << c.item;
     }
 }
@@ -144,11 +174,11 @@ TEST_F(PlayerMenuTest, EachItemActs) {
 TEST_F(PlayerMenuTest, AlwaysOnTopTogglesAndIsRemembered) {
     OpenBook();
     for (const bool on : {true, false}) {
-        std::unique_ptr<QMenu> menu = MakePlayerMenu();
-        QAction* item = Item(*menu, "总在最前");
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->isChecked(), !on);
-        item->trigger();
+        Menu menu = MakeMenu();
+        const Item item = FindItem(menu.get(), "总在最前");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item.Checked(), !on);
+        item.Choose();
         EXPECT_EQ(AlwaysOnTop(), on);
         EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         EXPECT_EQ(ReadSetting("topmost"), on ? "1" : "0");
@@ -162,16 +192,36 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
     const int x = 20, y = 140;
     win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
     win::SendMessage(Handle(), win::WM_RBUTTONDOWN, win::MK_RBUTTON, win::MAKELPARAM(x, y));
+    // The menu is modal: it is looked at and chosen from a timer inside its own loop,
+    // and the right-button message returns once it has closed.
+    std::optional<win::POINT> askedAt;
+    std::optional<QPoint> shownAt;
+    win::HMENU shown = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + support::kDefaultDeadline;
+    const win::UINT_PTR timer =
+        win::SetTimer(nullptr, 0, 20, [&](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+            win::POINT at;
+            win::HMENU open = win::GetTrackedMenu(&at);
+            if (open && !shown) {
+                shown = open;
+                askedAt = at;
+                if (QWidget* widget = win::TrackedMenuWidget()) shownAt = widget->pos();
+                // Choosing an item acts once the menu has closed.
+                win::ChooseTrackedMenuItem(FindItem(open, "搜索").Command());
+            } else if (open && std::chrono::steady_clock::now() > deadline) {
+                win::EndMenu();
+            }
+        });
     win::SendMessage(Handle(), win::WM_RBUTTONUP, 0, win::MAKELPARAM(x, y));
-    ASSERT_TRUE(WaitFor([] { return OpenPlayerMenu() != nullptr; }));
-    EXPECT_EQ(OpenPlayerMenu()->pos(), QPoint(skin.GetWindowLeft() + x, skin.GetWindowTop() + y));
-    // Choosing an item acts; the menu, once hidden, is freed by the loop.
-    QPointer<QMenu> menu = OpenPlayerMenu();
-    Item(*menu, "搜索")->trigger();
-    menu->hide();
+    win::KillTimer(nullptr, timer);
+    ASSERT_TRUE(askedAt.has_value());
+    EXPECT_EQ(askedAt->x, skin.GetWindowLeft() + x);
+    EXPECT_EQ(askedAt->y, skin.GetWindowTop() + y);
+    EXPECT_EQ(shownAt, QPoint(skin.GetWindowLeft() + x, skin.GetWindowTop() + y));
     EXPECT_EQ(searchWindowLoads, 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(menu.isNull());
+    // Gone once closed, and freed.
+    EXPECT_EQ(win::GetTrackedMenu(), nullptr);
+    EXPECT_FALSE(win::IsMenu(shown));
 }
 
 }  // namespace

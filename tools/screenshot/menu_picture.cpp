@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "platform/win/menus.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/window_widget.h"
 #include "player/player_menu.h"
@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds kSettle(500);
 
 // The two windows where they stand on the screen, each from its own pixels: the
 // player's rounded corners keep their alpha and the menu is the toolkit's own.
-QImage Compose(QWidget& playerWindow, QMenu& menu) {
+QImage Compose(QWidget& playerWindow, QWidget& menu) {
     const QRect playerRect(playerWindow.mapToGlobal(QPoint(0, 0)), playerWindow.size());
     const QRect menuRect(menu.mapToGlobal(QPoint(0, 0)), menu.size());
     const QRect all = playerRect.united(menuRect).adjusted(-kMargin, -kMargin, kMargin, kMargin);
@@ -53,6 +53,7 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
     const Clock::time_point deadline = Clock::now() + kDeadline;
     std::optional<Clock::time_point> shownSince;
     int result = 1;
+    bool menuAsked = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (Clock::now() > deadline) {
@@ -65,9 +66,17 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
         if (!PlayerWindowExists() || skin.transitionTimerId != 0) return;
         if (!shownSince) shownSince = Clock::now();
         if (Clock::now() - *shownSince < kSettle) return;
-        QMenu* menu = OpenPlayerMenu();
+        QWidget* menu = win::TrackedMenuWidget();
         if (!menu) {
-            ShowPlayerMenu(skin.GetWindowLeft() + kClickAt.x(), skin.GetWindowTop() + kClickAt.y());
+            // The menu runs its own loop until closed, where this driver goes on ticking:
+            // it is opened from a call of its own.
+            if (!menuAsked) {
+                menuAsked = true;
+                QTimer::singleShot(0, [] {
+                    ShowPlayerMenu(skin.GetWindowLeft() + kClickAt.x(),
+                                   skin.GetWindowTop() + kClickAt.y());
+                });
+            }
             return;
         }
         QWidget* playerWindow = win::WidgetFromHandle(skin.GetWindowHandle());
@@ -77,7 +86,7 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
             std::fprintf(stderr, "screenshot: could not write %s\n", file.toLocal8Bit().data());
         }
         driver.stop();
-        menu->close();
+        win::EndMenu();
         EndProgram();
     });
     driver.start(50);
