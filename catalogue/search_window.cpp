@@ -378,13 +378,13 @@ void LoadSearchWindow(QWidget* owner) {
 void CreateSearchWindow() {
     SearchWindow* window = searchWindow;
     if (!window) return;
-    // 1. Translucent, where a compositor can show it and the settings ask for it.
+    // Translucent, where a compositor can show it and the settings ask for it.
     if (win::CompositorRunning() && ReadSetting("translucent") == "1") {
         window->setWindowOpacity(kWindowAlpha / 255.0);
     }
-    // 2. The last keyword.
+    // The last keyword.
     window->keywordBox->setText(ToQString(ReadSetting("key")));
-    // 3. The last results, and the mark of the book open in the player (whatever row
+    // The last results, and the mark of the book open in the player (whatever row
     // "searchid" names: the results may have changed since).
     if (const std::optional<std::string> cache =
             fs::ReadWholeFile(CachePath(kSearchCache), kMaxSearchCacheBytes)) {
@@ -394,7 +394,7 @@ void CreateSearchWindow() {
         }
         window->MarkBook(ReadSetting("albumid"));
     }
-    // 4. The current book's chapters, and the state of the current one.
+    // The current book's chapters, and the state of the current one.
     if (!chapterList.Empty()) {
         {
             RowFill rows(window->chapterListView);

@@ -244,19 +244,19 @@ void ShowBook(const ShownBook& book) {
 }
 
 void OnPlayerWindowCreated(win::HWND window) {
-    // 1-2. Centred a little above the middle, translucent.
+    // Centred a little above the middle, translucent.
     const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
                                                    win::GetSystemMetrics(win::SM_CYSCREEN));
     skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
                       std::nullopt, windowAlpha);
     // Where the listener left it, when that still fits the work area.
     PlaceWindowFromSettings();
-    // 3-4. No blur; the nine-sliced background.
+    // No blur; the nine-sliced background.
     skin.SetBlurBehind(0);
     skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
     skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
 
-    // 5. The buttons and the volume slider.
+    // The buttons and the volume slider.
     minimiseButton = CreatePicture(330, 40, 1, "最小化", "minimise.png");
     closeButton = CreatePicture(365, 40, 1, "关闭", "close.png");
     previousButton = CreatePicture(247, 110, 1, "上一集", "previous.png");
@@ -268,10 +268,10 @@ void OnPlayerWindowCreated(win::HWND window) {
     // A hand-edited negative volume is silence, not a knob left of its track.
     volumeLevel = std::max(0, ReadSettingNumber("voice"));
     volumeKnob = CreatePicture(VolumeKnobX(volumeLevel), 92, 1, "Slider", "volume_knob.png");
-    // 6. The track lets the mouse through.
+    // The track lets the mouse through.
     skin.SetElementClickThrough(volumeTrack, 1);
 
-    // 7. The cached cover of the book, or the default one.
+    // The cached cover of the book, or the default one.
     coverElement = skin.CreateElement(45, 40, 1, "Loading");
     const std::string coverPath = CachePath(kCoverCache);
     std::optional<std::string> cover;
@@ -280,14 +280,14 @@ void OnPlayerWindowCreated(win::HWND window) {
                          cover ? ShownCover(*cover) : ArtworkBytes("default_cover.png"));
     skin.SetElementSize(coverElement, coverWidth, coverHeight);
 
-    // 8. Finished or still being published; both badges exist, one shows, and none on
+    // Finished or still being published; both badges exist, one shows, and none on
     // the placeholder cover while no book was opened.
     const bool finished = ReadSetting("serialize") == "0";
     const bool book = !ReadSetting("albumid").empty();
     finishedBadge = CreatePicture(100, 23, book && finished ? 1 : 0, "完结", "badge_finished.png");
     ongoingBadge = CreatePicture(100, 23, book && !finished ? 1 : 0, "连载", "badge_ongoing.png");
 
-    // 9-11. The three texts.
+    // The three texts.
     albumTitle = ReadSetting("album", kDefaultAlbum);
     // Said once, where the listener looks first: nothing of this run will be kept.
     if (!CurrentStorage().writable) albumTitle = std::string(kNothingWritableNotice);
@@ -313,7 +313,7 @@ void OnPlayerWindowCreated(win::HWND window) {
     ShowTimeText();
     skin.SetElementClipRect(timeElement, 157, 115, 100, 13);
 
-    // 12. Only the buttons and the knob take the mouse.
+    // Only the buttons and the knob take the mouse.
     for (const ElementId id : {finishedBadge, timeElement, coverElement, albumTitleElement,
                                chapterTitleElement, ongoingBadge}) {
         skin.SetElementClickThrough(id, 1);
@@ -330,7 +330,7 @@ void OnPlayerWindowCreated(win::HWND window) {
                             sleepTimerHeight);
     skin.SetElementClickThrough(sleepTimerElement, 1);
 
-    // 13-16. The caption, and the chapter the listener stopped at.
+    // The caption, and the chapter the listener stopped at.
     UpdatePlayerCaption();
     streamUrl = ReadSetting("url", "");
     ReadChapterListCache();
@@ -341,11 +341,11 @@ void OnPlayerWindowCreated(win::HWND window) {
     LoadBookListening();
     SetSleepTimer({});
 
-    // 17-18. The opening transition, then the input handlers.
+    // The opening transition, then the input handlers.
     skin.FadeInWindow(OnOpeningDone);
     RegisterPlayerInputHandlers();
 
-    // 19. Ready, but nothing is opened until play is pressed.
+    // Ready, but nothing is opened until play is pressed.
     player.SetDeviceType("mp3");
     player.Prepare("毫秒");
     player.SetVolume("611");
