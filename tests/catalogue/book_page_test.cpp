@@ -13,7 +13,7 @@
 #include "media/mci_player.h"
 #include "platform/net/internet.h"
 #include "player/player_state.h"
-#include "raw_http_server.h"
+#include "raw_server.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
         }
         ~PatientLimits() { net::SetLimits(saved); }
     } limits;
-    std::optional<RawHttpServer> covers;
+    std::optional<support::RawServer> covers;
     covers.emplace([](const std::string&) {
-        return RawHttpServer::Answer{
-            "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 4294967296\r\n\r\n"
-            "\xFF\xD8\xFF\xE0short",
-            true};
+        return support::RawServer::Answer{
+            .bytes = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: "
+                     "4294967296\r\n\r\n\xFF\xD8\xFF\xE0short",
+            .hold = true};
     });
     site->ServePage("/book/90020",
                     Utf8(u8"<div class=\"d-cover d-book-cover\"><img src=\"") +
@@ -99,10 +99,10 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
 // the player (its cached chapters become the playback sequence), and nothing of the
 // closed window is used.
 TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
-    RawHttpServer slow([](const std::string&) {
+    support::RawServer slow([](const std::string&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string page = "<html>no cover, no count</html>";
-        return RawHttpServer::Answer{
+        return support::RawServer::Answer{
             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
             "\r\nConnection: close\r\n\r\n" + page};
     });

@@ -9,7 +9,7 @@
 
 #include "catalogue_fixture.h"
 #include "platform/text/ansi_text.h"
-#include "raw_http_server.h"
+#include "raw_server.h"
 #include "state/program_exit.h"
 #include "state/stored_text.h"
 
@@ -92,13 +92,13 @@ TEST_F(ChapterPagesTest, AFailedPageIsNoEndOfTheList) {
 // A 503 sent with some 6 KB of headers (thirty cookies and a Retry-After) and a short
 // body is a failed page as a plain 503 is: never the end of the list.
 TEST_F(ChapterPagesTest, A503WithManyHeadersIsNoEndOfTheList) {
-    RawHttpServer busy([](const std::string&) {
+    support::RawServer busy([](const std::string&) {
         std::string answer = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 120\r\n";
         for (int n = 0; n < 30; ++n)
             answer += "Set-Cookie: session" + std::to_string(n) + "=" + std::string(160, 'c') +
                       "; Path=/; HttpOnly\r\n";
         answer += "Content-Type: text/html\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbusy";
-        return RawHttpServer::Answer{answer};
+        return support::RawServer::Answer{answer};
     });
     AddChapters(45);
     siteBase = busy.Url("");

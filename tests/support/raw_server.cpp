@@ -12,7 +12,7 @@ namespace support {
 namespace {
 
 // How often the server looks whether it is to stop while it waits.
-constexpr int kStopCheckMs = 50;
+constexpr int kStopCheckMs = 20;
 // A request is read up to its empty line, within this many bytes.
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 // Longest wait for a client's request, and for it to close after a whole answer.
@@ -20,42 +20,86 @@ constexpr auto kClientWait = std::chrono::seconds(10);
 
 }  // namespace
 
-RawServer::RawServer(std::string head, std::string repeated)
-    : head(std::move(head)), repeated(std::move(repeated)) {
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+LoopbackListener ListenOnLoopback(int backlog) {
+    LoopbackListener listener;
+    listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener.fd < 0) return listener;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
+    ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener.fd, backlog);
     socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    thread = std::thread([this] { Serve(); });
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length);
+    listener.port = ntohs(address.sin_port);
+    return listener;
 }
 
+RawServer::RawServer(Answerer answerer)
+    : answer(std::move(answerer)), listener(ListenOnLoopback()) {
+    acceptor = std::thread([this] { AcceptLoop(); });
+}
+
+RawServer::RawServer(std::string head, std::string repeated)
+    : RawServer([head = std::move(head), repeated = std::move(repeated)](const std::string&) {
+          return Answer{head, repeated};
+      }) {}
+
 RawServer::~RawServer() {
-    stopping = true;
-    thread.join();
-    ::close(listener);
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    released.notify_all();
+    acceptor.join();
+    for (std::thread& connection : connections) connection.join();
+    ::close(listener.fd);
 }
 
 std::string RawServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
+    return "http://" + Host() + path;
 }
 
-void RawServer::Serve() {
+std::string RawServer::Host() const {
+    return "127.0.0.1:" + std::to_string(listener.port);
+}
+
+std::vector<std::string> RawServer::Heads() const {
+    std::lock_guard guard(lock);
+    return heads;
+}
+
+void RawServer::AcceptLoop() {
     while (!stopping) {
-        pollfd waiting{listener, POLLIN, 0};
+        pollfd waiting{listener.fd, POLLIN, 0};
         if (::poll(&waiting, 1, kStopCheckMs) != 1) continue;
-        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) continue;
-        Answer(connection);
-        ::close(connection);
+        connections.emplace_back([this, connection] {
+            Serve(connection);
+            ::close(connection);
+        });
     }
 }
 
-void RawServer::Answer(int connection) {
+// Sends all of `bytes` for as long as the client takes them. False when the client
+// went away or the server stops.
+bool RawServer::Send(int connection, const std::string& bytes) {
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        if (stopping) return false;
+        pollfd writable{connection, POLLOUT, 0};
+        if (::poll(&writable, 1, kStopCheckMs) != 1) continue;
+        const ssize_t written =
+            ::send(connection, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+        if (written <= 0) return false;
+        offset += static_cast<std::size_t>(written);
+        sent += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+void RawServer::Serve(int connection) {
     // The request, up to its empty line.
     std::string request;
     const auto deadline = std::chrono::steady_clock::now() + kClientWait;
@@ -68,23 +112,21 @@ void RawServer::Answer(int connection) {
         if (got <= 0) return;
         request.append(buffer, static_cast<std::size_t>(got));
     }
+    {
+        std::lock_guard guard(lock);
+        heads.push_back(request);
+    }
     // Then the answer, for as long as the client takes it.
-    const auto send = [&](const std::string& bytes) {
-        std::size_t offset = 0;
-        while (offset < bytes.size()) {
-            if (stopping) return false;
-            pollfd writable{connection, POLLOUT, 0};
-            if (::poll(&writable, 1, kStopCheckMs) != 1) continue;
-            const ssize_t written =
-                ::send(connection, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
-            if (written <= 0) return false;
-            offset += static_cast<std::size_t>(written);
-            sent += static_cast<std::uint64_t>(written);
-        }
-        return true;
-    };
-    if (!send(head)) return;
-    while (!repeated.empty() && send(repeated)) {
+    const Answer reply = answer(request);
+    if (!Send(connection, reply.bytes)) return;
+    while (!reply.repeated.empty() && Send(connection, reply.repeated)) {
+    }
+    if (reply.hold) {
+        ++held;
+        std::unique_lock guard(lock);
+        released.wait(guard, [this] { return stopping.load(); });
+        --held;
+        return;
     }
     // A whole answer ends with the connection; the client closes first, so that nothing
     // it has not read yet is thrown away by a reset.
