@@ -149,19 +149,35 @@ int MciPlayer::SetSpeed(std::int32_t speed) {
 }
 
 int MciPlayer::Stop(int close) {
+    return close == 1 ? Close() : Pause();
+}
+
+int MciPlayer::Pause() {
+    if (IsCd()) Record("stop cd wait");
+    if (IsMp3()) Record("Pause MM");
+    return lastResult;
+}
+
+int MciPlayer::Close() {
     if (IsCd()) {
         Record("stop cd wait");
-        if (close == 1) Record("close cd");
+        Record("close cd");
     }
     if (IsMp3()) {
-        if (close == 1) {
-            Record("Stop MM");
-            Record("close MM");
-        } else {
-            Record("Pause MM");
-        }
+        Record("Stop MM");
+        Record("close MM");
     }
     return lastResult;
+}
+
+StreamMode MciPlayer::Mode() {
+    // Without a device kind the reply is the untouched buffer, not a mode.
+    if (!IsMp3() && !IsCd()) return StreamMode::NotOpen;
+    return StreamModeFromText(GetMode());
+}
+
+std::optional<StreamFailure> MciPlayer::Failure() {
+    return StreamFailureFromReason(GetErrorText());
 }
 
 void MciPlayer::PlayFrom(int offset, int absolute) {

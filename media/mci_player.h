@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "media/stream_state.h"
 
 // Sends one command string, writing the reply into `reply` (at most `size` bytes with
 // its NUL); returns 0 or an MCI error number. mci::mciSendString is the real one.
@@ -57,6 +60,16 @@ public:
     // The playing rate in thousandths of the normal one (500 to 3000), pitch kept; it
     // stays with the open stream, so it is given again after each open.
     int SetSpeed(std::int32_t speed);
+
+    // The typed face of the operations above, for the code that drives playback.
+    // Pause: the stream stays open where it stands (the CD drive stops); Stop(0).
+    int Pause();
+    // Close: stopped and closed, nothing open after it; Stop(1).
+    int Close();
+    // What the device is doing; NotOpen when no device kind is chosen.
+    StreamMode Mode();
+    // Why the stream stopped short of its end; none while it is fine or has ended.
+    std::optional<StreamFailure> Failure();
 
     // The result of the last command whose result is recorded: 0 or an MCI error number.
     std::int32_t lastResult = 0;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,105 @@ TEST(MciPlayer, CopyKeepsTheFields) {
     EXPECT_EQ(copy.deviceType, "mp3");
     EXPECT_EQ(copy.lastResult, 263);
     EXPECT_EQ(copy.track, 4);
+}
+
+// The device's mode words as modes: the three it plays by, "not ready" and any other
+// busy word, and no answer at all (nothing open, or no device kind to ask).
+TEST(StreamTypes, ModeFromTheDeviceReply) {
+    struct Case {
+        const char* type;
+        const char* reply;  // null: the device fails the query
+        StreamMode mode;
+    };
+    const Case cases[] = {
+        {"mp3", "playing", StreamMode::Playing},  {"mp3", "paused", StreamMode::Paused},
+        {"mp3", "stopped", StreamMode::Stopped},  {"mp3", "not ready", StreamMode::NotReady},
+        {"cd", "seeking", StreamMode::NotReady},  {"cd", "playing", StreamMode::Playing},
+        {"mp3", nullptr, StreamMode::NotOpen},    {"mp3", "", StreamMode::NotOpen},
+        {"", "playing", StreamMode::NotOpen},     {"Mp3", "playing", StreamMode::NotOpen},
+    };
+    for (const Case& c : cases) {
+        ScriptedDevice device;
+        if (c.reply) {
+            device.replies["status MM mode"] = c.reply;
+            device.replies["status cd mode"] = c.reply;
+        }
+        MciPlayer player(device.Sender());
+        player.SetDeviceType(c.type);
+        EXPECT_EQ(player.Mode(), c.mode) << c.type << " " << (c.reply ? c.reply : "(fails)");
+    }
+}
+
+// The reasons the stream device gives (and the player's own two) sorted into what the
+// player does about them; the whole text stays for the listener.
+TEST(StreamTypes, FailureKindsFromTheReasons) {
+    using Kind = StreamFailureKind;
+    struct Case {
+        const char* reason;
+        std::optional<Kind> kind;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"unplayable: Not Found", Kind::Unplayable},
+        {"unplayable: not audio (Could not determine type of stream.)", Kind::Unplayable},
+        {"unplayable: cannot open the address", Kind::Unplayable},
+        {"lost: Could not connect: Connection refused", Kind::CannotConnect},
+        {"lost: Could not establish connection to server.", Kind::CannotConnect},
+        {"lost: the stream closed early", Kind::ClosedEarly},
+        {"lost: stalled, no data", Kind::TimedOut},
+        {"lost: Internal data stream error.", Kind::Lost},
+        {"lost: unknown error", Kind::Lost},
+    };
+    for (const Case& c : cases) {
+        ScriptedDevice device;
+        device.replies["status MM error"] = c.reason;
+        MciPlayer player(device.Sender());
+        player.SetDeviceType("mp3");
+        const std::optional<StreamFailure> failure = player.Failure();
+        ASSERT_EQ(failure.has_value(), c.kind.has_value()) << c.reason;
+        if (!failure) continue;
+        EXPECT_EQ(failure->kind, *c.kind) << c.reason;
+        EXPECT_EQ(failure->reason, c.reason);
+    }
+    // Only the stream device says why; the other kinds have nothing to say.
+    ScriptedDevice device;
+    device.replies["status cd error"] = "lost: unknown error";
+    MciPlayer cd(device.Sender());
+    cd.SetDeviceType("cd");
+    EXPECT_FALSE(cd.Failure());
+    EXPECT_TRUE(device.sent.empty());
+}
+
+// Pause keeps the stream open where it stands; Close leaves nothing open. Each answers
+// the last command's result.
+TEST(StreamTypes, PauseAndCloseCommands) {
+    struct Case {
+        const char* type;
+        bool close;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"mp3", false, {"Pause MM"}},
+        {"mp3", true, {"Stop MM", "close MM"}},
+        {"cd", false, {"stop cd wait"}},
+        {"cd", true, {"stop cd wait", "close cd"}},
+        {"", false, {}},
+        {"", true, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool opened : {true, false}) {
+            ScriptedDevice device;
+            if (opened)
+                for (const std::string& command : c.sent) device.replies[command] = "";
+            MciPlayer player(device.Sender());
+            player.SetDeviceType(c.type);
+            const int result = c.close ? player.Close() : player.Pause();
+            const int expected = opened || c.sent.empty() ? 0 : mci::MCIERR_INVALID_DEVICE_NAME;
+            EXPECT_EQ(result, expected) << c.type << (c.close ? " close" : " pause");
+            EXPECT_EQ(player.lastResult, expected);
+            EXPECT_EQ(device.sent, c.sent) << c.type << (c.close ? " close" : " pause");
+        }
+    }
 }
 
 // Playback of the committed MP3 over a loopback server, as the player window drives it.
