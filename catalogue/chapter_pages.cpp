@@ -63,6 +63,8 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
     if (window) window->statedChapterCount = statedCount;
     // What the status line says when the loading ends; a failure says why instead.
     std::string outcome;
+    // The site could not be reached: the status line keeps saying so.
+    bool unreachable = false;
     const auto loaded = [&] {
         return "已载入 " + std::to_string(window->Chapters().Count()) + " 集";
     };
@@ -96,6 +98,7 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
             // nothing is cached as if complete.
             AdoptListedChapters();
             outcome = FailureText(failure);
+            unreachable = !outcome.empty();
             break;
         }
         web::WaitWhilePumping(kAfterPlaylistPageWait);
@@ -151,7 +154,7 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
         return;
     }
     window->ShowStatus(outcome);
-    if (!outcome.starts_with("无法连接")) window->ShowHint(kStatusLinger);
+    if (!unreachable) window->ShowHint(kStatusLinger);
 }
 
 std::string PlaylistTimestamp(bool secondsOnly) {

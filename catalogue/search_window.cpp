@@ -400,10 +400,10 @@ void CreateSearchWindow() {
             RowFill rows(window->chapterListView);
             for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter, rows);
         }
-        const std::string mode = player.GetMode();
-        const StatePicture state = mode == "playing"  ? kStatePlay
-                                   : mode == "paused" ? kStatePause
-                                                      : kStateStop;
+        const StreamMode mode = player.Mode();
+        const StatePicture state = mode == StreamMode::Playing  ? kStatePlay
+                                   : mode == StreamMode::Paused ? kStatePause
+                                                                : kStateStop;
         window->SetStatePicture(ReadSettingNumber("episodeid"), state);
     }
 }

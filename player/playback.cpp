@@ -95,7 +95,7 @@ void BeginWatch(std::int64_t fromMs) {
 // Closes what is open and opens the current chapter at `fromMs`, with the listener's
 // volume and speed.
 void OpenCurrentStreamAt(std::int64_t fromMs) {
-    player.Stop(1);
+    player.Close();
     player.SetDeviceType("mp3");
     player.PlayAt(streamUrl, fromMs);
     player.SetVolume(std::to_string(volumeLevel));
@@ -117,10 +117,18 @@ std::chrono::milliseconds BackOff(int attempt) {
 }
 
 // A few words for the read-out; the whole reason goes to the caption.
-std::string ShortReason(const std::string& reason) {
-    if (reason.find("stalled") != std::string::npos) return "无响应";
-    if (reason.find("closed early") != std::string::npos) return "连接中断";
-    if (reason.find("onnect") != std::string::npos) return "无法连接";
+std::string ShortReason(StreamFailureKind kind) {
+    switch (kind) {
+        case StreamFailureKind::TimedOut:
+            return "无响应";
+        case StreamFailureKind::ClosedEarly:
+            return "连接中断";
+        case StreamFailureKind::CannotConnect:
+            return "无法连接";
+        case StreamFailureKind::Unplayable:
+        case StreamFailureKind::Lost:
+            break;
+    }
     return "播放失败";
 }
 
@@ -128,7 +136,7 @@ std::string ShortReason(const std::string& reason) {
 void StopWithReason(std::string_view readOut, const std::string& reason) {
     watch.health = Health::Failed;
     watch.paused = false;
-    player.Stop(1);
+    player.Close();
     SetStatusTimer(0);
     ShowPlayPauseButton(PlayPauseButton::Play);
     ShowReadOut(readOut);
@@ -136,19 +144,19 @@ void StopWithReason(std::string_view readOut, const std::string& reason) {
     NotifyPlaybackChanged();
 }
 
-void OnStreamFailure(const std::string& reason) {
+void OnStreamFailure(const StreamFailure& failure) {
     const Clock::time_point now = Clock::now();
     const bool neverPlayed = watch.health == Health::Starting && watch.attempt == 0;
-    if (reason.starts_with("unplayable") && neverPlayed) {
-        StopWithReason(kUnplayableText, reason);
+    if (failure.kind == StreamFailureKind::Unplayable && neverPlayed) {
+        StopWithReason(kUnplayableText, failure.reason);
         return;
     }
     if (watch.attempt == 0) watch.firstFailure = now;
     if (now - watch.firstFailure >= timings.giveUpAfter) {
-        StopWithReason(ShortReason(reason), reason);
+        StopWithReason(ShortReason(failure.kind), failure.reason);
         return;
     }
-    player.Stop(1);
+    player.Close();
     watch.health = Health::Reconnecting;
     watch.nextTry = now + BackOff(watch.attempt);
     ShowReadOut(kReconnectingText);
@@ -191,7 +199,7 @@ namespace {
 void StopBeforeNextChapter() {
     SleepTimerEndedAtChapterEnd();
     SetStatusTimer(0);
-    player.Stop(1);
+    player.Close();
     watch = Watch();
     ShowPlayPauseButton(PlayPauseButton::Play);
     const std::int32_t next = chapterIndex + 1;
@@ -214,7 +222,7 @@ void BookEnded() {
     const std::int64_t length = player.GetLengthMs();
     const std::int64_t end = length > 0 ? length : player.GetPositionMs();
     SetStatusTimer(0);
-    player.Stop(1);
+    player.Close();
     watch = Watch();
     watch.atBookEnd = true;
     watch.resumeMs = end;
@@ -251,7 +259,7 @@ std::string TimeReadOut(const std::string& position, const std::string& length) 
 void NextChapter() {
     if (PlaybackSequenceHeld()) return;
     SetStatusTimer(0);
-    player.Stop(1);
+    player.Close();
     watch.health = Health::Idle;
     watch.atBookEnd = false;
     // A stale index from the settings may lie anywhere; only a valid neighbour plays.
@@ -264,7 +272,7 @@ void NextChapter() {
 void PreviousChapter() {
     if (PlaybackSequenceHeld()) return;
     SetStatusTimer(0);
-    player.Stop(1);
+    player.Close();
     watch.health = Health::Idle;
     watch.atBookEnd = false;
     if (chapterIndex > 0 && chapterIndex - 1 < chapterList.Count()) {
@@ -282,7 +290,7 @@ void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterSta
     if (!chosen) ShowCurrentChapter(index, title, chapter.address);
     RememberChapter(index, title, chapter.address, start);
     if (chosen) {
-        player.Stop(1);
+        player.Close();
     } else {
         player.SetDeviceType("mp3");
         player.Prepare("毫秒");
@@ -324,8 +332,8 @@ void OnStatusTick() {
         if (now >= watch.nextTry && !PlaybackSequenceHeld()) Reopen();
         return;
     }
-    const std::string mode = player.GetMode();
-    const std::string error = player.GetErrorText();
+    const StreamMode mode = player.Mode();
+    const std::optional<StreamFailure> failure = player.Failure();
     if (watch.attempt > 0 && watch.health == Health::Starting) {
         ShowReadOut(kReconnectingText);
     } else {
@@ -336,32 +344,32 @@ void OnStatusTick() {
     UpdatePlayerCaption();
     // The sleep timer counts playing time only; when it runs out it pauses, and this
     // tick has nothing more to do.
-    if (OnListeningTick(mode == "playing")) return;
+    if (OnListeningTick(mode == StreamMode::Playing)) return;
     // A book opening is changing the list and the current chapter: nothing moves on,
     // is reopened or given up until it is done.
     if (PlaybackSequenceHeld()) return;
     if (watch.health == Health::Idle || watch.health == Health::Failed) {
         // As before: a stream that stops by itself moves on.
-        if (mode == "stopped" && error.empty() && chapterIndex + 1 < chapterList.Count())
+        if (mode == StreamMode::Stopped && !failure && chapterIndex + 1 < chapterList.Count())
             NextChapter();
         return;
     }
-    if (!error.empty()) {
-        OnStreamFailure(error);
+    if (failure) {
+        OnStreamFailure(*failure);
         return;
     }
-    if (mode.empty()) {
+    if (mode == StreamMode::NotOpen) {
         // The open itself failed: the first time, the address can never be a stream;
         // on a later try it counts as that try's failure at once, not after a stall.
-        OnStreamFailure("unplayable: cannot open the address");
+        OnStreamFailure({StreamFailureKind::Unplayable, "unplayable: cannot open the address"});
         return;
     }
-    if (mode == "stopped") {
+    if (mode == StreamMode::Stopped) {
         // An end: only this moves on. The last chapter ends and the timer ticks on.
         ChapterEnded();
         return;
     }
-    if (mode == "playing") {
+    if (mode == StreamMode::Playing) {
         const std::int64_t position = player.GetPositionMs();
         // The book's outro counts as the end, when another chapter follows.
         const std::int64_t outro = OutroMs();
@@ -381,7 +389,8 @@ void OnStatusTick() {
         }
         watch.lastPlayingMs = position;
     }
-    if (now - watch.lastMove >= timings.stall) OnStreamFailure("lost: stalled, no data");
+    if (now - watch.lastMove >= timings.stall)
+        OnStreamFailure({StreamFailureKind::TimedOut, "lost: stalled, no data"});
 }
 
 void PlayPressed() {
@@ -429,7 +438,7 @@ void PlayPressed() {
     } else if (watch.health == Health::Idle || watch.openUrl != streamUrl) {
         // Opens streamUrl from its beginning; a stream of another chapter (a book was
         // opened meanwhile) is closed first, not resumed.
-        if (watch.openUrl != streamUrl) player.Stop(1);
+        if (watch.openUrl != streamUrl) player.Close();
         const std::int64_t intro = IntroMs();
         if (intro > 0) {
             player.PlayAt(streamUrl, intro);
@@ -450,7 +459,7 @@ void PlayPressed() {
 
 void PausePressed() {
     ShowPlayPauseButton(PlayPauseButton::Play);
-    player.Stop(0);
+    player.Pause();
     SetStatusTimer(0);
     watch.paused = true;
     SaveBookPlace();
@@ -539,7 +548,7 @@ void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
 void LeaveBook() {
     SaveBookPlace();
     SetStatusTimer(0);
-    player.Stop(1);
+    player.Close();
     watch = Watch();
     ShowPlayPauseButton(PlayPauseButton::Play);
     timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
@@ -629,14 +638,14 @@ void MoveInChapter(std::int64_t positionMs) {
 namespace {
 
 // Whether the player has the current chapter's stream open.
-bool ChapterOpen(const std::string& mode) {
-    return !mode.empty() && !watch.resumePending && watch.openUrl == streamUrl;
+bool ChapterOpen(StreamMode mode) {
+    return mode != StreamMode::NotOpen && !watch.resumePending && watch.openUrl == streamUrl;
 }
 
 }  // namespace
 
 void SeekChapterTo(std::int64_t positionMs) {
-    const std::string mode = player.GetMode();
+    const StreamMode mode = player.Mode();
     const std::int64_t length = ChapterLengthMs();
     if (length > 0 && positionMs >= length) {
         if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
@@ -654,7 +663,7 @@ void SeekChapterTo(std::int64_t positionMs) {
             watch.resumePending = true;
             watch.resumeLeadIn = false;
         }
-    } else if (mode == "paused") {
+    } else if (mode == StreamMode::Paused) {
         player.SeekTo(positionMs, false);
         WriteSetting("position", std::to_string(positionMs));
     } else {

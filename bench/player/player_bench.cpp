@@ -57,7 +57,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(elapsed.count());
         window.reset();
         skin.DetachWindow();
-        player.Stop(1);
+        player.Close();
     }
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -92,7 +92,7 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
         state.counters["frames_per_second"] =
             (PresentedFrames(window->Handle()) - framesStart) / wall.count();
         SetStatusTimer(0);
-        player.Stop(1);
+        player.Close();
         window.reset();
         skin.DetachWindow();
     }

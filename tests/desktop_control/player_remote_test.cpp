@@ -94,27 +94,27 @@ TEST_F(PlayerRemoteTest, OwnsItsNameAndSaysWhatItIs) {
 TEST_F(PlayerRemoteTest, PlayPauseStartsTheSavedChapterAndTheKeysFollowIt) {
     client->Player("PlayPause");
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     EXPECT_EQ(Status(), "Playing");
     EXPECT_EQ(chapterIndex, 0);
     EXPECT_EQ(server.RequestedPaths().front(), "/1.mp3");
 
     const struct {
         const char* key;
-        const char* mode;
+        StreamMode mode;
         const char* status;
     } keys[] = {
-        {"PlayPause", "paused", "Paused"}, {"Pause", "paused", "Paused"},
-        {"Play", "playing", "Playing"},    {"Play", "playing", "Playing"},
-        {"Stop", "paused", "Paused"},      {"PlayPause", "playing", "Playing"},
+        {"PlayPause", StreamMode::Paused, "Paused"}, {"Pause", StreamMode::Paused, "Paused"},
+        {"Play", StreamMode::Playing, "Playing"},    {"Play", StreamMode::Playing, "Playing"},
+        {"Stop", StreamMode::Paused, "Paused"},      {"PlayPause", StreamMode::Playing, "Playing"},
     };
     for (const auto& k : keys) {
         const QDBusMessage answer = client->Player(k.key);
         EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << k.key;
-        ASSERT_TRUE(WaitFor([&] { return player.GetMode() == k.mode; })) << k.key;
+        ASSERT_TRUE(WaitFor([&] { return player.Mode() == k.mode; })) << k.key;
         EXPECT_EQ(Status(), k.status) << k.key;
-        EXPECT_EQ(skin.GetElementVisible(pauseButton), k.mode == std::string("playing")) << k.key;
-        EXPECT_EQ(StatusTimerPeriod(), k.mode == std::string("playing") ? 500 : 0) << k.key;
+        EXPECT_EQ(skin.GetElementVisible(pauseButton), k.mode == StreamMode::Playing) << k.key;
+        EXPECT_EQ(StatusTimerPeriod(), k.mode == StreamMode::Playing ? 500 : 0) << k.key;
     }
     EXPECT_EQ(chapterIndex, 0);
     EXPECT_EQ(ReadSetting("episodeid"), "0");
@@ -220,7 +220,7 @@ TEST_F(PlayerRemoteTest, ReconnectingIsAPause) {
 TEST_F(PlayerRemoteTest, TheEndOfTheBookIsStoppedInBoth) {
     chapterIndex = 2;
     StartChapter();
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     EXPECT_EQ(Status(), "Playing");
     ASSERT_TRUE(
         WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
@@ -254,7 +254,7 @@ TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
 // at either end they do nothing at all, where the buttons would stop the stream.
 TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
     client->Player("PlayPause");
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     client->Player("Next");
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(ReadSetting("episodeid"), "1");
@@ -268,21 +268,21 @@ TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
     EXPECT_TRUE(
         client->WaitForChange("CanGoPrevious", [](const QVariant& value) { return value.toBool(); })
             .toBool());
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
 
     client->Player("Next");
     EXPECT_EQ(chapterIndex, 2);
     EXPECT_FALSE(client->Get(kPlayer, "CanGoNext").toBool());
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     client->Player("Next");
     EXPECT_EQ(chapterIndex, 2);
-    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_EQ(player.Mode(), StreamMode::Playing);
     client->Player("Previous");
     client->Player("Previous");
     EXPECT_EQ(chapterIndex, 0);
     client->Player("Previous");
     EXPECT_EQ(chapterIndex, 0);
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
 }
 
 // Seek and SetPosition move within the chapter: past the end is the next chapter; a
@@ -303,12 +303,13 @@ TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
     ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
 
     client->Player("SetPosition", {trackOf(1), qlonglong(2'500'000)});
-    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() >= 2500; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return player.Mode() == StreamMode::Playing && position() >= 2500; }));
     ASSERT_TRUE(WaitFor([&] { return !client->seeks.received.empty(); }));
     EXPECT_EQ(client->seeks.received.back().arguments().at(0).toLongLong(), 2'500'000);
     EXPECT_GE(client->Get(kPlayer, "Position").toLongLong(), 2'500'000);
     client->Player("Seek", {qlonglong(-2'000'000)});
-    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() < 2000; }));
+    ASSERT_TRUE(WaitFor([&] { return player.Mode() == StreamMode::Playing && position() < 2000; }));
 
     client->Player("Pause");
     client->Player("SetPosition", {trackOf(1), qlonglong(3'000'000)});
@@ -320,7 +321,7 @@ TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
     EXPECT_EQ(Status(), "Paused");
     client->Player("Play");
     // Heard from there at once (the chapter then ends within a second and moves on).
-    ASSERT_TRUE(WaitFor([&] { return player.GetMode() == "playing" && position() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return player.Mode() == StreamMode::Playing && position() > 0; }));
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_GE(position(), 3000);
 }
@@ -380,7 +381,7 @@ TEST_F(PlayerRemoteTest, SleepsWhileIdleAndStillAnnouncesThePlayersChanges) {
 
     OnElementReleased(playButton, playButton);
     EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Playing");
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     EXPECT_TRUE(PlayerRemoteWatching());
     OnElementReleased(pauseButton, pauseButton);
     ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
@@ -444,7 +445,7 @@ TEST_F(PlayerRemoteTest, WhatItCannotDoIsRefused) {
     }
     EXPECT_EQ(Status(), "Stopped");
     client->Player("Play");
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
 }
 
 // With no session bus the player publishes nothing, says nothing and works as before.
@@ -466,7 +467,7 @@ TEST_F(NoSessionBusTest, ThePlayerWorksAsBefore) {
     EXPECT_FALSE(PublishPlayerRemote());
     EXPECT_EQ(PlayerRemoteBusName(), "");
     OnElementReleased(playButton, playButton);
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     WithdrawPlayerRemote();
 }
 

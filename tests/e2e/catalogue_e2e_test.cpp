@@ -271,7 +271,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         // After loading, the close button works.
         window->closeButton->click();
         EXPECT_TRUE(searchWindow.isNull());
-        player.Stop(1);
+        player.Close();
         SetStatusTimer(0);
     });
 
@@ -308,7 +308,7 @@ TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
         DoubleClickRow(window.bookList, 0);
         ASSERT_EQ(RowCount(window.chapterListView), 120);
         DoubleClickRow(window.chapterListView, 3);
-        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
         ClickElement(pauseButton);
         MoveInChapter(20000);
 
@@ -317,7 +317,7 @@ TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
         EXPECT_EQ(chapterIndex, 0);
         ASSERT_GT(RowCount(window.chapterListView), 2);
         DoubleClickRow(window.chapterListView, 1);
-        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
         ClickElement(pauseButton);
 
         DoubleClickRow(window.bookList, 0);

@@ -225,7 +225,7 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
         // its start; never A's again.
         Click(playButton);
         ASSERT_TRUE(WaitFor(
-            [] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; }, 30s))
+            [] { return player.Mode() == StreamMode::Playing && player.GetPositionMs() > 0; }, 30s))
             << label;
         ASSERT_GE(RequestFor(bPath, opened), 0) << label;
         if (c.bSaved) {

@@ -47,7 +47,7 @@ class ListeningTest : public PlayerWindowTest {
     static void PlayAndWait() {
         OnElementReleased(playButton, playButton);
         ASSERT_TRUE(WaitFor([] {
-            return player.GetMode() == "playing" && player.GetPositionMs() > 0 &&
+            return player.Mode() == StreamMode::Playing && player.GetPositionMs() > 0 &&
                    player.GetLengthMs() > 15000;
         }));
     }
@@ -55,7 +55,7 @@ class ListeningTest : public PlayerWindowTest {
     static bool PlaysFrom(std::int64_t ms) {
         return WaitFor([ms] {
             const std::int64_t position = player.GetPositionMs();
-            return player.GetMode() == "playing" && position >= ms - kToleranceMs &&
+            return player.Mode() == StreamMode::Playing && position >= ms - kToleranceMs &&
                    position <= ms + kToleranceMs;
         });
     }
@@ -109,7 +109,7 @@ TEST_F(ListeningTest, SkipsStayInsideTheChapterAndClampAtItsEdges) {
 
     OnElementReleased(pauseButton, pauseButton);
     SkipBy(9000);
-    EXPECT_EQ(player.GetMode(), "paused");
+    EXPECT_EQ(player.Mode(), StreamMode::Paused);
     EXPECT_NEAR(static_cast<double>(player.GetPositionMs()), 9000, kToleranceMs);
     EXPECT_NEAR(std::stod(ReadSetting("position")), 9000, kToleranceMs);
     OnElementReleased(playButton, playButton);
@@ -152,7 +152,7 @@ TEST_F(ListeningTest, SpeedPlaysFasterAndIsKeptPerBook) {
     SetSpeed(15);
     EXPECT_EQ(skin.GetElementText(timeElement), "1.5x");
     // The new rate takes hold at the seek that carries it.
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     const std::int64_t startMs = player.GetPositionMs();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return std::chrono::steady_clock::now() - start >= 6s; }, 20s));
@@ -193,7 +193,7 @@ TEST_F(ListeningTest, SleepAtTheEndOfTheChapterStopsBeforeTheNext) {
     EXPECT_NE(win::GetWindowText(Handle()).find("本集结束"), std::string::npos);
     SeekChapterTo(player.GetLengthMs() - 2000);
     ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s));
-    EXPECT_EQ(player.GetMode(), "");  // closed, the next not opened
+    EXPECT_EQ(player.Mode(), StreamMode::NotOpen);  // closed, the next not opened
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(ReadSetting("episodeid"), "1");
     EXPECT_EQ(ReadSetting("position"), "0");
@@ -253,15 +253,15 @@ TEST_F(ListeningTest, SleepTimerFadesThenPausesBeforeTheFade) {
     ASSERT_TRUE(WaitFor(
         [&] {
             const int volume = std::atoi(player.GetVolumeText().c_str());
-            if (player.GetMode() == "playing" && volume < 800 && fadedFromMs < 0)
+            if (player.Mode() == StreamMode::Playing && volume < 800 && fadedFromMs < 0)
                 fadedFromMs = player.GetPositionMs();
-            if (player.GetMode() == "playing") lowest = std::min(lowest, volume);
+            if (player.Mode() == StreamMode::Playing) lowest = std::min(lowest, volume);
             return skin.GetElementVisible(playButton) == 1;
         },
         30s));
     EXPECT_GT(fadedFromMs, 0);
     EXPECT_LT(lowest, 600);
-    EXPECT_EQ(player.GetMode(), "paused");
+    EXPECT_EQ(player.Mode(), StreamMode::Paused);
     EXPECT_EQ(player.GetVolumeText(), "800");
     EXPECT_EQ(ReadSetting("voice"), "800");
     // The fade began about 6 s of playing after 7 s, less the 2 s fade, so near 11 s;

@@ -103,7 +103,7 @@ TEST_F(PlaybackTest, EndOfAChapterStartsTheNextAndRemembersIt) {
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
     // The next tick brings the caption up to date; the book title stays.
     ASSERT_TRUE(WaitFor([&] { return win::GetWindowText(Handle()) == "测试之书 / 第2集"; }));
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
 }
 
 // The last chapter heard to its end ends the book: the play button, the read-out says
@@ -121,7 +121,7 @@ TEST_F(PlaybackTest, TheEndOfTheLastChapterEndsTheBook) {
         OpenBook(2, 0);
         chapterIndex = 1;
         StartChapter();
-        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << c.serialize;
+        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; })) << c.serialize;
         ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; })) << c.serialize;
         EXPECT_EQ(skin.GetElementVisible(pauseButton), 0);
         EXPECT_EQ(timeText, c.readOut);
@@ -160,13 +160,13 @@ TEST_F(PlaybackTest, NextAndPreviousAtTheEndsOnlyStop) {
         RemoveSettings();
         OpenBook(c.chapters, c.index);
         Click(playButton);
-        ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; })) << label;
+        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; })) << label;
         const std::string titleShown = skin.GetElementText(chapterTitleElement);
         const ElementId titleElement = chapterTitleElement;
         c.next ? NextChapter() : PreviousChapter();
         EXPECT_EQ(StatusTimerPeriod(), 0) << label;
-        EXPECT_NE(player.GetMode(), "playing") << label;
-        EXPECT_NE(player.GetMode(), "paused") << label;
+        EXPECT_NE(player.Mode(), StreamMode::Playing) << label;
+        EXPECT_NE(player.Mode(), StreamMode::Paused) << label;
         EXPECT_EQ(chapterIndex, c.index) << label;
         EXPECT_EQ(chapterTitleElement, titleElement) << label;
         EXPECT_EQ(skin.GetElementText(chapterTitleElement), titleShown) << label;
@@ -184,7 +184,7 @@ TEST_F(PlaybackTest, NextAndPreviousMoveOneChapterEvenWhilePaused) {
     EXPECT_EQ(chapterIndex, 2);
     EXPECT_EQ(StatusTimerPeriod(), 500);
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     PreviousChapter();
     PreviousChapter();
     EXPECT_EQ(chapterIndex, 0);
@@ -213,7 +213,7 @@ TEST_F(PlaybackTest, PlayAfterTheListArrivedStartsTheCurrentChapter) {
     Click(playButton);
     EXPECT_EQ(streamUrl, server.Url("/2.mp3"));
     EXPECT_EQ(ReadSetting("url"), server.Url("/2.mp3"));
-    EXPECT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    EXPECT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
 }
 
@@ -255,7 +255,7 @@ TEST_F(PlaybackTest, OnlyStreamAddressesAreOpened) {
         EXPECT_EQ(skin.GetElementVisible(playButton), 1) << address;
         Click(playButton);
         win::DispatchMessagesFor(300);
-        EXPECT_NE(player.GetMode(), "playing") << address;
+        EXPECT_NE(player.Mode(), StreamMode::Playing) << address;
     }
 }
 

@@ -38,7 +38,7 @@ class PlayerWindowTest : public support::UserInterfaceTest {
 
     void TearDown() override {
         SetStatusTimer(0);
-        player.Stop(1);
+        player.Close();
         window.reset();  // detaches the engine: every element goes with the window
         skin.DetachWindow();
     }

@@ -126,14 +126,14 @@ TEST_F(PlayerInputTest, ReleaseOverPlayStartsPlaybackWhereverThePressBegan) {
     EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
     EXPECT_EQ(skin.GetElementVisible(playButton), 0);
     EXPECT_EQ(StatusTimerPeriod(), 500);
-    ASSERT_TRUE(WaitFor([] { return player.GetMode() == "playing"; }));
+    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
 
     // Pressing pause and letting go elsewhere does nothing.
     Press(Handle(), CentreX(pauseButton), CentreY(pauseButton));
     Release(Handle(), emptyX, emptyY);
-    EXPECT_EQ(player.GetMode(), "playing");
+    EXPECT_EQ(player.Mode(), StreamMode::Playing);
     Click(pauseButton);
-    EXPECT_EQ(player.GetMode(), "paused");
+    EXPECT_EQ(player.Mode(), StreamMode::Paused);
     EXPECT_EQ(skin.GetElementVisible(playButton), 1);
 }
 

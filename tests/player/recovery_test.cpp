@@ -54,7 +54,7 @@ TEST_F(RecoveryTest, PlaceInsideTheChapterSurvivesARestart) {
     EXPECT_EQ(timeText.substr(5), " / 00:16");
     Click(playButton);
     ASSERT_TRUE(
-        WaitFor([] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; }));
+        WaitFor([] { return player.Mode() == StreamMode::Playing && player.GetPositionMs() > 0; }));
     const std::int64_t resumed = player.GetPositionMs();
     EXPECT_GE(resumed, saved - 4000);
     EXPECT_LE(resumed, saved - 2000);
