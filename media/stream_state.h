@@ -39,8 +39,6 @@ enum class StreamFailureKind {
 struct StreamFailure {
     StreamFailureKind kind = StreamFailureKind::Lost;
     std::string reason;
-
-    bool operator==(const StreamFailure&) const = default;
 };
 
 // The device's reply to "status <alias> mode".
