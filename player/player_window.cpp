@@ -22,9 +22,13 @@ void LoadPlayerWindow() {
     win::ShowWindow(playerWindow, win::SW_SHOW);
 }
 
-void DestroyPlayerWindow() { win::DestroyRecordWindow(playerWindow); }
+void DestroyPlayerWindow() {
+    win::DestroyRecordWindow(playerWindow);
+}
 
-bool PlayerWindowExists() { return playerWindow != nullptr; }
+bool PlayerWindowExists() {
+    return playerWindow != nullptr;
+}
 
 void RaisePlayerWindow() {
     if (!playerWindow) return;

@@ -25,12 +25,13 @@ struct Journal {
     win::HWND Create() {
         const win::HWND hwnd = win::CreateWindowFromRecord(
             win::records::TestWindow, [this](win::HWND) { entries.push_back("gone"); });
-        win::SetWindowProc(hwnd, [this](win::HWND h, win::UINT message, win::WPARAM w,
-                                        win::LPARAM l) -> win::LRESULT {
-            if (message == win::WM_DESTROY) entries.push_back("destroy");
-            if (message == win::WM_NCDESTROY) entries.push_back("ncdestroy");
-            return win::DefWindowProc(h, message, w, l);
-        });
+        win::SetWindowProc(
+            hwnd,
+            [this](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+                if (message == win::WM_DESTROY) entries.push_back("destroy");
+                if (message == win::WM_NCDESTROY) entries.push_back("ncdestroy");
+                return win::DefWindowProc(h, message, w, l);
+            });
         return hwnd;
     }
 };
@@ -86,7 +87,8 @@ TEST(Resources, NamedResourceHoldsItsFileAndOthersAreMissing) {
     const std::optional<std::string> bytes = win::LoadResourceBytes("records/test_window.ui");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, fs::ReadWholeFile(VELMORANDIS_TEST_RECORDS "/test_window.ui"));
-    for (const char* missing : {"records/missing.ui", "records", "records/", "", "test_window.ui"}) {
+    for (const char* missing :
+         {"records/missing.ui", "records", "records/", "", "test_window.ui"}) {
         EXPECT_FALSE(win::LoadResourceBytes(missing).has_value()) << missing;
     }
 }
