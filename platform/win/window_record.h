@@ -28,7 +28,8 @@ HWND CreateWindowFromRecord(const WindowRecord& record, WindowGoneProc onGone = 
 // Destroys a window made from a record, object and all, within the call: WM_DESTROY
 // and WM_NCDESTROY while the handle is still a window, then `onGone`. A window whose
 // handle DestroyWindow has already ended, and whose object is still waiting for the
-// event loop, is finished the same way. False when nothing of it is left.
+// event loop, is finished the same way. False when nothing of it is left. (Where
+// DestroyWindow ends the object with the handle, as on Windows, the two are one call.)
 BOOL DestroyRecordWindow(HWND hwnd);
 
 }  // namespace win
