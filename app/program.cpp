@@ -5,7 +5,6 @@
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
-#include "platform/win/window_widget.h"
 #include "player/playback.h"
 #include "player/player_state.h"
 #include "player/player_window.h"
@@ -27,7 +26,7 @@ int RunProgram() {
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);
     // The player's search button opens the search window, owned by the player window.
-    loadSearchWindow = [] { LoadSearchWindow(win::WidgetFromHandle(skin.GetWindowHandle())); };
+    loadSearchWindow = [] { LoadSearchWindowOwnedBy(skin.GetWindowHandle()); };
     LoadPlayerWindow();
     // Media keys and the desktop's sound menu, where there is a session bus.
     PublishPlayerRemote();

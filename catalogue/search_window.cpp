@@ -23,6 +23,7 @@
 #include "catalogue/window_placement.h"
 #include "platform/fs/files.h"
 #include "platform/win/compositor.h"
+#include "platform/win/window_widget.h"
 #include "player/artwork.h"
 #include "player/playback.h"
 #include "player/player_state.h"
@@ -374,6 +375,8 @@ void LoadSearchWindow(QWidget* owner) {
     CreateSearchWindow();
     searchWindow->show();
 }
+
+void LoadSearchWindowOwnedBy(win::HWND owner) { LoadSearchWindow(win::WidgetFromHandle(owner)); }
 
 void CreateSearchWindow() {
     SearchWindow* window = searchWindow;

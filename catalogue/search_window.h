@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "catalogue/list_view.h"
+#include "platform/win/window.h"
 #include "state/chapter_list.h"
 
 class QLineEdit;
@@ -150,6 +151,8 @@ extern QPointer<SearchWindow> searchWindow;
 // search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when
 // it is already open, brings it to the front.
 void LoadSearchWindow(QWidget* owner);
+// The same, the owner given by its window handle (the player window's).
+void LoadSearchWindowOwnedBy(win::HWND owner);
 
 // Moves the lower list's mark to the player's current chapter and its state; the
 // player calls it whenever they change.

@@ -1,40 +1,37 @@
 #include "player/player_window.h"
 
-#include <QPointer>
-#include <QWidget>
-
-#include "platform/win/window_widget.h"
+#include "platform/win/window_record.h"
 #include "player/player_layout.h"
+#include "player_window_record.h"
 #include "state/program_exit.h"
-#include "ui_player_window.h"
 
 namespace {
 
-// Owned by the user-interface thread.
-QPointer<QWidget> playerWindow;
+// The window's handle until the window is gone. User-interface thread.
+win::HWND playerWindow = nullptr;
 
 }  // namespace
 
 void LoadPlayerWindow() {
-    auto* window = new win::WindowWidget;
-    Ui::PlayerWindow record;
-    record.setupUi(window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    // The start-up window going away ends the program.
-    QObject::connect(window, &QObject::destroyed, [] { EndProgram(); });
-    playerWindow = window;
-    OnPlayerWindowCreated(window->Handle());
-    window->show();
+    playerWindow = win::CreateWindowFromRecord(win::records::PlayerWindow, [](win::HWND gone) {
+        if (playerWindow == gone) playerWindow = nullptr;
+        // The start-up window going away ends the program.
+        EndProgram();
+    });
+    OnPlayerWindowCreated(playerWindow);
+    win::ShowWindow(playerWindow, win::SW_SHOW);
 }
 
-void DestroyPlayerWindow() { delete playerWindow.data(); }
+void DestroyPlayerWindow() {
+    win::DestroyRecordWindow(playerWindow);
+}
 
-bool PlayerWindowExists() { return !playerWindow.isNull(); }
+bool PlayerWindowExists() {
+    return playerWindow != nullptr;
+}
 
 void RaisePlayerWindow() {
-    QWidget* window = playerWindow.data();
-    if (!window) return;
-    if (window->isMinimized()) window->showNormal();
-    window->raise();
-    window->activateWindow();
+    if (!playerWindow) return;
+    if (win::IsIconic(playerWindow)) win::ShowWindow(playerWindow, win::SW_RESTORE);
+    win::SetForegroundWindow(playerWindow);
 }

@@ -436,6 +436,14 @@ BOOL IsZoomed(HWND hwnd) {
     return state && state->zoomed && !state->widget->isMinimized() ? 1 : 0;
 }
 
+BOOL SetForegroundWindow(HWND hwnd) {
+    WindowState* state = Find(hwnd);
+    if (!state) return 0;
+    state->widget->raise();
+    state->widget->activateWindow();
+    return 1;
+}
+
 BOOL SetWindowText(HWND hwnd, const std::string& text) {
     WindowState* state = Find(hwnd);
     if (!state) return 0;

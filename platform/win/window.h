@@ -230,6 +230,8 @@ BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// Puts the window above the others and activates it; it stays minimised if it was.
+BOOL SetForegroundWindow(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
 

@@ -34,6 +34,12 @@ private:
     HWND handle;
 };
 
+// A window record (window_record.h) as the build compiles it: sets the form up on the
+// window's widget.
+struct WindowRecord {
+    void (*setUp)(QWidget* window);
+};
+
 // For a toolkit window made without a window record of ours (the search window):
 // tells the window manager that its present size is fixed, and shows no maximise
 // button, so it is neither resized nor maximised out of its layout.
