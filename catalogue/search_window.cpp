@@ -25,13 +25,29 @@
 #include "platform/win/compositor.h"
 #include "player/artwork.h"
 #include "player/playback.h"
-#include "player/player_state.h"
-#include "state/process_objects.h"
+#include "player/player_session.h"
 #include "state/settings.h"
 #include "ui_search_window.h"
 #include "web/web_request.h"
 
 QPointer<SearchWindow> searchWindow;
+
+namespace {
+
+// Owned by the user-interface thread; set by the program before any search window.
+PlayerSession* cataloguePlayer = nullptr;
+
+}  // namespace
+
+void UseCataloguePlayer(PlayerSession& session) {
+    cataloguePlayer = &session;
+    // The lower list's mark follows the player from now on.
+    AddPlaybackListener(session, ShowPlaybackInSearchWindow);
+}
+
+PlayerSession& CataloguePlayer() {
+    return *cataloguePlayer;
+}
 
 namespace {
 
@@ -243,15 +259,15 @@ void SearchWindow::resizeEvent(QResizeEvent* event) {
 void ShowPlaybackInSearchWindow() {
     SearchWindow* window = searchWindow;
     if (!window) return;
-    switch (CurrentPlaybackState()) {
+    switch (CurrentPlaybackState(CataloguePlayer())) {
         case PlaybackState::Playing:
-            window->SetStatePicture(chapterIndex, kStatePlay);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePlay);
             break;
         case PlaybackState::Paused:
-            window->SetStatePicture(chapterIndex, kStatePause);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePause);
             break;
         case PlaybackState::Stopped:
-            window->SetStatePicture(chapterIndex, kStateStop);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStateStop);
             break;
     }
 }
@@ -361,12 +377,6 @@ void LoadSearchWindow(QWidget* owner) {
         searchWindow->activateWindow();
         return;
     }
-    // The lower list's mark follows the player from now on.
-    static const bool following = [] {
-        AddPlaybackListener(ShowPlaybackInSearchWindow);
-        return true;
-    }();
-    (void)following;
     // A changed "site" setting takes effect with the next window.
     ReadSiteBase();
     searchWindow = new SearchWindow(owner);
@@ -395,12 +405,13 @@ void CreateSearchWindow() {
         window->MarkBook(ReadSetting("albumid"));
     }
     // The current book's chapters, and the state of the current one.
-    if (!chapterList.Empty()) {
+    if (!CataloguePlayer().chapterList.Empty()) {
         {
             RowFill rows(window->chapterListView);
-            for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter, rows);
+            for (const ChapterEntry& chapter : CataloguePlayer().chapterList)
+                window->AddChapter(chapter, rows);
         }
-        const std::string mode = player.GetMode();
+        const std::string mode = CataloguePlayer().player.GetMode();
         const StatePicture state = mode == "playing"  ? kStatePlay
                                    : mode == "paused" ? kStatePause
                                                       : kStateStop;

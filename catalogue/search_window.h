@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "catalogue/list_view.h"
+#include "player/player_session.h"
 #include "state/chapter_list.h"
 
 class QLineEdit;
@@ -145,6 +146,11 @@ void ShowLoadingProgress(SearchWindow& window);
 
 // The search window while it exists; null before it is made and once it is closed.
 extern QPointer<SearchWindow> searchWindow;
+
+// The player the catalogue shows books in and plays chapters with: the program's
+// session, given before any search window is loaded.
+void UseCataloguePlayer(PlayerSession& session);
+PlayerSession& CataloguePlayer();
 
 // What the player window's search button does: reads the catalogue's host, makes the
 // search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when

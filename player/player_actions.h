@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "player/player_session.h"
+
 enum class PlayerAction {
     PlayPause,
     PreviousChapter,
@@ -34,11 +36,11 @@ bool ActionRepeats(PlayerAction action);
 std::string ShortcutText(PlayerAction action);
 
 // Does the action, as the skin's buttons and the knob would.
-void DoPlayerAction(PlayerAction action);
+void DoPlayerAction(PlayerSession& session, PlayerAction action);
 
 // Whether the pause button shows: the chapter plays, or is about to.
-bool PauseButtonShown();
+bool PauseButtonShown(PlayerSession& session);
 
 // The engine's key handler: the key's action, when the player window has the focus.
 // `flags` is the key message's lParam >> 16 (bit 14: the key was already down).
-std::int32_t OnPlayerKeyDown(std::int32_t virtualKey, std::int32_t flags);
+std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, std::int32_t flags);

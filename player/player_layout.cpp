@@ -11,11 +11,10 @@
 #include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_input.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "player/progress_line.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "state/storage.h"
 
@@ -69,25 +68,25 @@ constexpr std::uint32_t chapterTitleColour = Rgb(53, 53, 53);
 
 FontSpec TitleFont(std::int32_t size) { return MakeFontSpec(std::string("微软雅黑"), size, 0, 0, 0, 0); }
 
-void ShowAlbumTitle() {
-    skin.SetElementText(albumTitleElement, albumTitle, TitleFont(albumTitleSize),
-                        ArgbFromColor(albumTitleColour, 255));
+void ShowAlbumTitle(PlayerSession& session) {
+    session.skin.SetElementText(session.albumTitleElement, session.albumTitle,
+                                TitleFont(albumTitleSize), ArgbFromColor(albumTitleColour, 255));
 }
 
-ElementId CreatePicture(std::int32_t x, std::int32_t y, std::int32_t visible, const std::string& name,
-                        std::string_view picture) {
-    const ElementId id = skin.CreateElement(x, y, visible, name);
-    skin.SetElementImage(id, ArtworkBytes(picture));
+ElementId CreatePicture(PlayerSession& session, std::int32_t x, std::int32_t y,
+                        std::int32_t visible, const std::string& name, std::string_view picture) {
+    const ElementId id = session.skin.CreateElement(x, y, visible, name);
+    session.skin.SetElementImage(id, ArtworkBytes(picture));
     return id;
 }
 
-void StartMarquee(ElementId element, const std::string& title, std::int32_t speed,
-                  std::int32_t clipWidth) {
-    if (skin.GetElementWidth(element) <= clipWidth) return;
+void StartMarquee(PlayerSession& session, ElementId element, const std::string& title,
+                  std::int32_t speed, std::int32_t clipWidth) {
+    if (session.skin.GetElementWidth(element) <= clipWidth) return;
     const auto length = static_cast<std::int32_t>(title.size());
-    skin.SetElementHeading(element, headingLeft);
-    skin.MoveElement(element, speed, scrollInterval, length * speed - clipWidth, 0, 0, 0, 0,
-                     std::nullopt, repeatForever);
+    session.skin.SetElementHeading(element, headingLeft);
+    session.skin.MoveElement(element, speed, scrollInterval, length * speed - clipWidth, 0, 0, 0, 0,
+                             std::nullopt, repeatForever);
 }
 
 }  // namespace
@@ -102,97 +101,103 @@ std::int32_t VolumeKnobX(std::int32_t volume) {
     return knobHome + static_cast<std::int32_t>(volume / 1000.0 * knobTravel);
 }
 
-void CreateChapterTitleElement() {
-    if (chapterTitleElement != 0) skin.DeleteElements(chapterTitleElement);
-    chapterTitleElement = skin.CreateElement(titleLeft, chapterTitleTop, 1);
-    skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(chapterTitleSize),
-                        ArgbFromColor(chapterTitleColour, 255));
-    skin.SetElementClipRect(chapterTitleElement, titleLeft, chapterTitleTop, chapterClipWidth,
-                            chapterClipHeight);
-    skin.SetElementTextBox(chapterTitleElement, 0, chapterClipHeight);
+void CreateChapterTitleElement(PlayerSession& session) {
+    if (session.chapterTitleElement != 0) session.skin.DeleteElements(session.chapterTitleElement);
+    session.chapterTitleElement = session.skin.CreateElement(titleLeft, chapterTitleTop, 1);
+    session.skin.SetElementText(session.chapterTitleElement, session.chapterTitle,
+                                TitleFont(chapterTitleSize),
+                                ArgbFromColor(chapterTitleColour, 255));
+    session.skin.SetElementClipRect(session.chapterTitleElement, titleLeft, chapterTitleTop,
+                                    chapterClipWidth, chapterClipHeight);
+    session.skin.SetElementTextBox(session.chapterTitleElement, 0, chapterClipHeight);
 }
 
-void StartAlbumTitleMarquee() {
-    StartMarquee(albumTitleElement, albumTitle, albumScrollSpeed, albumClipWidth);
+void StartAlbumTitleMarquee(PlayerSession& session) {
+    StartMarquee(session, session.albumTitleElement, session.albumTitle, albumScrollSpeed,
+                 albumClipWidth);
 }
 
-void StartChapterTitleMarquee() {
-    StartMarquee(chapterTitleElement, chapterTitle, chapterScrollSpeed, chapterClipWidth);
+void StartChapterTitleMarquee(PlayerSession& session) {
+    StartMarquee(session, session.chapterTitleElement, session.chapterTitle, chapterScrollSpeed,
+                 chapterClipWidth);
 }
 
 namespace {
 
-// What holds the read-out in place of `timeText`: the cursor's time over the progress
-// line, or a flash; the cursor's wins.
-std::optional<std::string> heldReadOut;
-std::optional<std::string> flashedReadOut;
 constexpr win::UINT_PTR readOutFlashTimerId = 2;
 
-void DrawReadOut(const std::string& text) {
-    skin.SetElementText(timeElement, text, MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
-                        ArgbFromColor(Rgb(53, 53, 53), 255));
+void DrawReadOut(PlayerSession& session, const std::string& text) {
+    session.skin.SetElementText(session.timeElement, text,
+                                MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
+                                ArgbFromColor(Rgb(53, 53, 53), 255));
 }
 
 }  // namespace
 
-void ShowTimeText() {
-    DrawReadOut(heldReadOut ? *heldReadOut : flashedReadOut ? *flashedReadOut : timeText);
+void ShowTimeText(PlayerSession& session) {
+    DrawReadOut(session, session.heldReadOut      ? *session.heldReadOut
+                         : session.flashedReadOut ? *session.flashedReadOut
+                                                  : session.timeText);
 }
 
-void HoldReadOut(const std::string& text) {
-    heldReadOut = text;
-    ShowTimeText();
+void HoldReadOut(PlayerSession& session, const std::string& text) {
+    session.heldReadOut = text;
+    ShowTimeText(session);
 }
 
-void ReleaseReadOut() {
-    if (!heldReadOut) return;
-    heldReadOut.reset();
-    ShowTimeText();
+void ReleaseReadOut(PlayerSession& session) {
+    if (!session.heldReadOut) return;
+    session.heldReadOut.reset();
+    ShowTimeText(session);
 }
 
-void FlashReadOut(const std::string& text) {
-    flashedReadOut = text;
-    ShowTimeText();
-    win::SetTimer(skin.GetWindowHandle(), readOutFlashTimerId, kReadOutFlashMs,
-                  [](win::HWND window, win::UINT, win::UINT_PTR id, win::DWORD) {
+void FlashReadOut(PlayerSession& session, const std::string& text) {
+    session.flashedReadOut = text;
+    ShowTimeText(session);
+    win::SetTimer(session.skin.GetWindowHandle(), readOutFlashTimerId, kReadOutFlashMs,
+                  [&session](win::HWND window, win::UINT, win::UINT_PTR id, win::DWORD) {
                       win::KillTimer(window, id);
-                      flashedReadOut.reset();
-                      ShowTimeText();
+                      session.flashedReadOut.reset();
+                      ShowTimeText(session);
                   });
 }
 
-void UpdatePlayerCaption() {
-    const std::string sleep = SleepTimerText();
-    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle +
-                                                   (sleep.empty() ? "" : " (" + sleep + ")"));
+void UpdatePlayerCaption(PlayerSession& session) {
+    const std::string sleep = SleepTimerText(session);
+    win::SetWindowText(session.skin.GetWindowHandle(),
+                       session.albumTitle + " / " + session.chapterTitle +
+                           (sleep.empty() ? "" : " (" + sleep + ")"));
     // On the face, beside the badge, so the listener sees it without opening the menu.
-    if (sleepTimerElement != 0) {
-        if (!sleep.empty() && skin.GetElementText(sleepTimerElement) != sleep)
-            skin.SetElementText(sleepTimerElement, sleep,
-                                MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
-                                ArgbFromColor(albumTitleColour, 255));
-        skin.SetElementVisible(sleepTimerElement, sleep.empty() ? 0 : 1);
+    if (session.sleepTimerElement != 0) {
+        if (!sleep.empty() && session.skin.GetElementText(session.sleepTimerElement) != sleep)
+            session.skin.SetElementText(session.sleepTimerElement, sleep,
+                                        MakeFontSpec(std::string("Tahoma"), 11, 0, 0, 0, 0),
+                                        ArgbFromColor(albumTitleColour, 255));
+        session.skin.SetElementVisible(session.sleepTimerElement, sleep.empty() ? 0 : 1);
     }
 }
 
-bool AlbumTitleCutOff() {
-    return albumTitleElement != 0 && skin.GetElementWidth(albumTitleElement) > albumClipWidth;
+bool AlbumTitleCutOff(PlayerSession& session) {
+    return session.albumTitleElement != 0 &&
+           session.skin.GetElementWidth(session.albumTitleElement) > albumClipWidth;
 }
 
-bool OverCutOffAlbumTitle(std::int32_t x, std::int32_t y) {
+bool OverCutOffAlbumTitle(PlayerSession& session, std::int32_t x, std::int32_t y) {
     return x >= titleLeft && x < titleLeft + albumClipWidth && y >= albumTitleTop &&
-           y < albumTitleTop + albumClipHeight && AlbumTitleCutOff();
+           y < albumTitleTop + albumClipHeight && AlbumTitleCutOff(session);
 }
 
-void ShowPlayPauseButton(PlayPauseButton shown) {
-    const ElementId front = shown == PlayPauseButton::Pause ? pauseButton : playButton;
-    const ElementId back = shown == PlayPauseButton::Pause ? playButton : pauseButton;
+void ShowPlayPauseButton(PlayerSession& session, PlayPauseButton shown) {
+    const ElementId front =
+        shown == PlayPauseButton::Pause ? session.pauseButton : session.playButton;
+    const ElementId back =
+        shown == PlayPauseButton::Pause ? session.playButton : session.pauseButton;
     // The hidden one's tooltip ("暂停" after a pause) does not stay.
-    CancelToolTipOf(back);
-    skin.SetElementVisible(front, 1);
-    skin.SetElementZOrder(front, frontZOrder);
-    skin.SetElementVisible(back, 0);
-    skin.SetElementZOrder(back, backZOrder);
+    CancelToolTipOf(session, back);
+    session.skin.SetElementVisible(front, 1);
+    session.skin.SetElementZOrder(front, frontZOrder);
+    session.skin.SetElementVisible(back, 0);
+    session.skin.SetElementZOrder(back, backZOrder);
 }
 
 namespace {
@@ -207,153 +212,160 @@ std::string ShownCover(const std::string& downloaded) {
 
 }  // namespace
 
-void ShowBook(const ShownBook& book) {
+void ShowBook(PlayerSession& session, const ShownBook& book) {
     if (book.publication) {
         // The other badge goes first: at no time do both show.
         const bool finished = *book.publication == ShownBook::Publication::Finished;
-        skin.SetElementVisible(finished ? ongoingBadge : finishedBadge, 0);
-        skin.SetElementVisible(finished ? finishedBadge : ongoingBadge, 1);
+        session.skin.SetElementVisible(finished ? session.ongoingBadge : session.finishedBadge, 0);
+        session.skin.SetElementVisible(finished ? session.finishedBadge : session.ongoingBadge, 1);
     }
     if (book.title) {
         // From its home place: the previous title's scroll does not carry over.
-        albumTitle = *book.title;
-        skin.StopMove(albumTitleElement);
-        skin.SetElementPosition(albumTitleElement, titleLeft, albumTitleTop);
-        ShowAlbumTitle();
-        StartAlbumTitleMarquee();
+        session.albumTitle = *book.title;
+        session.skin.StopMove(session.albumTitleElement);
+        session.skin.SetElementPosition(session.albumTitleElement, titleLeft, albumTitleTop);
+        ShowAlbumTitle(session);
+        StartAlbumTitleMarquee(session);
     }
     if (book.cover) {
         const std::optional<std::string>& bytes = book.cover->cachedBytes;
         // An empty cover (the site sent none) removes the picture, as it always has.
-        skin.SetElementImage(coverElement, !bytes           ? ArtworkBytes("default_cover.png")
-                                           : bytes->empty() ? std::string()
-                                                            : ShownCover(*bytes));
-        skin.SetElementSize(coverElement, coverWidth, coverHeight);
+        session.skin.SetElementImage(session.coverElement, !bytes
+                                                               ? ArtworkBytes("default_cover.png")
+                                                           : bytes->empty() ? std::string()
+                                                                            : ShownCover(*bytes));
+        session.skin.SetElementSize(session.coverElement, coverWidth, coverHeight);
     }
     if (book.firstChapter) {
         // Shown in place, not on a fresh element: nothing scrolls until the chapter plays.
-        chapterIndex = 0;
-        chapterTitle = book.firstChapter->name;
-        skin.StopMove(chapterTitleElement);
-        skin.SetElementPosition(chapterTitleElement, titleLeft, chapterTitleTop);
-        skin.SetElementText(chapterTitleElement, chapterTitle, TitleFont(chapterTitleSize),
-                            ArgbFromColor(albumTitleColour, 255));
-        streamUrl = book.firstChapter->address;
-        UpdatePlayerCaption();
+        session.chapterIndex = 0;
+        session.chapterTitle = book.firstChapter->name;
+        session.skin.StopMove(session.chapterTitleElement);
+        session.skin.SetElementPosition(session.chapterTitleElement, titleLeft, chapterTitleTop);
+        session.skin.SetElementText(session.chapterTitleElement, session.chapterTitle,
+                                    TitleFont(chapterTitleSize),
+                                    ArgbFromColor(albumTitleColour, 255));
+        session.streamUrl = book.firstChapter->address;
+        UpdatePlayerCaption(session);
     }
 }
 
-void OnPlayerWindowCreated(win::HWND window) {
+void OnPlayerWindowCreated(PlayerSession& session, win::HWND window) {
     // Centred a little above the middle, translucent.
     const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
                                                    win::GetSystemMetrics(win::SM_CYSCREEN));
-    skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
-                      std::nullopt, windowAlpha);
+    session.skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
+                              std::nullopt, windowAlpha);
     // Where the listener left it, when that still fits the work area.
-    PlaceWindowFromSettings();
+    PlaceWindowFromSettings(session);
     // No blur; the nine-sliced background.
-    skin.SetBlurBehind(0);
-    skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
-    skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
+    session.skin.SetBlurBehind(0);
+    session.skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
+    session.skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
 
     // The buttons and the volume slider.
-    minimiseButton = CreatePicture(330, 40, 1, "最小化", "minimise.png");
-    closeButton = CreatePicture(365, 40, 1, "关闭", "close.png");
-    previousButton = CreatePicture(247, 110, 1, "上一集", "previous.png");
-    playButton = CreatePicture(289, 111, 1, "播放", "play.png");
-    pauseButton = CreatePicture(287, 110, 0, "暂停", "pause.png");
-    nextButton = CreatePicture(323, 110, 1, "下一集", "next.png");
-    searchButton = CreatePicture(364, 112, 1, "搜索", "search.png");
-    volumeTrack = CreatePicture(157, 90, 1, "Loading", "volume_track.png");
+    session.minimiseButton = CreatePicture(session, 330, 40, 1, "最小化", "minimise.png");
+    session.closeButton = CreatePicture(session, 365, 40, 1, "关闭", "close.png");
+    session.previousButton = CreatePicture(session, 247, 110, 1, "上一集", "previous.png");
+    session.playButton = CreatePicture(session, 289, 111, 1, "播放", "play.png");
+    session.pauseButton = CreatePicture(session, 287, 110, 0, "暂停", "pause.png");
+    session.nextButton = CreatePicture(session, 323, 110, 1, "下一集", "next.png");
+    session.searchButton = CreatePicture(session, 364, 112, 1, "搜索", "search.png");
+    session.volumeTrack = CreatePicture(session, 157, 90, 1, "Loading", "volume_track.png");
     // A hand-edited negative volume is silence, not a knob left of its track.
-    volumeLevel = std::max(0, ReadSettingNumber("voice"));
-    volumeKnob = CreatePicture(VolumeKnobX(volumeLevel), 92, 1, "Slider", "volume_knob.png");
+    session.volumeLevel = std::max(0, ReadSettingNumber("voice"));
+    session.volumeKnob = CreatePicture(session, VolumeKnobX(session.volumeLevel), 92, 1, "Slider",
+                                       "volume_knob.png");
     // The track lets the mouse through.
-    skin.SetElementClickThrough(volumeTrack, 1);
+    session.skin.SetElementClickThrough(session.volumeTrack, 1);
 
     // The cached cover of the book, or the default one.
-    coverElement = skin.CreateElement(45, 40, 1, "Loading");
+    session.coverElement = session.skin.CreateElement(45, 40, 1, "Loading");
     const std::string coverPath = CachePath(kCoverCache);
     std::optional<std::string> cover;
     if (fs::FileSize(coverPath) >= 1) cover = fs::ReadWholeFile(coverPath);
-    skin.SetElementImage(coverElement,
-                         cover ? ShownCover(*cover) : ArtworkBytes("default_cover.png"));
-    skin.SetElementSize(coverElement, coverWidth, coverHeight);
+    session.skin.SetElementImage(session.coverElement,
+                                 cover ? ShownCover(*cover) : ArtworkBytes("default_cover.png"));
+    session.skin.SetElementSize(session.coverElement, coverWidth, coverHeight);
 
     // Finished or still being published; both badges exist, one shows, and none on
     // the placeholder cover while no book was opened.
     const bool finished = ReadSetting("serialize") == "0";
     const bool book = !ReadSetting("albumid").empty();
-    finishedBadge = CreatePicture(100, 23, book && finished ? 1 : 0, "完结", "badge_finished.png");
-    ongoingBadge = CreatePicture(100, 23, book && !finished ? 1 : 0, "连载", "badge_ongoing.png");
+    session.finishedBadge =
+        CreatePicture(session, 100, 23, book && finished ? 1 : 0, "完结", "badge_finished.png");
+    session.ongoingBadge =
+        CreatePicture(session, 100, 23, book && !finished ? 1 : 0, "连载", "badge_ongoing.png");
 
     // The three texts.
-    albumTitle = ReadSetting("album", kDefaultAlbum);
+    session.albumTitle = ReadSetting("album", kDefaultAlbum);
     // Said once, where the listener looks first: nothing of this run will be kept.
-    if (!CurrentStorage().writable) albumTitle = std::string(kNothingWritableNotice);
-    albumTitleElement = skin.CreateElement(titleLeft, albumTitleTop, 1);
-    ShowAlbumTitle();
+    if (!CurrentStorage().writable) session.albumTitle = std::string(kNothingWritableNotice);
+    session.albumTitleElement = session.skin.CreateElement(titleLeft, albumTitleTop, 1);
+    ShowAlbumTitle(session);
     // A settings write refused later is said there too, once; the next book replaces it.
-    SetSettingsNoticeHandler([](std::string_view notice) {
-        skin.SetElementText(albumTitleElement, std::string(notice), TitleFont(albumTitleSize),
-                            ArgbFromColor(albumTitleColour, 255));
+    SetSettingsNoticeHandler([&session](std::string_view notice) {
+        session.skin.SetElementText(session.albumTitleElement, std::string(notice),
+                                    TitleFont(albumTitleSize),
+                                    ArgbFromColor(albumTitleColour, 255));
     });
-    skin.SetElementClipRect(albumTitleElement, titleLeft, albumTitleTop, albumClipWidth,
-                            albumClipHeight);
-    skin.SetElementTextBox(albumTitleElement, 0, albumClipHeight);
+    session.skin.SetElementClipRect(session.albumTitleElement, titleLeft, albumTitleTop,
+                                    albumClipWidth, albumClipHeight);
+    session.skin.SetElementTextBox(session.albumTitleElement, 0, albumClipHeight);
 
-    chapterTitle = ReadSetting("episode", kDefaultEpisode);
-    chapterTitleElement = 0;
-    CreateChapterTitleElement();
+    session.chapterTitle = ReadSetting("episode", kDefaultEpisode);
+    session.chapterTitleElement = 0;
+    CreateChapterTitleElement(session);
 
-    timeText = "00:00 / 00:00";
-    heldReadOut.reset();
-    flashedReadOut.reset();
-    timeElement = skin.CreateElement(157, 113, 1);
-    ShowTimeText();
-    skin.SetElementClipRect(timeElement, 157, 115, 100, 13);
+    session.timeText = "00:00 / 00:00";
+    session.heldReadOut.reset();
+    session.flashedReadOut.reset();
+    session.timeElement = session.skin.CreateElement(157, 113, 1);
+    ShowTimeText(session);
+    session.skin.SetElementClipRect(session.timeElement, 157, 115, 100, 13);
 
     // Only the buttons and the knob take the mouse.
-    for (const ElementId id : {finishedBadge, timeElement, coverElement, albumTitleElement,
-                               chapterTitleElement, ongoingBadge}) {
-        skin.SetElementClickThrough(id, 1);
+    for (const ElementId id :
+         {session.finishedBadge, session.timeElement, session.coverElement,
+          session.albumTitleElement, session.chapterTitleElement, session.ongoingBadge}) {
+        session.skin.SetElementClickThrough(id, 1);
     }
     // Added after the window's first elements, which keep their ids: the speaker that
     // says what the volume track is, and the progress line under the chapter title.
-    speakerElement = CreatePicture(140, 97, 1, "音量", "speaker.png");
-    skin.SetElementClickThrough(speakerElement, 1);
-    CreateProgressLine();
+    session.speakerElement = CreatePicture(session, 140, 97, 1, "音量", "speaker.png");
+    session.skin.SetElementClickThrough(session.speakerElement, 1);
+    CreateProgressLine(session);
     // The sleep timer's time left, in the free strip above the book title; hidden
     // while the timer is off.
-    sleepTimerElement = skin.CreateElement(titleLeft, sleepTimerTop, 0);
-    skin.SetElementClipRect(sleepTimerElement, titleLeft, sleepTimerTop, albumClipWidth,
-                            sleepTimerHeight);
-    skin.SetElementClickThrough(sleepTimerElement, 1);
+    session.sleepTimerElement = session.skin.CreateElement(titleLeft, sleepTimerTop, 0);
+    session.skin.SetElementClipRect(session.sleepTimerElement, titleLeft, sleepTimerTop,
+                                    albumClipWidth, sleepTimerHeight);
+    session.skin.SetElementClickThrough(session.sleepTimerElement, 1);
 
     // The caption, and the chapter the listener stopped at.
-    UpdatePlayerCaption();
-    streamUrl = ReadSetting("url", "");
-    ReadChapterListCache();
-    chapterIndex = ReadSettingNumber("episodeid");
+    UpdatePlayerCaption(session);
+    session.streamUrl = ReadSetting("url", "");
+    ReadChapterListCache(session.chapterList);
+    session.chapterIndex = ReadSettingNumber("episodeid");
     // Where the listener was inside the chapter: shown now, played from on play.
-    RestoreSavedPlace();
+    RestoreSavedPlace(session);
     // The book's own speed, intro and outro; a sleep timer does not outlive its window.
-    LoadBookListening();
-    SetSleepTimer({});
+    LoadBookListening(session);
+    SetSleepTimer(session, {});
 
     // The opening transition, then the input handlers.
-    skin.FadeInWindow(OnOpeningDone);
-    RegisterPlayerInputHandlers();
+    session.skin.FadeInWindow([&session] { return OnOpeningDone(session); });
+    RegisterPlayerInputHandlers(session);
 
     // Ready, but nothing is opened until play is pressed.
-    player.SetDeviceType("mp3");
-    player.Prepare("毫秒");
-    player.SetVolume("611");
+    session.player.SetDeviceType("mp3");
+    session.player.Prepare("毫秒");
+    session.player.SetVolume("611");
 }
 
-std::int32_t OnOpeningDone() {
-    skin.FlipWindow(EventHandler(), EventHandler(), 1);
-    StartAlbumTitleMarquee();
-    StartChapterTitleMarquee();
+std::int32_t OnOpeningDone(PlayerSession& session) {
+    session.skin.FlipWindow(EventHandler(), EventHandler(), 1);
+    StartAlbumTitleMarquee(session);
+    StartChapterTitleMarquee(session);
     return 0;
 }

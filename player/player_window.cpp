@@ -15,7 +15,7 @@ QPointer<QWidget> playerWindow;
 
 }  // namespace
 
-void LoadPlayerWindow() {
+void LoadPlayerWindow(PlayerSession& session) {
     auto* window = new win::WindowWidget;
     Ui::PlayerWindow record;
     record.setupUi(window);
@@ -23,7 +23,7 @@ void LoadPlayerWindow() {
     // The start-up window going away ends the program.
     QObject::connect(window, &QObject::destroyed, [] { EndProgram(); });
     playerWindow = window;
-    OnPlayerWindowCreated(window->Handle());
+    OnPlayerWindowCreated(session, window->Handle());
     window->show();
 }
 
