@@ -29,10 +29,6 @@ bool PlayerShown(PlayerSession& session) {
     return session.skin.GetWindowHandle() != nullptr;
 }
 
-bool PauseButtonShown(PlayerSession& session) {
-    return session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1;
-}
-
 bus::PlaybackStatus Status(PlayerSession& session) {
     switch (CurrentPlaybackState(session)) {
         case PlaybackState::Playing:
@@ -122,24 +118,11 @@ std::function<void()> WhenShown(PlayerSession& session, void (*action)(PlayerSes
     };
 }
 
-// The close button's flip; while another transition holds the window (the opening
-// one), at once: a desktop asking the player to quit is not ignored.
-void Quit(PlayerSession& session) {
-    if (session.skin.transitionTimerId != 0) {
-        EndProgram();
-        return;
-    }
-    ClosePressed(session);
-}
-
-void PlayPause(PlayerSession& session) {
-    PauseButtonShown(session) ? PausePressed(session) : PlayPressed(session);
-}
 void Play(PlayerSession& session) {
-    if (!PauseButtonShown(session)) PlayPressed(session);
+    if (!session.playRequested) PlayPressed(session);
 }
 void Pause(PlayerSession& session) {
-    if (PauseButtonShown(session)) PausePressed(session);
+    if (session.playRequested) PausePressed(session);
 }
 
 }  // namespace
@@ -159,10 +142,8 @@ bus::MediaPlayerState PlayerRemoteState(PlayerSession& session) {
     state.canPause = state.canPlay;
     state.canSeek = state.canPlay && state.track.lengthUs.has_value();
     // The same neighbours NextChapter and PreviousChapter would move to.
-    state.canGoNext =
-        session.chapterIndex + 1 >= 0 && session.chapterIndex + 1 < session.chapterList.Count();
-    state.canGoPrevious =
-        session.chapterIndex > 0 && session.chapterIndex - 1 < session.chapterList.Count();
+    state.canGoNext = HasNextChapter(session);
+    state.canGoPrevious = HasPreviousChapter(session);
     // The listening speed, in the tenths the menu and the keys step by.
     state.rate = bus::RateRange{.rate = CurrentSpeed(session) / 10.0,
                                 .minimum = kMinSpeedTenths / 10.0,
@@ -179,7 +160,7 @@ bool PublishPlayerRemote(PlayerSession& session) {
     controls.state = [&session] { return PlayerRemoteState(session); };
     controls.raise = RaisePlayerWindow;
     controls.quit = WhenShown(session, Quit);
-    controls.playPause = WhenShown(session, PlayPause);
+    controls.playPause = WhenShown(session, TogglePlayPause);
     controls.play = WhenShown(session, Play);
     controls.pause = WhenShown(session, Pause);
     // Stopping keeps the listener's place, as the pause button does.

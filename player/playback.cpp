@@ -29,6 +29,20 @@ void ShowReadOut(PlayerSession& session, std::string_view text) {
     ShowTimeText(session);
 }
 
+// The read-out and the progress line at a place of a chapter of `lengthMs` (0 while
+// unknown).
+void ShowPlace(PlayerSession& session, std::int64_t positionMs, std::int64_t lengthMs) {
+    session.timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(lengthMs));
+    ShowTimeText(session);
+    ShowProgress(session, positionMs, lengthMs);
+}
+
+// The listener's request, and the button that shows it.
+void SetPlayRequested(PlayerSession& session, bool play) {
+    session.playRequested = play;
+    ShowPlayPauseButton(session, play ? PlayPauseButton::Pause : PlayPauseButton::Play);
+}
+
 void BeginWatch(PlayerSession& session, std::int64_t fromMs) {
     session.watch.openUrl = session.streamUrl;
     session.watch.health = StreamHealth::Starting;
@@ -81,7 +95,7 @@ void StopWithReason(PlayerSession& session, std::string_view readOut, const std:
     session.watch.paused = false;
     session.player.Stop(1);
     SetStatusTimer(session, 0);
-    ShowPlayPauseButton(session, PlayPauseButton::Play);
+    SetPlayRequested(session, false);
     ShowReadOut(session, readOut);
     win::SetWindowText(session.skin.GetWindowHandle(),
                        session.albumTitle + " / " + session.chapterTitle + " - " + reason);
@@ -147,16 +161,15 @@ void StopBeforeNextChapter(PlayerSession& session) {
     SetStatusTimer(session, 0);
     session.player.Stop(1);
     session.watch = StreamWatch();
-    ShowPlayPauseButton(session, PlayPauseButton::Play);
+    SetPlayRequested(session, false);
     const std::int32_t next = session.chapterIndex + 1;
-    if (const ChapterEntry* chapter = next >= 0 ? session.chapterList.At(next) : nullptr) {
+    if (const ChapterEntry* chapter =
+            HasNextChapter(session) ? session.chapterList.At(next) : nullptr) {
         const ChapterEntry entry = *chapter;
         ShowCurrentChapter(session, next, OneLineTitle(entry.name), entry.address);
         RememberChapter(session, next, session.chapterTitle, entry.address,
                         ChapterStart::NextInSequence);
-        session.timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-        ShowTimeText(session);
-        ShowProgress(session, 0, 0);
+        ShowPlace(session, 0, 0);
         UpdatePlayerCaption(session);
     }
     SaveBookPlace(session);
@@ -174,7 +187,7 @@ void BookEnded(PlayerSession& session) {
     session.watch.atBookEnd = true;
     session.watch.resumeMs = end;
     session.watch.savedLengthMs = end;
-    ShowPlayPauseButton(session, PlayPauseButton::Play);
+    SetPlayRequested(session, false);
     WriteSetting("position", std::to_string(end));
     WriteSetting("length", std::to_string(end));
     ShowProgress(session, end, end);
@@ -191,13 +204,27 @@ void ChapterEnded(PlayerSession& session) {
         StopBeforeNextChapter(session);
         return;
     }
-    if (session.chapterIndex + 1 < session.chapterList.Count())
+    if (HasNextChapter(session))
         NextChapter(session);
     else
         BookEnded(session);
 }
 
 }  // namespace
+
+bool HasNextChapter(const PlayerSession& session) {
+    const std::int32_t next = session.chapterIndex + 1;
+    return next >= 0 && next < session.chapterList.Count();
+}
+
+bool HasPreviousChapter(const PlayerSession& session) {
+    const std::int32_t previous = session.chapterIndex - 1;
+    return previous >= 0 && previous < session.chapterList.Count();
+}
+
+void TogglePlayPause(PlayerSession& session) {
+    session.playRequested ? PausePressed(session) : PlayPressed(session);
+}
 
 std::string TimeReadOut(const std::string& position, const std::string& length) {
     return WithoutHundredths(position) + " / " + WithoutHundredths(length);
@@ -209,8 +236,7 @@ void NextChapter(PlayerSession& session) {
     session.player.Stop(1);
     session.watch.health = StreamHealth::Idle;
     session.watch.atBookEnd = false;
-    // A stale index from the settings may lie anywhere; only a valid neighbour plays.
-    if (session.chapterIndex + 1 < session.chapterList.Count() && session.chapterIndex + 1 >= 0) {
+    if (HasNextChapter(session)) {
         session.chapterIndex = session.chapterIndex + 1;
         StartChapter(session);
     }
@@ -222,7 +248,7 @@ void PreviousChapter(PlayerSession& session) {
     session.player.Stop(1);
     session.watch.health = StreamHealth::Idle;
     session.watch.atBookEnd = false;
-    if (session.chapterIndex > 0 && session.chapterIndex - 1 < session.chapterList.Count()) {
+    if (HasPreviousChapter(session)) {
         session.chapterIndex = session.chapterIndex - 1;
         StartChapter(session);
     }
@@ -258,7 +284,7 @@ void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry&
         ApplySpeedToStream(session);
     }
     if (!chosen) session.player.SetVolume(std::to_string(session.volumeLevel));
-    ShowPlayPauseButton(session, playable ? PlayPauseButton::Pause : PlayPauseButton::Play);
+    SetPlayRequested(session, playable);
     SetStatusTimer(session, playable ? statusTimerPeriod : 0);
     if (chosen) {
         ShowCurrentChapter(session, index, title, chapter.address);
@@ -300,9 +326,7 @@ void OnStatusTick(PlayerSession& session) {
     if (session.watch.health == StreamHealth::Idle ||
         session.watch.health == StreamHealth::Failed) {
         // As before: a stream that stops by itself moves on.
-        if (mode == "stopped" && error.empty() &&
-            session.chapterIndex + 1 < session.chapterList.Count())
-            NextChapter(session);
+        if (mode == "stopped" && error.empty() && HasNextChapter(session)) NextChapter(session);
         return;
     }
     if (!error.empty()) {
@@ -324,7 +348,7 @@ void OnStatusTick(PlayerSession& session) {
         const std::int64_t position = session.player.GetPositionMs();
         // The book's outro counts as the end, when another chapter follows.
         const std::int64_t outro = OutroMs(session);
-        if (outro > 0 && session.chapterIndex + 1 < session.chapterList.Count()) {
+        if (outro > 0 && HasNextChapter(session)) {
             const std::int64_t length = session.player.GetLengthMs();
             if (length > outro && position >= length - outro) {
                 ChapterEnded(session);
@@ -346,7 +370,7 @@ void OnStatusTick(PlayerSession& session) {
 }
 
 void PlayPressed(PlayerSession& session) {
-    ShowPlayPauseButton(session, PlayPauseButton::Pause);
+    SetPlayRequested(session, true);
     session.watch.paused = false;
     // Only a stream address is opened: a cache file may name a local file.
     if (!IsStreamAddress(session.streamUrl)) {
@@ -359,7 +383,7 @@ void PlayPressed(PlayerSession& session) {
         }
         // Nothing to play, and nothing pretends to: no book yet (the search finds one),
         // its chapters still to come, or an address that is no stream.
-        ShowPlayPauseButton(session, PlayPauseButton::Play);
+        SetPlayRequested(session, false);
         if (ReadSetting("albumid").empty()) {
             FlashReadOut(session, std::string(kSearchFirstText));
             if (session.loadSearchWindow) session.loadSearchWindow();
@@ -378,9 +402,7 @@ void PlayPressed(PlayerSession& session) {
     } else if (session.watch.resumePending) {
         const std::int64_t saved = session.watch.resumeMs;
         if (session.watch.resumeLeadIn && session.watch.savedLengthMs > 0 &&
-            saved + kFinishedWithinMs >= session.watch.savedLengthMs &&
-            session.chapterIndex + 1 < session.chapterList.Count() &&
-            session.chapterIndex + 1 >= 0) {
+            saved + kFinishedWithinMs >= session.watch.savedLengthMs && HasNextChapter(session)) {
             // Heard to its end last time (not a place the listener moved to): the next
             // chapter.
             NextChapter(session);
@@ -414,7 +436,7 @@ void PlayPressed(PlayerSession& session) {
 }
 
 void PausePressed(PlayerSession& session) {
-    ShowPlayPauseButton(session, PlayPauseButton::Play);
+    SetPlayRequested(session, false);
     session.player.Stop(0);
     SetStatusTimer(session, 0);
     session.watch.paused = true;
@@ -451,9 +473,7 @@ void RestoreSavedPlace(PlayerSession& session) {
     session.watch.resumePending = true;
     session.watch.resumeMs = position;
     session.watch.savedLengthMs = length;
-    session.timeText = TimeReadOut(CentisecondText(position), CentisecondText(length));
-    ShowTimeText(session);
-    ShowProgress(session, position, length);
+    ShowPlace(session, position, length);
 }
 
 void ResetPlaybackWatch(PlayerSession& session) {
@@ -483,9 +503,7 @@ void RestoreBookPlace(PlayerSession& session, std::int32_t index, std::int64_t p
     const ChapterEntry* chapter = session.chapterList.At(index);
     if (!chapter) {
         // No chapters yet: nothing of another book's time or progress stays.
-        session.timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-        ShowTimeText(session);
-        ShowProgress(session, 0, 0);
+        ShowPlace(session, 0, 0);
         return;
     }
     ShowBook(session, {.firstChapter = *chapter});
@@ -496,10 +514,8 @@ void RestoreBookPlace(PlayerSession& session, std::int32_t index, std::int64_t p
     session.watch.resumeLeadIn = true;
     session.watch.resumeMs = positionMs;
     session.watch.savedLengthMs = 0;
-    session.timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
-    ShowTimeText(session);
     // The length comes with the stream; until then the line stays empty.
-    ShowProgress(session, positionMs, 0);
+    ShowPlace(session, positionMs, 0);
     NotifyPlaybackChanged(session);
 }
 
@@ -508,10 +524,8 @@ void LeaveBook(PlayerSession& session) {
     SetStatusTimer(session, 0);
     session.player.Stop(1);
     session.watch = StreamWatch();
-    ShowPlayPauseButton(session, PlayPauseButton::Play);
-    session.timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-    ShowTimeText(session);
-    ShowProgress(session, 0, 0);
+    SetPlayRequested(session, false);
+    ShowPlace(session, 0, 0);
     NotifyPlaybackChanged(session);
 }
 
@@ -576,7 +590,7 @@ void MoveInChapter(PlayerSession& session, std::int64_t positionMs) {
     if (!IsStreamAddress(session.streamUrl)) return;
     const std::int64_t to = positionMs > 0 ? positionMs : 0;
     const std::int64_t length = ChapterLengthMs(session);
-    if (session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1) {
+    if (session.playRequested) {
         // Playing (or about to): on from there, the stream opened at that place.
         OpenCurrentStreamAt(session, to);
         BeginWatch(session, to);
@@ -589,9 +603,7 @@ void MoveInChapter(PlayerSession& session, std::int64_t positionMs) {
         session.watch.savedLengthMs = length;
     }
     WriteSetting("position", std::to_string(to));
-    session.timeText = TimeReadOut(CentisecondText(to), CentisecondText(length));
-    ShowTimeText(session);
-    ShowProgress(session, to, length);
+    ShowPlace(session, to, length);
 }
 
 namespace {
@@ -608,8 +620,7 @@ void SeekChapterTo(PlayerSession& session, std::int64_t positionMs) {
     const std::string mode = session.player.GetMode();
     const std::int64_t length = ChapterLengthMs(session);
     if (length > 0 && positionMs >= length) {
-        if (session.chapterIndex + 1 < session.chapterList.Count() &&
-            session.chapterIndex + 1 >= 0) {
+        if (HasNextChapter(session)) {
             NextChapter(session);
             return;
         }
@@ -635,9 +646,7 @@ void SeekChapterTo(PlayerSession& session, std::int64_t positionMs) {
         session.watch.lastMove = Clock::now();
         if (StatusTimerPeriod(session) == 0) SetStatusTimer(session, statusTimerPeriod);
     }
-    session.timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(length));
-    ShowTimeText(session);
-    ShowProgress(session, positionMs, length);
+    ShowPlace(session, positionMs, length);
 }
 
 PlaybackSequenceHold::PlaybackSequenceHold(PlayerSession& held) : session(held) {

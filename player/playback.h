@@ -20,6 +20,11 @@ constexpr std::int32_t statusTimerPeriod = 500;
 // "01:05 / 23:40".
 std::string TimeReadOut(const std::string& position, const std::string& length);
 
+// Whether chapterList has a chapter after, or before, the current one. A stale index
+// from the settings may lie anywhere: only a chapter of the list counts.
+bool HasNextChapter(const PlayerSession& session);
+bool HasPreviousChapter(const PlayerSession& session);
+
 // Stop and close the current stream, then start the neighbouring chapter when there is
 // one; at either end of the list nothing more happens.
 void NextChapter(PlayerSession& session);
@@ -72,6 +77,8 @@ inline constexpr std::string_view kChaptersComingText = "正在载入章节…";
 void PlayPressed(PlayerSession& session);
 // The pause button: pauses and keeps the place.
 void PausePressed(PlayerSession& session);
+// Play and pause on one key or menu item: a pause while play is asked for, else a play.
+void TogglePlayPause(PlayerSession& session);
 
 // Writes the current position to the settings now (pause, exit, change of book).
 void SavePosition(PlayerSession& session);

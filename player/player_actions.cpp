@@ -14,15 +14,6 @@ namespace {
 // Bit 14 of the key message's flags: the key was down before this message (a repeat).
 constexpr std::int32_t kKeyWasDown = 1 << 14;
 
-void Quit(PlayerSession& session) {
-    // During the opening transition there is no flip to wait for.
-    if (session.skin.transitionTimerId != 0) {
-        EndProgram();
-        return;
-    }
-    ClosePressed(session);
-}
-
 }  // namespace
 
 std::optional<PlayerAction> KeyAction(std::int32_t key, bool shift, bool control) {
@@ -103,14 +94,10 @@ std::string ShortcutText(PlayerAction action) {
     return {};
 }
 
-bool PauseButtonShown(PlayerSession& session) {
-    return session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1;
-}
-
 void DoPlayerAction(PlayerSession& session, PlayerAction action) {
     switch (action) {
         case PlayerAction::PlayPause:
-            PauseButtonShown(session) ? PausePressed(session) : PlayPressed(session);
+            TogglePlayPause(session);
             break;
         case PlayerAction::PreviousChapter:
             PreviousChapter(session);

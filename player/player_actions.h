@@ -38,9 +38,6 @@ std::string ShortcutText(PlayerAction action);
 // Does the action, as the skin's buttons and the knob would.
 void DoPlayerAction(PlayerSession& session, PlayerAction action);
 
-// Whether the pause button shows: the chapter plays, or is about to.
-bool PauseButtonShown(PlayerSession& session);
-
 // The engine's key handler: the key's action, when the player window has the focus.
 // `flags` is the key message's lParam >> 16 (bit 14: the key was already down).
 std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, std::int32_t flags);

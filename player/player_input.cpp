@@ -239,6 +239,14 @@ void ClosePressed(PlayerSession& session) {
     session.skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
 }
 
+void Quit(PlayerSession& session) {
+    if (session.skin.transitionTimerId != 0) {
+        EndProgram();
+        return;
+    }
+    ClosePressed(session);
+}
+
 void SetVolumeLevel(PlayerSession& session, std::int32_t level) {
     level = std::clamp(level, 0, 1000);
     session.skin.SetElementPosition(session.volumeKnob, VolumeKnobX(level),

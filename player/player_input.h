@@ -35,6 +35,10 @@ std::int32_t VolumeAtKnobX(std::int32_t x);
 
 // The close button's action: the window flips away, then the program ends.
 void ClosePressed(PlayerSession& session);
+// Quitting from a key, the menu or the desktop: the close button's flip; while another
+// transition holds the window (the opening one), at once, for there is no flip to
+// wait for and a quit is not ignored.
+void Quit(PlayerSession& session);
 
 // Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
 // setting "voice", as dragging the knob there would; the level is kept exactly rather

@@ -269,6 +269,7 @@ void OnPlayerWindowCreated(PlayerSession& session, win::HWND window) {
     session.previousButton = CreatePicture(session, 247, 110, 1, "上一集", "previous.png");
     session.playButton = CreatePicture(session, 289, 111, 1, "播放", "play.png");
     session.pauseButton = CreatePicture(session, 287, 110, 0, "暂停", "pause.png");
+    session.playRequested = false;
     session.nextButton = CreatePicture(session, 323, 110, 1, "下一集", "next.png");
     session.searchButton = CreatePicture(session, 364, 112, 1, "搜索", "search.png");
     session.volumeTrack = CreatePicture(session, 157, 90, 1, "Loading", "volume_track.png");

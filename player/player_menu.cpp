@@ -97,7 +97,7 @@ std::optional<T> Choice(const std::vector<T>& choices, win::UINT index) {
 
 win::HMENU MakePlayerMenu(PlayerSession& session) {
     win::HMENU menu = win::CreatePopupMenu();
-    AddItem(menu, PauseButtonShown(session) ? "暂停" : "播放", PlayerAction::PlayPause);
+    AddItem(menu, session.playRequested ? "暂停" : "播放", PlayerAction::PlayPause);
     AddItem(menu, "上一集", PlayerAction::PreviousChapter);
     AddItem(menu, "下一集", PlayerAction::NextChapter);
     AddSeparator(menu);

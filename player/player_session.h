@@ -165,6 +165,12 @@ struct PlayerSession {
     std::int32_t chapterIndex = 0;
     // Playback volume, 0 to 1000.
     std::int32_t volumeLevel = 0;
+    // The listener asked for the chapter to play and nothing has stopped it since: a
+    // play, or a chapter started, until a pause, a stop before another book or the
+    // book's end, or a failure given up. The face shows the pause button while it
+    // holds. It is the request, not the stream: a chapter being opened or tried again
+    // counts, and next at the end of the list leaves it as it was.
+    bool playRequested = false;
 
     // The cursor's place inside the element last pressed; only the knob drag uses it.
     std::int32_t dragOffsetX = 0;

@@ -68,6 +68,10 @@ class PlayerWindowTest : public support::UserInterfaceTest {
         window->show();
     }
     win::HWND Handle() const { return window->Handle(); }
+    // Whether the face shows the pause button in place of the play button.
+    bool PauseShown() {
+        return session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1;
+    }
 
     TempDir dir;
     PlayerSession session;

@@ -71,9 +71,9 @@ TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
         std::function<bool()> after;
     } cases[] = {
         // clang-format off
-        {"Space plays", Qt::Key_Space, {}, [&] {}, [&] { return PauseButtonShown(session); }},
+        {"Space plays", Qt::Key_Space, {}, [&] {}, [&] { return PauseShown(); }},
         {"Space pauses", Qt::Key_Space, {}, [&] { PlayPressed(session); },
-         [&] { return !PauseButtonShown(session) && CurrentPlaybackState(session) != PlaybackState::Playing; }},
+         [&] { return !PauseShown() && CurrentPlaybackState(session) != PlaybackState::Playing; }},
         {"Left goes 15 s back", Qt::Key_Left, {}, [&] {}, [&] { return ChapterPositionMs(session) == 45000; }},
         {"Left stops at the start", Qt::Key_Left, {}, [&] { MoveInChapter(session, 10000); },
          [&] { return ChapterPositionMs(session) == 0; }},
@@ -131,7 +131,7 @@ TEST_F(PlayerKeysTest, AHeldKeyRepeatsOnlyWhatIsMeantToRepeat) {
     EXPECT_EQ(session.volumeLevel, 600);
     // A held Space does not flicker between play and pause.
     Key(Qt::Key_Space, {}, true);
-    EXPECT_FALSE(PauseButtonShown(session));
+    EXPECT_FALSE(PauseShown());
     Key(Qt::Key_F3, {}, true);
     EXPECT_EQ(searchWindowLoads, 0);
 }

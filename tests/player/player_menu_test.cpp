@@ -155,8 +155,8 @@ TEST_F(PlayerMenuTest, EachItemActs) {
         {"后退 15 秒", [&] { return ChapterPositionMs(session) == 45000; }},
         {"前进 30 秒", [&] { return ChapterPositionMs(session) == 75000; }},
         {"搜索", [this] { return searchWindowLoads == 1; }},
-        {"播放", [&] { return PauseButtonShown(session); }},
-        {"暂停", [&] { return !PauseButtonShown(session); }},
+        {"播放", [&] { return PauseShown(); }},
+        {"暂停", [&] { return !PauseShown(); }},
         {"下一集", [&] { return session.chapterIndex == 2; }},
         {"上一集", [&] { return session.chapterIndex == 1; }},
     };
