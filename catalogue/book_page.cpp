@@ -16,7 +16,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "player/playback.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "player/player_session.h"
 #include "state/book_places.h"
 #include "state/program_exit.h"

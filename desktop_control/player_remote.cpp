@@ -12,7 +12,7 @@
 #include "platform/text/code_page.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_input.h"
+#include "player/player_actions.h"
 #include "player/player_session.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"

@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "media/mci_player.h"
-#include "player/playback.h"
-#include "player/player_input.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "player/player_session.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
@@ -49,46 +47,28 @@ std::int32_t SecondsSetting(std::string_view key, std::int32_t fallback) {
     return seconds > 0 ? seconds : fallback;
 }
 
-void RestoreStreamVolume(PlayerSession& session) {
-    session.player.SetVolume(std::to_string(session.volumeLevel));
-}
-
-// The timer ran out: the chapter pauses a little before where the fade began, so that
-// what was faded out is heard again.
-void FallAsleep(PlayerSession& session) {
-    const std::int64_t position = ChapterPositionMs(session);
-    const std::int64_t faded = session.sleepTimer.fadeStartMs >= 0
-                                   ? std::min(session.sleepTimer.fadeStartMs, position)
-                                   : position;
-    SetSleepTimer(session, {});
-    PausePressed(session);
-    RestoreStreamVolume(session);
-    SeekChapterTo(session, std::max<std::int64_t>(0, faded - kSleepRewindMs));
-    SaveBookPlace(session);
-}
-
-std::string MinutesSecondsText(std::chrono::milliseconds left) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-    return text;
-}
-
 }  // namespace
 
 // ---- Position
 
-void SkipBy(PlayerSession& session, std::int64_t deltaMs) {
-    SeekChapterTo(session, ChapterPositionMs(session) + deltaMs);
+// The stream and the setting "voice" take `level`, whatever moved the knob.
+void TakeVolume(PlayerSession& session, std::int32_t level) {
+    session.volumeLevel = level;
+    const std::string text = std::to_string(session.volumeLevel);
+    session.player.SetVolume(text);
+    WriteSetting("voice", text);
+    NotifyListeningChanged(session);
 }
 
-void SkipBack(PlayerSession& session) {
-    SkipBy(session, -std::int64_t{SkipBackSeconds()} * 1000);
+void SetVolumeLevel(PlayerSession& session, std::int32_t level) {
+    level = std::clamp(level, 0, 1000);
+    session.skin.SetElementPosition(session.volumeKnob, VolumeKnobX(level),
+                                    session.skin.GetElementY(session.volumeKnob));
+    TakeVolume(session, level);
 }
 
-void SkipForward(PlayerSession& session) {
-    SkipBy(session, std::int64_t{SkipForwardSeconds()} * 1000);
+void RestoreStreamVolume(PlayerSession& session) {
+    session.player.SetVolume(std::to_string(session.volumeLevel));
 }
 
 std::int32_t SkipBackSeconds() {
@@ -168,17 +148,6 @@ SleepTimerChoice CurrentSleepTimer(PlayerSession& session) {
     return session.sleepTimer.choice;
 }
 
-std::optional<std::chrono::milliseconds> SleepTimeLeft(PlayerSession& session) {
-    if (session.sleepTimer.choice.minutes <= 0) return std::nullopt;
-    return session.sleepTimer.left;
-}
-
-std::string SleepTimerText(PlayerSession& session) {
-    if (session.sleepTimer.choice.endOfChapter) return "定时 本集结束";
-    if (const auto left = SleepTimeLeft(session)) return "定时 " + MinutesSecondsText(*left);
-    return "";
-}
-
 std::string SleepTimerChoiceText(SleepTimerChoice choice) {
     if (choice.endOfChapter) return "本集结束";
     if (choice.minutes <= 0) return "关闭";
@@ -200,10 +169,7 @@ bool OnListeningTick(PlayerSession& session, bool playing) {
     const auto elapsed =
         std::min(std::chrono::duration_cast<std::chrono::milliseconds>(now - *last), 2 * period);
     session.sleepTimer.left -= std::min(elapsed, session.sleepTimer.left);
-    if (session.sleepTimer.left.count() <= 0) {
-        FallAsleep(session);
-        return true;
-    }
+    if (session.sleepTimer.left.count() <= 0) return true;
     if (session.sleepTimer.left <= session.sleepTimings.fade) {
         if (session.sleepTimer.fadeStartMs < 0)
             session.sleepTimer.fadeStartMs = ChapterPositionMs(session);

@@ -12,30 +12,31 @@
 #include <string>
 #include <vector>
 
-#include "player/playback.h"
+#include "player/player_face.h"
 #include "player/player_session.h"
 
-// ---- Position (these live with the playback sequence; ChapterPositionMs and
-// ChapterLengthMs are in player/playback.h)
-
-// Moves within the current chapter: below 0 stops at 0; past the end moves on to the
-// next chapter (or to the end of the last one). A paused chapter stays paused at the
-// new place; before anything was opened, the place the next play starts from moves.
-void SeekChapterTo(PlayerSession& session, std::int64_t positionMs);
-void SkipBy(PlayerSession& session, std::int64_t deltaMs);
+// ---- Skips
 
 // Skip back and forward by the settings "skipback" and "skipforward" (seconds; 15 and
-// 30 when missing or 0).
-void SkipBack(PlayerSession& session);
-void SkipForward(PlayerSession& session);
+// 30 when missing or 0); SkipBack and SkipForward are in player/playback.h.
 std::int32_t SkipBackSeconds();
 std::int32_t SkipForwardSeconds();
 
 // ---- Volume
 
+// The stream and the setting "voice" take `level`, whatever moved the knob; the
+// listeners hear of it.
+void TakeVolume(PlayerSession& session, std::int32_t level);
+// Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
+// setting "voice", as dragging the knob there would; the level is kept exactly rather
+// than read back from the knob's pixel.
+void SetVolumeLevel(PlayerSession& session, std::int32_t level);
+
+// Gives the stream the listener's volume again, after the sleep timer's fade.
+void RestoreStreamVolume(PlayerSession& session);
+
 // The volume in steps of the wheel and the keys (5 %), stored in "voice" like a drag
-// of the knob; clamped to 0 to 1000, the knob following. SetVolumeLevel, which sets it
-// outright, is in player/player_input.h.
+// of the knob; clamped to 0 to 1000, the knob following.
 inline constexpr std::int32_t kVolumeStep = 50;
 void ChangeVolumeBy(PlayerSession& session, std::int32_t delta);
 
@@ -67,10 +68,6 @@ std::vector<std::int32_t> SpeedChoices();
 std::vector<SleepTimerChoice> SleepTimerChoices();
 void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice);
 SleepTimerChoice CurrentSleepTimer(PlayerSession& session);
-// Playing time left; none while off or set to the end of the chapter.
-std::optional<std::chrono::milliseconds> SleepTimeLeft(PlayerSession& session);
-// What the caption adds while the timer runs: "定时 14:32", "定时 本集结束"; empty when off.
-std::string SleepTimerText(PlayerSession& session);
 // A menu item's words for a choice: "关闭", "15 分钟", "本集结束".
 std::string SleepTimerChoiceText(SleepTimerChoice choice);
 
@@ -101,7 +98,7 @@ void LoadBookListening(PlayerSession& session);
 // Gives a stream just opened the current speed.
 void ApplySpeedToStream(PlayerSession& session);
 // Every status tick while a stream plays: counts the sleep timer down and fades; true
-// when the timer ran out and paused playback.
+// when the timer ran out, for the playback sequence to fall asleep.
 bool OnListeningTick(PlayerSession& session, bool playing);
 // Whether the sleep timer stops playback at this chapter's end.
 bool SleepAtEndOfChapter(PlayerSession& session);

@@ -6,9 +6,8 @@
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
 #include "player/listening.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "player/player_session.h"
-#include "player/progress_line.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
 #include "state/settings.h"
@@ -154,6 +153,20 @@ void RememberChapter(PlayerSession& session, std::int32_t index, const std::stri
 
 namespace {
 
+// The timer ran out: the chapter pauses a little before where the fade began, so that
+// what was faded out is heard again.
+void FallAsleep(PlayerSession& session) {
+    const std::int64_t position = ChapterPositionMs(session);
+    const std::int64_t faded = session.sleepTimer.fadeStartMs >= 0
+                                   ? std::min(session.sleepTimer.fadeStartMs, position)
+                                   : position;
+    SetSleepTimer(session, {});
+    PausePressed(session);
+    RestoreStreamVolume(session);
+    SeekChapterTo(session, std::max<std::int64_t>(0, faded - kSleepRewindMs));
+    SaveBookPlace(session);
+}
+
 // The sleep timer ends with this chapter: playback stops, and the next chapter, when
 // there is one, waits at its beginning for the next play.
 void StopBeforeNextChapter(PlayerSession& session) {
@@ -211,16 +224,6 @@ void ChapterEnded(PlayerSession& session) {
 }
 
 }  // namespace
-
-bool HasNextChapter(const PlayerSession& session) {
-    const std::int32_t next = session.chapterIndex + 1;
-    return next >= 0 && next < session.chapterList.Count();
-}
-
-bool HasPreviousChapter(const PlayerSession& session) {
-    const std::int32_t previous = session.chapterIndex - 1;
-    return previous >= 0 && previous < session.chapterList.Count();
-}
 
 void TogglePlayPause(PlayerSession& session) {
     session.playRequested ? PausePressed(session) : PlayPressed(session);
@@ -319,7 +322,10 @@ void OnStatusTick(PlayerSession& session) {
     UpdatePlayerCaption(session);
     // The sleep timer counts playing time only; when it runs out it pauses, and this
     // tick has nothing more to do.
-    if (OnListeningTick(session, mode == "playing")) return;
+    if (OnListeningTick(session, mode == "playing")) {
+        FallAsleep(session);
+        return;
+    }
     // A book opening is changing the list and the current chapter: nothing moves on,
     // is reopened or given up until it is done.
     if (PlaybackSequenceHeld(session)) return;
@@ -553,37 +559,8 @@ bool EnterListedBook(PlayerSession& session, const std::string& albumId) {
     return true;
 }
 
-PlaybackState CurrentPlaybackState(PlayerSession& session) {
-    if (session.watch.paused) return PlaybackState::Paused;
-    // Asked to play: opening, reconnecting or playing. An end or a failure leaves it
-    // stopped.
-    const bool asked = session.watch.health == StreamHealth::Starting ||
-                       session.watch.health == StreamHealth::Playing ||
-                       session.watch.health == StreamHealth::Reconnecting;
-    return asked ? PlaybackState::Playing : PlaybackState::Stopped;
-}
-
 void AddPlaybackListener(PlayerSession& session, std::function<void()> listener) {
     session.playbackListeners.push_back(std::move(listener));
-}
-
-std::int64_t ChapterPositionMs(PlayerSession& session) {
-    if (session.watch.resumePending || session.watch.atBookEnd) return session.watch.resumeMs;
-    return session.player.GetPositionMs();
-}
-
-bool PlaceWaitingForPlay(PlayerSession& session) {
-    return session.watch.resumePending && !session.watch.paused;
-}
-
-bool StreamReconnecting(PlayerSession& session) {
-    return session.watch.health == StreamHealth::Reconnecting ||
-           (session.watch.health == StreamHealth::Starting && session.watch.attempt > 0);
-}
-
-std::int64_t ChapterLengthMs(PlayerSession& session) {
-    const std::int64_t length = session.player.GetLengthMs();
-    return length > 0 ? length : session.watch.savedLengthMs;
 }
 
 void MoveInChapter(PlayerSession& session, std::int64_t positionMs) {
@@ -674,4 +651,16 @@ void SetStatusTimer(PlayerSession& session, std::int32_t periodMs) {
 
 std::int32_t StatusTimerPeriod(PlayerSession& session) {
     return session.statusTimerPeriodMs;
+}
+
+void SkipBy(PlayerSession& session, std::int64_t deltaMs) {
+    SeekChapterTo(session, ChapterPositionMs(session) + deltaMs);
+}
+
+void SkipBack(PlayerSession& session) {
+    SkipBy(session, -std::int64_t{SkipBackSeconds()} * 1000);
+}
+
+void SkipForward(PlayerSession& session) {
+    SkipBy(session, std::int64_t{SkipForwardSeconds()} * 1000);
 }

@@ -10,20 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "player/listening.h"
 #include "player/player_session.h"
 #include "state/chapter_list.h"
-
-// The status timer's period while a stream plays, in milliseconds.
-constexpr std::int32_t statusTimerPeriod = 500;
 
 // The read-out from two centisecond texts: "01:05:37" and "23:40:02" give
 // "01:05 / 23:40".
 std::string TimeReadOut(const std::string& position, const std::string& length);
-
-// Whether chapterList has a chapter after, or before, the current one. A stale index
-// from the settings may lie anywhere: only a chapter of the list counts.
-bool HasNextChapter(const PlayerSession& session);
-bool HasPreviousChapter(const PlayerSession& session);
 
 // Stop and close the current stream, then start the neighbouring chapter when there is
 // one; at either end of the list nothing more happens.
@@ -123,26 +116,11 @@ bool EnterListedBook(PlayerSession& session, const std::string& albumId);
 inline constexpr std::string_view kBookFinishedText = "全书完";
 inline constexpr std::string_view kNewestChapterText = "已是最新一集";
 
-// What the listener's chapter is doing, as the windows above the player show it.
-enum class PlaybackState { Stopped, Playing, Paused };
-PlaybackState CurrentPlaybackState(PlayerSession& session);
 // `listener` is called after the current chapter (chapterIndex) or its state changed:
 // a chapter started, play, pause, a stop at an end or after a failure, a book's place
 // restored. User-interface thread; listeners stay for the process.
 void AddPlaybackListener(PlayerSession& session, std::function<void()> listener);
 
-// The place in the current chapter in milliseconds: where the stream is, or where the
-// next play starts while a place waits for it (after start-up, a book reopened, a
-// move while paused).
-std::int64_t ChapterPositionMs(PlayerSession& session);
-// Whether a place waits for the next play (restored at start-up or with a book, moved
-// to while stopped): ready to resume rather than stopped.
-bool PlaceWaitingForPlay(PlayerSession& session);
-// Whether the stream is lost and waits to be tried again.
-bool StreamReconnecting(PlayerSession& session);
-// The chapter's length in milliseconds: from the stream, else as kept from the last
-// time; 0 while unknown.
-std::int64_t ChapterLengthMs(PlayerSession& session);
 // Moves within the current chapter to `positionMs` (at least 0): a chapter that plays
 // goes on from there; a paused or stopped one starts exactly there at the next play.
 // The read-out and the setting "position" follow at once.
@@ -173,3 +151,17 @@ bool PlaybackSequenceHeld(PlayerSession& session);
 void SetStatusTimer(PlayerSession& session, std::int32_t periodMs);
 // The period it runs with; 0 while stopped.
 std::int32_t StatusTimerPeriod(PlayerSession& session);
+
+// ---- Moving within the chapter (ChapterPositionMs and ChapterLengthMs are in
+// player/player_session.h)
+
+// Moves within the current chapter: below 0 stops at 0; past the end moves on to the
+// next chapter (or to the end of the last one). A paused chapter stays paused at the
+// new place; before anything was opened, the place the next play starts from moves.
+void SeekChapterTo(PlayerSession& session, std::int64_t positionMs);
+void SkipBy(PlayerSession& session, std::int64_t deltaMs);
+
+// Skip back and forward by the settings "skipback" and "skipforward" (SkipBackSeconds,
+// SkipForwardSeconds in player/listening.h).
+void SkipBack(PlayerSession& session);
+void SkipForward(PlayerSession& session);

@@ -4,7 +4,6 @@
 #include "platform/win/keyboard.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_input.h"
 #include "player/player_session.h"
 #include "skin/skin_engine.h"
 #include "state/program_exit.h"
@@ -13,6 +12,12 @@ namespace {
 
 // Bit 14 of the key message's flags: the key was down before this message (a repeat).
 constexpr std::int32_t kKeyWasDown = 1 << 14;
+constexpr std::int32_t closingFlipKind = 2;
+
+std::int32_t EndProgramWhenClosed() {
+    EndProgram();
+    return 0;
+}
 
 }  // namespace
 
@@ -143,4 +148,16 @@ std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, st
     if ((flags & kKeyWasDown) != 0 && !ActionRepeats(*action)) return 0;
     DoPlayerAction(session, *action);
     return 0;
+}
+
+void ClosePressed(PlayerSession& session) {
+    session.skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
+}
+
+void Quit(PlayerSession& session) {
+    if (session.skin.transitionTimerId != 0) {
+        EndProgram();
+        return;
+    }
+    ClosePressed(session);
 }

@@ -35,6 +35,13 @@ bool ActionRepeats(PlayerAction action);
 // The key as a menu shows it: "Space", "Ctrl+F"; empty for none.
 std::string ShortcutText(PlayerAction action);
 
+// The close button's action: the window flips away, then the program ends.
+void ClosePressed(PlayerSession& session);
+// Quitting from a key, the menu or the desktop: the close button's flip; while another
+// transition holds the window (the opening one), at once, for there is no flip to
+// wait for and a quit is not ignored.
+void Quit(PlayerSession& session);
+
 // Does the action, as the skin's buttons and the knob would.
 void DoPlayerAction(PlayerSession& session, PlayerAction action);
 

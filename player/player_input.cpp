@@ -11,7 +11,7 @@
 #include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_actions.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "player/player_menu.h"
 #include "player/player_session.h"
 #include "player/progress_line.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr std::int32_t hoverAlpha = 100;
 constexpr std::int32_t fullAlpha = 255;
 constexpr float pressedBrightness = -1.0f;
-constexpr std::int32_t closingFlipKind = 2;
 // One notch of a mouse wheel.
 constexpr std::int32_t kWheelNotch = 120;
 
@@ -40,20 +39,6 @@ bool IsPressableButton(PlayerSession& session, ElementId id) {
 bool HasFeedback(PlayerSession& session, ElementId id) {
     return id != 0 && (IsPressableButton(session, id) || id == session.closeButton ||
                        id == session.minimiseButton);
-}
-
-std::int32_t EndProgramWhenClosed() {
-    EndProgram();
-    return 0;
-}
-
-// The tooltip waits on a timer of the window for the cursor to rest on one element.
-constexpr win::UINT_PTR toolTipTimerId = 0x5108;
-
-void CancelToolTip(PlayerSession& session) {
-    win::KillTimer(session.skin.GetWindowHandle(), toolTipTimerId);
-    session.toolTipElement = 0;
-    win::HideToolTip();
 }
 
 // Whether the cursor is still on the element the tooltip waits for: the book title
@@ -93,15 +78,6 @@ void WaitForToolTip(PlayerSession& session, ElementId hovered) {
 // window does:
 constexpr std::int32_t kMoveThreshold = 3;
 
-// The stream and the setting "voice" take `level`, whatever moved the knob.
-void TakeVolume(PlayerSession& session, std::int32_t level) {
-    session.volumeLevel = level;
-    const std::string text = std::to_string(session.volumeLevel);
-    session.player.SetVolume(text);
-    WriteSetting("voice", text);
-    NotifyListeningChanged(session);
-}
-
 }  // namespace
 
 std::int32_t VolumeAtKnobX(std::int32_t x) {
@@ -124,10 +100,6 @@ std::string ButtonToolTip(PlayerSession& session, ElementId id) {
     // A book title cut off by its place shows whole.
     if (id == session.albumTitleElement && AlbumTitleCutOff(session)) return session.albumTitle;
     return {};
-}
-
-void CancelToolTipOf(PlayerSession& session, ElementId id) {
-    if (id != 0 && id == session.toolTipElement) CancelToolTip(session);
 }
 
 std::int32_t OnButtonEnter(PlayerSession& session, ElementId hovered, ElementId /*pressed*/) {
@@ -233,25 +205,6 @@ std::int32_t OnMouseMovedOverElement(PlayerSession& session, std::int32_t x, std
                                     session.skin.GetElementY(session.volumeKnob));
     TakeVolume(session, VolumeAtKnobX(session.skin.GetElementX(session.volumeKnob)));
     return 0;
-}
-
-void ClosePressed(PlayerSession& session) {
-    session.skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
-}
-
-void Quit(PlayerSession& session) {
-    if (session.skin.transitionTimerId != 0) {
-        EndProgram();
-        return;
-    }
-    ClosePressed(session);
-}
-
-void SetVolumeLevel(PlayerSession& session, std::int32_t level) {
-    level = std::clamp(level, 0, 1000);
-    session.skin.SetElementPosition(session.volumeKnob, VolumeKnobX(level),
-                                    session.skin.GetElementY(session.volumeKnob));
-    TakeVolume(session, level);
 }
 
 std::int32_t OnWheelTurned(PlayerSession& session, std::int32_t delta, std::int32_t /*keys*/) {

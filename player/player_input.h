@@ -25,25 +25,11 @@ std::int32_t OnWheelTurned(PlayerSession& session, std::int32_t delta, std::int3
 // or the whole book title when its place cuts it off; empty for other elements. It
 // shows once the cursor has rested on the element for win::kToolTipDelay.
 std::string ButtonToolTip(PlayerSession& session, ElementId id);
-// The tooltip of `id`, shown or waited for, goes: the element was hidden.
-void CancelToolTipOf(PlayerSession& session, ElementId id);
 
 // The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
 constexpr std::int32_t volumeKnobLeft = 156;
 constexpr std::int32_t volumeKnobRight = 367;
 std::int32_t VolumeAtKnobX(std::int32_t x);
-
-// The close button's action: the window flips away, then the program ends.
-void ClosePressed(PlayerSession& session);
-// Quitting from a key, the menu or the desktop: the close button's flip; while another
-// transition holds the window (the opening one), at once, for there is no flip to
-// wait for and a quit is not ignored.
-void Quit(PlayerSession& session);
-
-// Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
-// setting "voice", as dragging the knob there would; the level is kept exactly rather
-// than read back from the knob's pixel.
-void SetVolumeLevel(PlayerSession& session, std::int32_t level);
 
 // Registers the mouse handlers with the skin engine, in their order, then the wheel's and
 // the keys'.

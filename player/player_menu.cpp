@@ -5,6 +5,7 @@
 
 #include "player/listening.h"
 #include "player/player_actions.h"
+#include "player/player_face.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
 

@@ -220,6 +220,37 @@ struct PlayerSession {
     std::optional<win::POINT> keptPosition;
 };
 
+// The status timer's period while a stream plays, in milliseconds.
+inline constexpr std::int32_t statusTimerPeriod = 500;
+
+// ---- What the session says of the chapter, for every file above it
+
+// Whether chapterList has a chapter after, or before, the current one. A stale index
+// from the settings may lie anywhere: only a chapter of the list counts.
+bool HasNextChapter(const PlayerSession& session);
+bool HasPreviousChapter(const PlayerSession& session);
+
+// What the listener's chapter is doing, as the windows above the player show it.
+enum class PlaybackState { Stopped, Playing, Paused };
+PlaybackState CurrentPlaybackState(const PlayerSession& session);
+
+// The place in the current chapter in milliseconds: where the stream is, or where the
+// next play starts while a place waits for it (after start-up, a book reopened, a
+// move while paused).
+std::int64_t ChapterPositionMs(PlayerSession& session);
+// Whether a place waits for the next play (restored at start-up or with a book, moved
+// to while stopped): ready to resume rather than stopped.
+bool PlaceWaitingForPlay(const PlayerSession& session);
+// Whether the stream is lost and waits to be tried again.
+bool StreamReconnecting(const PlayerSession& session);
+// The chapter's length in milliseconds: from the stream, else as kept from the last
+// time; 0 while unknown.
+std::int64_t ChapterLengthMs(PlayerSession& session);
+
+// The sleep timer's playing time left; none while off or set to the end of the
+// chapter.
+std::optional<std::chrono::milliseconds> SleepTimeLeft(const PlayerSession& session);
+
 // An engine handler calling `handler` with `session` before the event's arguments.
 template <typename... Args>
 EventHandler SessionHandler(PlayerSession& session,

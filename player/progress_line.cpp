@@ -8,7 +8,7 @@
 #include "player/artwork.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "player/player_session.h"
 #include "skin/skin_engine.h"
 
@@ -34,27 +34,6 @@ std::int32_t CursorX(PlayerSession& session) {
 }
 
 }  // namespace
-
-void CreateProgressLine(PlayerSession& session) {
-    session.progressHovering = false;
-    session.progressTrack = session.skin.CreateElement(kProgressLeft, kProgressTop, 1, "进度");
-    session.skin.SetElementImage(session.progressTrack, ArtworkBytes("progress_track.png"));
-    session.progressFill = session.skin.CreateElement(kProgressLeft, kProgressTop, 0);
-    session.skin.SetElementImage(session.progressFill, ArtworkBytes("progress_fill.png"));
-    session.skin.SetElementClickThrough(session.progressFill, 1);
-}
-
-void ShowProgress(PlayerSession& session, std::int64_t positionMs, std::int64_t lengthMs) {
-    const double fraction =
-        lengthMs > 0 ? std::clamp(static_cast<double>(positionMs) / lengthMs, 0.0, 1.0) : 0.0;
-    const auto width = static_cast<std::int32_t>(fraction * kProgressWidth);
-    // A clip of no width would not clip at all: an empty line hides the fill.
-    session.skin.SetElementVisible(session.progressFill, width > 0 ? 1 : 0);
-    if (width > 0) {
-        session.skin.SetElementClipRect(session.progressFill, kProgressLeft, kProgressTop,
-                                        static_cast<float>(width), kProgressHeight);
-    }
-}
 
 std::int64_t ProgressTimeAtX(std::int32_t x, std::int64_t lengthMs) {
     const double fraction =

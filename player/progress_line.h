@@ -6,21 +6,9 @@
 
 #include <cstdint>
 
+#include "player/player_face.h"
 #include "player/player_session.h"
 #include "skin/skin_types.h"
-
-// Where the line lies in the window: its picture takes the mouse over its whole height,
-// the drawn line is 3 pixels in its middle.
-inline constexpr std::int32_t kProgressLeft = 157;
-inline constexpr std::int32_t kProgressTop = 81;
-inline constexpr std::int32_t kProgressWidth = 225;
-inline constexpr std::int32_t kProgressHeight = 11;
-
-// Makes the two elements, empty.
-void CreateProgressLine(PlayerSession& session);
-
-// Draws the part heard of a chapter of `lengthMs`; nothing while the length is unknown.
-void ShowProgress(PlayerSession& session, std::int64_t positionMs, std::int64_t lengthMs);
 
 // The time at window x over the line, for a chapter of `lengthMs`, clamped to the line.
 std::int64_t ProgressTimeAtX(std::int32_t x, std::int64_t lengthMs);

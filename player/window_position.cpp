@@ -5,7 +5,7 @@
 
 #include "platform/win/input.h"
 #include "platform/win/timers.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "skin/skin_engine.h"
 #include "state/settings.h"
 
