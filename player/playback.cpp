@@ -138,8 +138,8 @@ void ShowCurrentChapter(PlayerSession& session, std::int32_t index, const std::s
 
 // Remembered at once: nothing is saved at exit. The order decides where keys new to the
 // settings file land.
-void RememberChapter(PlayerSession& session, std::int32_t index, const std::string& title,
-                     const std::string& address, ChapterStart start) {
+void RememberChapter(std::int32_t index, const std::string& title, const std::string& address,
+                     ChapterStart start) {
     if (start == ChapterStart::ChosenInList) WriteSetting("episode", title);
     WriteSetting("episodeid", std::to_string(index));
     if (start == ChapterStart::NextInSequence) WriteSetting("episode", title);
@@ -180,8 +180,7 @@ void StopBeforeNextChapter(PlayerSession& session) {
             HasNextChapter(session) ? session.chapterList.At(next) : nullptr) {
         const ChapterEntry entry = *chapter;
         ShowCurrentChapter(session, next, OneLineTitle(entry.name), entry.address);
-        RememberChapter(session, next, session.chapterTitle, entry.address,
-                        ChapterStart::NextInSequence);
+        RememberChapter(next, session.chapterTitle, entry.address, ChapterStart::NextInSequence);
         ShowPlace(session, 0, 0);
         UpdatePlayerCaption(session);
     }
@@ -265,7 +264,7 @@ void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry&
     const bool chosen = start == ChapterStart::ChosenInList;
     const std::string title = chosen ? chapter.name : OneLineTitle(chapter.name);
     if (!chosen) ShowCurrentChapter(session, index, title, chapter.address);
-    RememberChapter(session, index, title, chapter.address, start);
+    RememberChapter(index, title, chapter.address, start);
     if (chosen) {
         session.player.Stop(1);
     } else {

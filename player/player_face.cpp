@@ -253,3 +253,10 @@ std::string SleepTimerText(PlayerSession& session) {
     if (const auto left = SleepTimeLeft(session)) return "定时 " + MinutesSecondsText(*left);
     return "";
 }
+
+ElementId CreateFacePicture(PlayerSession& session, const FacePicture& face) {
+    const ElementId id =
+        session.skin.CreateElement(face.x, face.y, face.visible ? 1 : 0, std::string(face.name));
+    session.skin.SetElementImage(id, ArtworkBytes(face.picture));
+    return id;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/win/window.h"
 #include "player/player_session.h"
@@ -51,6 +52,18 @@ inline constexpr std::int32_t kProgressLeft = 157;
 inline constexpr std::int32_t kProgressTop = 81;
 inline constexpr std::int32_t kProgressWidth = 225;
 inline constexpr std::int32_t kProgressHeight = 11;
+
+// A picture element of the face: where it goes, whether it shows at first, its name and
+// its artwork.
+struct FacePicture {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool visible = true;
+    const char* name = "";
+    std::string_view picture;
+};
+// Makes the element with its picture; returns its id.
+ElementId CreateFacePicture(PlayerSession& session, const FacePicture& face);
 
 // The titles' font at a size.
 FontSpec TitleFont(std::int32_t size);

@@ -11,10 +11,12 @@
 #include "player/listening.h"
 #include "player/playback.h"
 #include "player/player_actions.h"
+#include "player/player_controls.h"
 #include "player/player_face.h"
 #include "player/player_menu.h"
 #include "player/player_session.h"
 #include "player/progress_line.h"
+#include "player/volume_knob.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
 #include "state/program_exit.h"
@@ -26,19 +28,15 @@ namespace {
 constexpr std::int32_t hoverAlpha = 100;
 constexpr std::int32_t fullAlpha = 255;
 constexpr float pressedBrightness = -1.0f;
-// One notch of a mouse wheel.
-constexpr std::int32_t kWheelNotch = 120;
 
-bool IsPressableButton(PlayerSession& session, ElementId id) {
-    return id != 0 &&
-           (id == session.nextButton || id == session.previousButton || id == session.playButton ||
-            id == session.pauseButton || id == session.searchButton);
+bool IsPressableButton(const PlayerSession& session, ElementId id) {
+    const PlayerControl* control = FindControl(session, id);
+    return control && control->pressable;
 }
 
-// The pressable buttons and the two window buttons.
-bool HasFeedback(PlayerSession& session, ElementId id) {
-    return id != 0 && (IsPressableButton(session, id) || id == session.closeButton ||
-                       id == session.minimiseButton);
+// Every control fades while the cursor is on it.
+bool HasFeedback(const PlayerSession& session, ElementId id) {
+    return FindControl(session, id) != nullptr;
 }
 
 // Whether the cursor is still on the element the tooltip waits for: the book title
@@ -80,23 +78,11 @@ constexpr std::int32_t kMoveThreshold = 3;
 
 }  // namespace
 
-std::int32_t VolumeAtKnobX(std::int32_t x) {
-    return static_cast<std::int32_t>(static_cast<double>(x - volumeKnobLeft) /
-                                     (volumeKnobRight - volumeKnobLeft) * 1000);
-}
-
 std::string ButtonToolTip(PlayerSession& session, ElementId id) {
     if (id == 0) return {};
-    // The key too, so that the keyboard is found.
-    if (id == session.previousButton) return "上一集 (PgUp)";
-    if (id == session.playButton) return "播放 (空格)";
-    if (id == session.pauseButton) return "暂停 (空格)";
-    if (id == session.nextButton) return "下一集 (PgDn)";
-    if (id == session.searchButton) return "搜索 (Ctrl+F)";
-    if (id == session.volumeKnob || id == session.volumeTrack)
-        return "音量 " + std::to_string(session.volumeLevel / 10) + "%";
-    if (id == session.minimiseButton) return "最小化 (Esc)";
-    if (id == session.closeButton) return "关闭 (Ctrl+Q)";
+    if (const PlayerControl* control = FindControl(session, id))
+        return std::string(control->toolTip);
+    if (const std::optional<std::string> volume = VolumeToolTip(session, id)) return *volume;
     // A book title cut off by its place shows whole.
     if (id == session.albumTitleElement && AlbumTitleCutOff(session)) return session.albumTitle;
     return {};
@@ -150,20 +136,16 @@ std::int32_t OnElementReleased(PlayerSession& session, ElementId hovered, Elemen
     // A click on the background: no move begins.
     session.backgroundPress.reset();
     win::ReleaseCapture();
-    // The drag wrote "voice" at every step without waiting; its end has it synced once.
-    if (pressed != 0 && pressed == session.volumeKnob) FlushSettings();
+    OnVolumeKnobReleased(session, pressed);
     if (OnProgressReleased(session, pressed)) return 0;
-    // Close and minimise act on where the press went down; the others on where it ends.
-    if (pressed != 0 && pressed == session.closeButton) ClosePressed(session);
-    if (pressed != 0 && pressed == session.minimiseButton)
-        session.skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
-    if (IsPressableButton(session, hovered)) session.skin.SetElementBrightness(hovered, 0);
-    if (hovered == 0) return 0;
-    if (hovered == session.nextButton) NextChapter(session);
-    if (hovered == session.previousButton) PreviousChapter(session);
-    if (hovered == session.playButton) PlayPressed(session);
-    if (hovered == session.pauseButton) PausePressed(session);
-    if (hovered == session.searchButton && session.loadSearchWindow) session.loadSearchWindow();
+    // The window's buttons act on where the press went down; the others on where it ends.
+    if (const PlayerControl* down = FindControl(session, pressed); down && !down->pressable)
+        down->action(session);
+    const PlayerControl* up = FindControl(session, hovered);
+    if (up && up->pressable) {
+        session.skin.SetElementBrightness(hovered, 0);
+        up->action(session);
+    }
     return 0;
 }
 
@@ -196,34 +178,12 @@ std::int32_t OnMouseMovedOverElement(PlayerSession& session, std::int32_t x, std
             CancelToolTip(session);
     }
     if (OnProgressMouseMove(session, x, pressed)) return 0;
-    const std::int32_t knobX = x - session.dragOffsetX;
-    if (pressed == 0 || pressed != session.volumeKnob || knobX < volumeKnobLeft ||
-        knobX > volumeKnobRight) {
-        return 0;
-    }
-    session.skin.SetElementPosition(session.volumeKnob, knobX,
-                                    session.skin.GetElementY(session.volumeKnob));
-    TakeVolume(session, VolumeAtKnobX(session.skin.GetElementX(session.volumeKnob)));
+    OnVolumeKnobDragged(session, x, pressed);
     return 0;
 }
 
 std::int32_t OnWheelTurned(PlayerSession& session, std::int32_t delta, std::int32_t /*keys*/) {
-    // Only over the volume track, the knob or the speaker.
-    win::POINT cursor{};
-    win::GetCursorPos(&cursor);
-    const std::int32_t x = cursor.x - session.skin.GetWindowLeft();
-    const std::int32_t y = cursor.y - session.skin.GetWindowTop();
-    const std::int32_t left = session.skin.GetElementX(session.speakerElement);
-    const std::int32_t right = session.skin.GetElementX(session.volumeTrack) +
-                               session.skin.GetElementWidth(session.volumeTrack);
-    const std::int32_t top = session.skin.GetElementY(session.volumeTrack);
-    const std::int32_t bottom = top + session.skin.GetElementHeight(session.volumeTrack);
-    if (x < left || x >= right || y < top || y >= bottom) return 0;
-    // A notch is 120; a fine-grained wheel's smaller steps add up to one.
-    session.wheelPending += delta;
-    const std::int32_t notches = session.wheelPending / kWheelNotch;
-    session.wheelPending -= notches * kWheelNotch;
-    if (notches != 0) ChangeVolumeBy(session, notches * kVolumeStep);
+    OnVolumeWheel(session, delta);
     return 0;
 }
 

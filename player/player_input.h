@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/player_session.h"
+#include "player/volume_knob.h"
 #include "skin/skin_types.h"
 
 std::int32_t OnButtonEnter(PlayerSession& session, ElementId hovered, ElementId pressed);
@@ -25,11 +26,6 @@ std::int32_t OnWheelTurned(PlayerSession& session, std::int32_t delta, std::int3
 // or the whole book title when its place cuts it off; empty for other elements. It
 // shows once the cursor has rested on the element for win::kToolTipDelay.
 std::string ButtonToolTip(PlayerSession& session, ElementId id);
-
-// The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
-constexpr std::int32_t volumeKnobLeft = 156;
-constexpr std::int32_t volumeKnobRight = 367;
-std::int32_t VolumeAtKnobX(std::int32_t x);
 
 // Registers the mouse handlers with the skin engine, in their order, then the wheel's and
 // the keys'.

@@ -8,6 +8,7 @@
 #include "player/artwork.h"
 #include "player/listening.h"
 #include "player/playback.h"
+#include "player/player_controls.h"
 #include "player/player_face.h"
 #include "player/player_input.h"
 #include "player/player_session.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr std::int32_t windowAlpha = 230;
 constexpr std::int32_t backgroundCorner = 35;
 
-ElementId CreatePicture(PlayerSession& session, std::int32_t x, std::int32_t y,
-                        std::int32_t visible, const std::string& name, std::string_view picture) {
-    const ElementId id = session.skin.CreateElement(x, y, visible, name);
-    session.skin.SetElementImage(id, ArtworkBytes(picture));
-    return id;
-}
-
 }  // namespace
 
 win::POINT PlayerWindowPlacement(std::int32_t screenWidth, std::int32_t screenHeight) {
@@ -38,40 +32,9 @@ win::POINT PlayerWindowPlacement(std::int32_t screenWidth, std::int32_t screenHe
 
 namespace {
 
-// A picture element of the face: where it goes, whether it shows at first, its name and
-// its artwork.
-struct FacePicture {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    bool visible = true;
-    const char* name = "";
-    std::string_view picture;
-};
-
-ElementId CreateFacePicture(PlayerSession& session, const FacePicture& face) {
-    return CreatePicture(session, face.x, face.y, face.visible ? 1 : 0, face.name, face.picture);
-}
-
-// The buttons and the volume track, in the order the window has always made them: their
-// element ids follow from it.
-struct FaceButton {
-    ElementId PlayerSession::*id;
-    FacePicture face;
-};
-constexpr FaceButton kFaceButtons[] = {
-    {&PlayerSession::minimiseButton,
-     {.x = 330, .y = 40, .name = "最小化", .picture = "minimise.png"}},
-    {&PlayerSession::closeButton, {.x = 365, .y = 40, .name = "关闭", .picture = "close.png"}},
-    {&PlayerSession::previousButton,
-     {.x = 247, .y = 110, .name = "上一集", .picture = "previous.png"}},
-    {&PlayerSession::playButton, {.x = 289, .y = 111, .name = "播放", .picture = "play.png"}},
-    {&PlayerSession::pauseButton,
-     {.x = 287, .y = 110, .visible = false, .name = "暂停", .picture = "pause.png"}},
-    {&PlayerSession::nextButton, {.x = 323, .y = 110, .name = "下一集", .picture = "next.png"}},
-    {&PlayerSession::searchButton, {.x = 364, .y = 112, .name = "搜索", .picture = "search.png"}},
-    {&PlayerSession::volumeTrack,
-     {.x = 157, .y = 90, .name = "Loading", .picture = "volume_track.png"}},
-};
+// The volume track, made right after the buttons.
+constexpr FacePicture kVolumeTrack = {
+    .x = 157, .y = 90, .name = "Loading", .picture = "volume_track.png"};
 // The knob's height; its x follows the volume.
 constexpr std::int32_t volumeKnobTop = 92;
 
@@ -110,8 +73,9 @@ void AttachToWindow(PlayerSession& session, win::HWND window) {
 
 // The buttons and the volume slider; play shows, and nothing is asked to play yet.
 void CreateButtons(PlayerSession& session) {
-    for (const FaceButton& button : kFaceButtons)
-        session.*button.id = CreateFacePicture(session, button.face);
+    for (const PlayerControl& control : PlayerControls())
+        session.*control.id = CreateFacePicture(session, control.face);
+    session.volumeTrack = CreateFacePicture(session, kVolumeTrack);
     session.playRequested = false;
     // A hand-edited negative volume is silence, not a knob left of its track.
     session.volumeLevel = std::max(0, ReadSettingNumber("voice"));
