@@ -21,12 +21,21 @@ namespace {
 
 constexpr std::int32_t windowAlpha = 230;
 constexpr std::int32_t backgroundCorner = 35;
+// The engine's switches and kinds, as it takes them.
+constexpr std::int32_t kOff = 0;
+constexpr std::int32_t kOn = 1;
+constexpr std::int32_t kSlicedBackground = 1;
+constexpr std::int32_t kOpeningFlipKind = 1;
+// The window stands this far above the middle of the screen.
+constexpr double kAboveTheMiddle = 20;
+// A text box given only its height.
+constexpr std::int32_t kNoBoxWidth = 0;
 
 }  // namespace
 
 win::POINT PlayerWindowPlacement(std::int32_t screenWidth, std::int32_t screenHeight) {
     const double x = (screenWidth - static_cast<double>(playerWindowWidth)) / 2;
-    const double y = (screenHeight - static_cast<double>(playerWindowHeight)) / 2 - 20;
+    const double y = (screenHeight - static_cast<double>(playerWindowHeight)) / 2 - kAboveTheMiddle;
     return {static_cast<win::LONG>(x), static_cast<win::LONG>(y)};
 }
 
@@ -66,8 +75,9 @@ void AttachToWindow(PlayerSession& session, win::HWND window) {
     session.skin.AttachWindow(window, place.x, place.y, playerWindowWidth, playerWindowHeight,
                               std::nullopt, windowAlpha);
     PlaceWindowFromSettings(session);
-    session.skin.SetBlurBehind(0);
-    session.skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt, 1);
+    session.skin.SetBlurBehind(kOff);
+    session.skin.SetBackgroundImage(ArtworkBytes("background.png"), std::nullopt,
+                                    kSlicedBackground);
     session.skin.SetBackgroundSlices(0, 0, backgroundCorner, backgroundCorner);
 }
 
@@ -84,12 +94,12 @@ void CreateButtons(PlayerSession& session) {
                                                      .name = "Slider",
                                                      .picture = "volume_knob.png"});
     // The track lets the mouse through.
-    session.skin.SetElementClickThrough(session.volumeTrack, 1);
+    session.skin.SetElementClickThrough(session.volumeTrack, kOn);
 }
 
 // The cached cover of the book, or the default one.
 void CreateCover(PlayerSession& session) {
-    session.coverElement = session.skin.CreateElement(coverLeft, coverTop, 1, "Loading");
+    session.coverElement = session.skin.CreateElement(coverLeft, coverTop, kOn, "Loading");
     const std::string coverPath = CachePath(kCoverCache);
     std::optional<std::string> cover;
     if (fs::FileSize(coverPath) >= 1) cover = fs::ReadWholeFile(coverPath);
@@ -120,7 +130,7 @@ void CreateTitles(PlayerSession& session) {
     session.albumTitle = ReadSetting("album", kDefaultAlbum);
     // Said once, where the listener looks first: nothing of this run will be kept.
     if (!CurrentStorage().writable) session.albumTitle = std::string(kNothingWritableNotice);
-    session.albumTitleElement = session.skin.CreateElement(titleLeft, albumTitleTop, 1);
+    session.albumTitleElement = session.skin.CreateElement(titleLeft, albumTitleTop, kOn);
     ShowAlbumTitle(session);
     // A settings write refused later is said there too, once; the next book replaces it.
     SetSettingsNoticeHandler([&session](std::string_view notice) {
@@ -130,7 +140,7 @@ void CreateTitles(PlayerSession& session) {
     });
     session.skin.SetElementClipRect(session.albumTitleElement, titleLeft, albumTitleTop,
                                     albumClipWidth, albumClipHeight);
-    session.skin.SetElementTextBox(session.albumTitleElement, 0, albumClipHeight);
+    session.skin.SetElementTextBox(session.albumTitleElement, kNoBoxWidth, albumClipHeight);
 
     session.chapterTitle = ReadSetting("episode", kDefaultEpisode);
     session.chapterTitleElement = 0;
@@ -142,7 +152,7 @@ void CreateReadOut(PlayerSession& session) {
     session.timeText = "00:00 / 00:00";
     session.heldReadOut.reset();
     session.flashedReadOut.reset();
-    session.timeElement = session.skin.CreateElement(readOutLeft, readOutTop, 1);
+    session.timeElement = session.skin.CreateElement(readOutLeft, readOutTop, kOn);
     ShowTimeText(session);
     session.skin.SetElementClipRect(session.timeElement, readOutLeft, readOutClipTop,
                                     readOutClipWidth, readOutClipHeight);
@@ -153,7 +163,7 @@ void LetTheMouseThrough(PlayerSession& session) {
     for (const ElementId id :
          {session.finishedBadge, session.timeElement, session.coverElement,
           session.albumTitleElement, session.chapterTitleElement, session.ongoingBadge}) {
-        session.skin.SetElementClickThrough(id, 1);
+        session.skin.SetElementClickThrough(id, kOn);
     }
 }
 
@@ -163,12 +173,12 @@ void LetTheMouseThrough(PlayerSession& session) {
 // off).
 void CreateLaterElements(PlayerSession& session) {
     session.speakerElement = CreateFacePicture(session, kSpeaker);
-    session.skin.SetElementClickThrough(session.speakerElement, 1);
+    session.skin.SetElementClickThrough(session.speakerElement, kOn);
     CreateProgressLine(session);
-    session.sleepTimerElement = session.skin.CreateElement(titleLeft, sleepTimerTop, 0);
+    session.sleepTimerElement = session.skin.CreateElement(titleLeft, sleepTimerTop, kOff);
     session.skin.SetElementClipRect(session.sleepTimerElement, titleLeft, sleepTimerTop,
                                     albumClipWidth, sleepTimerHeight);
-    session.skin.SetElementClickThrough(session.sleepTimerElement, 1);
+    session.skin.SetElementClickThrough(session.sleepTimerElement, kOn);
 }
 
 // The caption, the chapter the listener stopped at and the place inside it (shown now,
@@ -210,7 +220,7 @@ void OnPlayerWindowCreated(PlayerSession& session, win::HWND window) {
 }
 
 std::int32_t OnOpeningDone(PlayerSession& session) {
-    session.skin.FlipWindow(EventHandler(), EventHandler(), 1);
+    session.skin.FlipWindow(EventHandler(), EventHandler(), kOpeningFlipKind);
     StartAlbumTitleMarquee(session);
     StartChapterTitleMarquee(session);
     return 0;
