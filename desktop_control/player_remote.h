@@ -17,7 +17,7 @@ inline constexpr const char* kRemoteDesktopEntry = "velmorandis";
 
 // Publishes the player window of `session` once it exists; false when there is no session bus.
 bool PublishPlayerRemote(PlayerSession& session);
-// Before the player window and the process-wide objects go.
+// Before the player window and the session's objects go.
 void WithdrawPlayerRemote();
 // The bus name held; empty while not published.
 std::string PlayerRemoteBusName();

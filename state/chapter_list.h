@@ -2,7 +2,7 @@
 
 // A book's chapters in order, each a name and a stream address, and their form in the
 // chapter list cache caches/lists/<albumid>.txt: one entry per chapter, the name, "|"
-// and the address, entries joined by "*" (state/cache_records.h). The process-wide
+// and the address, entries joined by "*" (state/cache_records.h). The player session's
 // `chapterList` (player/player_session.h) is the playback sequence's list; the search
 // window keeps one for the rows it lists.
 
