@@ -14,5 +14,7 @@ int main(int argc, char** argv) {
     win::UserInterface userInterface(argc, argv, {.desktopName = "velmorandis"});
     // One player per user: a second start brings the running one forward and ends.
     if (!win::ClaimSingleInstance("velmorandis", RaisePlayerWindow)) return 0;
-    return RunProgram();
+    // Made after the user interface and gone before it.
+    PlayerSession session;
+    return RunProgram(session);
 }

@@ -6,15 +6,13 @@
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "player/playback.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "player/player_window.h"
-#include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "state/storage.h"
 
-int RunProgram() {
+int RunProgram(PlayerSession& session) {
     // Writes killed before their rename leave temporaries beside the files they replace.
     const Storage& storage = CurrentStorage();
     const std::string settingsFolder =
@@ -23,13 +21,15 @@ int RunProgram() {
          {settingsFolder, storage.cacheFolder, storage.cacheFolder + "/lists"}) {
         fs::RemoveStaleTemporaries(folder);
     }
-    CreateProcessObjects();
-    RegisterExitRoutine(OnProgramExit);
+    RegisterExitRoutine([&session] { OnProgramExit(session); });
     // The player's search button opens the search window, owned by the player window.
-    loadSearchWindow = [] { LoadSearchWindowOwnedBy(skin.GetWindowHandle()); };
-    LoadPlayerWindow();
+    UseCataloguePlayer(session);
+    session.loadSearchWindow = [&session] {
+        LoadSearchWindowOwnedBy(session.skin.GetWindowHandle());
+    };
+    LoadPlayerWindow(session);
     // Media keys and the desktop's sound menu, where there is a session bus.
-    PublishPlayerRemote();
+    PublishPlayerRemote(session);
     win::RunMessageLoop();
     // Either way out leaves the same order: the window is gone, then the exit routine runs.
     WithdrawPlayerRemote();
@@ -38,13 +38,13 @@ int RunProgram() {
     return 0;
 }
 
-void OnProgramExit() {
+void OnProgramExit(PlayerSession& session) {
     // The place inside the chapter, before the player goes, and on the disk.
-    SaveBookPlace();
+    SaveBookPlace(session);
     FinishSettingsFlush();
-    DestroySkin();
-    FreePlayerTexts();
-    DestroyProcessObjects();
+    DestroySkin(session);
+    FreePlayerTexts(session);
+    DestroyPlayerObjects(session);
     nextPageAddress.clear();
     nextPageAddress.shrink_to_fit();
 }

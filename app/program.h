@@ -1,9 +1,12 @@
 #pragma once
 
-// Start-up: makes the process-wide objects, registers the exit routine, loads the
+#include "player/player_session.h"
+
+// Start-up with the program's one player session: registers the exit routine, loads the
 // player window and runs the message loop. Returns 0 when the loop ends, after the
 // exit routine has run.
-int RunProgram();
+int RunProgram(PlayerSession& session);
 
-// The exit routine: frees every process-wide object that exists, once.
-void OnProgramExit();
+// The exit routine: keeps the place, then frees the session's objects in their order,
+// once.
+void OnProgramExit(PlayerSession& session);

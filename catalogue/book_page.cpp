@@ -16,10 +16,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "player/playback.h"
-#include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_face.h"
+#include "player/player_session.h"
 #include "state/book_places.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "web/message_waits.h"
@@ -63,7 +62,8 @@ void TakeCover(const std::string& address, const std::string& referer, unsigned 
     coverPending = false;
     if (failure.kind == web::RequestFailure::Kind::Cancelled) return;
     fs::WriteWholeFile(CachePath(kCoverCache), cover);
-    ShowBook({.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
+    ShowBook(CataloguePlayer(),
+             {.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
 }
 
 // Where a cover's answer is handed to the user-interface thread; made there once and
@@ -135,7 +135,7 @@ void OpenSelectedBook() {
     // list are half the old book's and half the new one's: the playback sequence
     // waits.
     std::optional<PlaybackSequenceHold> hold;
-    hold.emplace();
+    hold.emplace(CataloguePlayer());
     // Finished or still being published, and the chapter count the page states.
     const bool finished = text::FindAnsi(page, kFinishedWord) != std::string::npos;
     WriteSetting("serialize", finished ? "0" : "1");
@@ -145,22 +145,22 @@ void OpenSelectedBook() {
     // The same book is the same id, wherever a search has put its row.
     const bool sameBook = albumId == ReadSetting("albumid");
     // Its stream closes: nothing of it plays on under the new book's title.
-    if (!sameBook) LeaveBook();
+    if (!sameBook) LeaveBook(CataloguePlayer());
     WriteSetting("album", title);
     WriteSetting("albumid", albumId);
     // For the desktop's media controls, which name who reads and who wrote it.
     WriteSetting("author", author);
     WriteSetting("narrator", narrator);
-    ShowBook({.publication =
-                  finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
-              .title = title});
+    ShowBook(CataloguePlayer(), {.publication = finished ? ShownBook::Publication::Finished
+                                                         : ShownBook::Publication::Ongoing,
+                                 .title = title});
     // The cover comes beside the chapter list, never before it: one that is slow or
     // never ends must not hold the book's chapters. Until it comes the player shows the
     // default cover, and the cache holds none, so that a start meanwhile shows no other
     // book's cover.
     if (!sameBook) {
         fs::WriteWholeFile(CachePath(kCoverCache), "");
-        ShowBook({.cover = ShownBook::Cover{std::nullopt}});
+        ShowBook(CataloguePlayer(), {.cover = ShownBook::Cover{std::nullopt}});
     }
     FetchCoverBeside(CoverAddress(page), bookAddress);
 
@@ -179,10 +179,10 @@ void OpenSelectedBook() {
         const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
         if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());
         ListChapters(window, cached);
-        chapterList = cached;
+        CataloguePlayer().chapterList = cached;
         // The chapter the listener stopped at in this book, or the first, becomes the
         // current one, stopped.
-        const std::int32_t index = EnterBookPlace(albumId);
+        const std::int32_t index = EnterBookPlace(CataloguePlayer(), albumId);
         if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
     }
     busy.reset();
@@ -192,8 +192,8 @@ void OpenSelectedBook() {
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(albumId, statedCount);
         // A book that had no chapters gets its current one once they have come.
-        if (EnterListedBook(albumId) && SearchWindowStillOpen(window))
-            window->SetStatePicture(chapterIndex, kStateStop);
+        if (EnterListedBook(CataloguePlayer(), albumId) && SearchWindowStillOpen(window))
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStateStop);
     } else if (SearchWindowStillOpen(window)) {
         window->ShowStatus("已载入 " + std::to_string(window->Chapters().Count()) + " 集");
         window->ShowHint(kStatusLinger);

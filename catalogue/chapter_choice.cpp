@@ -15,6 +15,6 @@ void PlaySelectedChapter() {
     const ChapterEntry* listed = window->Chapters().At(row);
     if (!listed) return;
     const ChapterEntry chapter = *listed;
-    PlayChapter(row, chapter, ChapterStart::ChosenInList);
+    PlayChapter(CataloguePlayer(), row, chapter, ChapterStart::ChosenInList);
     if (window) window->SetStatePicture(row, kStatePlay);
 }

@@ -10,7 +10,6 @@
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "state/stored_text.h"
@@ -183,12 +182,12 @@ void WriteChapterListCache(const std::string& albumId) {
         AdoptListedChapters();
         return;
     }
-    chapterList = ChapterList::FromCacheText(*text);
+    CataloguePlayer().chapterList = ChapterList::FromCacheText(*text);
     if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
         fs::WriteWholeFile(*file, *text);
 }
 
 void AdoptListedChapters() {
     if (const QPointer<SearchWindow> window = searchWindow)
-        chapterList = ChapterList::FromCacheText(window->Chapters().CacheText());
+        CataloguePlayer().chapterList = ChapterList::FromCacheText(window->Chapters().CacheText());
 }

@@ -26,13 +26,29 @@
 #include "platform/win/window_widget.h"
 #include "player/artwork.h"
 #include "player/playback.h"
-#include "player/player_state.h"
-#include "state/process_objects.h"
+#include "player/player_session.h"
 #include "state/settings.h"
 #include "ui_search_window.h"
 #include "web/web_request.h"
 
 QPointer<SearchWindow> searchWindow;
+
+namespace {
+
+// Owned by the user-interface thread; set by the program before any search window.
+PlayerSession* cataloguePlayer = nullptr;
+
+}  // namespace
+
+void UseCataloguePlayer(PlayerSession& session) {
+    cataloguePlayer = &session;
+    // The lower list's mark follows the player from now on.
+    AddPlaybackListener(session, ShowPlaybackInSearchWindow);
+}
+
+PlayerSession& CataloguePlayer() {
+    return *cataloguePlayer;
+}
 
 namespace {
 
@@ -244,15 +260,15 @@ void SearchWindow::resizeEvent(QResizeEvent* event) {
 void ShowPlaybackInSearchWindow() {
     SearchWindow* window = searchWindow;
     if (!window) return;
-    switch (CurrentPlaybackState()) {
+    switch (CurrentPlaybackState(CataloguePlayer())) {
         case PlaybackState::Playing:
-            window->SetStatePicture(chapterIndex, kStatePlay);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePlay);
             break;
         case PlaybackState::Paused:
-            window->SetStatePicture(chapterIndex, kStatePause);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePause);
             break;
         case PlaybackState::Stopped:
-            window->SetStatePicture(chapterIndex, kStateStop);
+            window->SetStatePicture(CataloguePlayer().chapterIndex, kStateStop);
             break;
     }
 }
@@ -362,12 +378,6 @@ void LoadSearchWindow(QWidget* owner) {
         searchWindow->activateWindow();
         return;
     }
-    // The lower list's mark follows the player from now on.
-    static const bool following = [] {
-        AddPlaybackListener(ShowPlaybackInSearchWindow);
-        return true;
-    }();
-    (void)following;
     // A changed "site" setting takes effect with the next window.
     ReadSiteBase();
     searchWindow = new SearchWindow(owner);
@@ -398,12 +408,13 @@ void CreateSearchWindow() {
         window->MarkBook(ReadSetting("albumid"));
     }
     // The current book's chapters, and the state of the current one.
-    if (!chapterList.Empty()) {
+    if (!CataloguePlayer().chapterList.Empty()) {
         {
             RowFill rows(window->chapterListView);
-            for (const ChapterEntry& chapter : chapterList) window->AddChapter(chapter, rows);
+            for (const ChapterEntry& chapter : CataloguePlayer().chapterList)
+                window->AddChapter(chapter, rows);
         }
-        const StreamMode mode = player.Mode();
+        const StreamMode mode = CataloguePlayer().player.Mode();
         const StatePicture state = mode == StreamMode::Playing  ? kStatePlay
                                    : mode == StreamMode::Paused ? kStatePause
                                                                 : kStateStop;

@@ -15,6 +15,7 @@
 
 #include "catalogue/list_view.h"
 #include "platform/win/window.h"
+#include "player/player_session.h"
 #include "state/chapter_list.h"
 
 class QLineEdit;
@@ -146,6 +147,11 @@ void ShowLoadingProgress(SearchWindow& window);
 
 // The search window while it exists; null before it is made and once it is closed.
 extern QPointer<SearchWindow> searchWindow;
+
+// The player the catalogue shows books in and plays chapters with: the program's
+// session, given before any search window is loaded.
+void UseCataloguePlayer(PlayerSession& session);
+PlayerSession& CataloguePlayer();
 
 // What the player window's search button does: reads the catalogue's host, makes the
 // search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when

@@ -12,11 +12,10 @@
 #include "platform/text/code_page.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_input.h"
-#include "player/player_state.h"
+#include "player/player_actions.h"
+#include "player/player_session.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 
@@ -26,20 +25,16 @@ namespace {
 bus::MediaPlayerService service;
 
 // The player window's state is only there while the engine holds the window.
-bool PlayerShown() {
-    return skin.GetWindowHandle() != nullptr;
+bool PlayerShown(PlayerSession& session) {
+    return session.skin.GetWindowHandle() != nullptr;
 }
 
-bool PauseButtonShown() {
-    return pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
-}
-
-bus::PlaybackStatus Status() {
-    switch (CurrentPlaybackState()) {
+bus::PlaybackStatus Status(PlayerSession& session) {
+    switch (CurrentPlaybackState(session)) {
         case PlaybackState::Playing:
             // Nothing is heard while a lost stream waits to be tried again.
-            return StreamReconnecting() ? bus::PlaybackStatus::Paused
-                                        : bus::PlaybackStatus::Playing;
+            return StreamReconnecting(session) ? bus::PlaybackStatus::Paused
+                                               : bus::PlaybackStatus::Playing;
         case PlaybackState::Paused:
             return bus::PlaybackStatus::Paused;
         case PlaybackState::Stopped:
@@ -47,7 +42,8 @@ bus::PlaybackStatus Status() {
     }
     // A place kept for the next play (after a restart, a book reopened) is a pause to
     // come back to, as the window shows it.
-    return PlaceWaitingForPlay() ? bus::PlaybackStatus::Paused : bus::PlaybackStatus::Stopped;
+    return PlaceWaitingForPlay(session) ? bus::PlaybackStatus::Paused
+                                        : bus::PlaybackStatus::Stopped;
 }
 
 // The cover is published under a name of its own for each book and version of the
@@ -98,48 +94,35 @@ void AddCover(bus::TrackMetadata& track) {
     track.artFile = CoverCopyFor(ReadSetting("albumid"), track.artStamp, track.artFile);
 }
 
-bus::TrackMetadata CurrentTrack() {
+bus::TrackMetadata CurrentTrack(PlayerSession& session) {
     bus::TrackMetadata track;
-    if (!IsStreamAddress(streamUrl)) return track;
-    track.trackId = ChapterTrackId(ReadSetting("albumid"), chapterIndex);
-    track.title = text::AnsiToUtf8Bytes(chapterTitle);
-    track.album = text::AnsiToUtf8Bytes(albumTitle);
+    if (!IsStreamAddress(session.streamUrl)) return track;
+    track.trackId = ChapterTrackId(ReadSetting("albumid"), session.chapterIndex);
+    track.title = text::AnsiToUtf8Bytes(session.chapterTitle);
+    track.album = text::AnsiToUtf8Bytes(session.albumTitle);
     // Who reads the book, then who wrote it, as the catalogue lists them.
     for (const char* key : {"narrator", "author"}) {
         const std::string name = ReadSetting(key);
         if (!name.empty()) track.artists.push_back(text::AnsiToUtf8Bytes(name));
     }
     AddCover(track);
-    if (const std::int64_t lengthMs = ChapterLengthMs(); lengthMs > 0)
+    if (const std::int64_t lengthMs = ChapterLengthMs(session); lengthMs > 0)
         track.lengthUs = lengthMs * 1000;
     return track;
 }
 
 // Each action only while the player window is there to act on.
-std::function<void()> WhenShown(void (*action)()) {
-    return [action] {
-        if (PlayerShown()) action();
+std::function<void()> WhenShown(PlayerSession& session, void (*action)(PlayerSession&)) {
+    return [&session, action] {
+        if (PlayerShown(session)) action(session);
     };
 }
 
-// The close button's flip; while another transition holds the window (the opening
-// one), at once: a desktop asking the player to quit is not ignored.
-void Quit() {
-    if (skin.transitionTimerId != 0) {
-        EndProgram();
-        return;
-    }
-    ClosePressed();
+void Play(PlayerSession& session) {
+    if (!session.playRequested) PlayPressed(session);
 }
-
-void PlayPause() {
-    PauseButtonShown() ? PausePressed() : PlayPressed();
-}
-void Play() {
-    if (!PauseButtonShown()) PlayPressed();
-}
-void Pause() {
-    if (PauseButtonShown()) PausePressed();
+void Pause(PlayerSession& session) {
+    if (session.playRequested) PausePressed(session);
 }
 
 }  // namespace
@@ -149,55 +132,55 @@ std::string ChapterTrackId(const std::string& albumId, int index) {
            std::to_string(std::max(0, index));
 }
 
-bus::MediaPlayerState PlayerRemoteState() {
+bus::MediaPlayerState PlayerRemoteState(PlayerSession& session) {
     bus::MediaPlayerState state;
-    if (!PlayerShown()) return state;
-    state.status = Status();
-    state.track = CurrentTrack();
-    state.volume = std::clamp(volumeLevel / 1000.0, 0.0, 1.0);
-    state.canPlay = IsStreamAddress(streamUrl);
+    if (!PlayerShown(session)) return state;
+    state.status = Status(session);
+    state.track = CurrentTrack(session);
+    state.volume = std::clamp(session.volumeLevel / 1000.0, 0.0, 1.0);
+    state.canPlay = IsStreamAddress(session.streamUrl);
     state.canPause = state.canPlay;
     state.canSeek = state.canPlay && state.track.lengthUs.has_value();
     // The same neighbours NextChapter and PreviousChapter would move to.
-    state.canGoNext = chapterIndex + 1 >= 0 && chapterIndex + 1 < chapterList.Count();
-    state.canGoPrevious = chapterIndex > 0 && chapterIndex - 1 < chapterList.Count();
+    state.canGoNext = HasNextChapter(session);
+    state.canGoPrevious = HasPreviousChapter(session);
     // The listening speed, in the tenths the menu and the keys step by.
-    state.rate = bus::RateRange{.rate = CurrentSpeed() / 10.0,
+    state.rate = bus::RateRange{.rate = CurrentSpeed(session) / 10.0,
                                 .minimum = kMinSpeedTenths / 10.0,
                                 .maximum = kMaxSpeedTenths / 10.0};
     return state;
 }
 
-bool PublishPlayerRemote() {
+bool PublishPlayerRemote(PlayerSession& session) {
     // A new chapter or state, a volume or a speed goes out at once, whatever made it;
     // the service compares after events and, while playing, periodically for the rest.
-    static bool listening = false;
-    if (!listening) {
-        AddPlaybackListener([] { service.Refresh(); });
-        AddListeningListener([] { service.Refresh(); });
-        listening = true;
-    }
+    AddPlaybackListener(session, [] { service.Refresh(); });
+    AddListeningListener(session, [] { service.Refresh(); });
     bus::MediaPlayerControls controls;
-    controls.state = PlayerRemoteState;
+    controls.state = [&session] { return PlayerRemoteState(session); };
     controls.raise = RaisePlayerWindow;
-    controls.quit = WhenShown(Quit);
-    controls.playPause = WhenShown(PlayPause);
-    controls.play = WhenShown(Play);
-    controls.pause = WhenShown(Pause);
+    controls.quit = WhenShown(session, Quit);
+    controls.playPause = WhenShown(session, TogglePlayPause);
+    controls.play = WhenShown(session, Play);
+    controls.pause = WhenShown(session, Pause);
     // Stopping keeps the listener's place, as the pause button does.
-    controls.stop = WhenShown(Pause);
-    controls.next = WhenShown(NextChapter);
-    controls.previous = WhenShown(PreviousChapter);
-    controls.positionUs = [] { return PlayerShown() ? ChapterPositionMs() * 1000 : 0; };
-    controls.setPosition = [](std::int64_t positionUs) {
-        if (PlayerShown()) MoveInChapter(positionUs / 1000);
+    controls.stop = WhenShown(session, Pause);
+    controls.next = WhenShown(session, NextChapter);
+    controls.previous = WhenShown(session, PreviousChapter);
+    controls.positionUs = [&session] {
+        return PlayerShown(session) ? ChapterPositionMs(session) * 1000 : 0;
     };
-    controls.setVolume = [](double volume) {
-        if (PlayerShown()) SetVolumeLevel(static_cast<std::int32_t>(std::lround(volume * 1000)));
+    controls.setPosition = [&session](std::int64_t positionUs) {
+        if (PlayerShown(session)) MoveInChapter(session, positionUs / 1000);
+    };
+    controls.setVolume = [&session](double volume) {
+        if (PlayerShown(session))
+            SetVolumeLevel(session, static_cast<std::int32_t>(std::lround(volume * 1000)));
     };
     // To the nearest step the menu offers; kept for the book as a choice there is.
-    controls.setRate = [](double rate) {
-        if (PlayerShown()) SetSpeed(static_cast<std::int32_t>(std::lround(rate * 10)));
+    controls.setRate = [&session](double rate) {
+        if (PlayerShown(session))
+            SetSpeed(session, static_cast<std::int32_t>(std::lround(rate * 10)));
     };
     return service.Publish(
         {.name = kRemoteName, .identity = kRemoteIdentity, .desktopEntry = kRemoteDesktopEntry},

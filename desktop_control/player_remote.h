@@ -8,15 +8,16 @@
 #include <string>
 
 #include "platform/bus/media_player_service.h"
+#include "player/player_session.h"
 
 // The bus name's last part, the name shown, and the desktop entry.
 inline constexpr const char* kRemoteName = "velmorandis";
 inline constexpr const char* kRemoteIdentity = "Velmorandis";
 inline constexpr const char* kRemoteDesktopEntry = "velmorandis";
 
-// Publishes the player window once it exists; false when there is no session bus.
-bool PublishPlayerRemote();
-// Before the player window and the process-wide objects go.
+// Publishes the player window of `session` once it exists; false when there is no session bus.
+bool PublishPlayerRemote(PlayerSession& session);
+// Before the player window and the session's objects go.
 void WithdrawPlayerRemote();
 // The bus name held; empty while not published.
 std::string PlayerRemoteBusName();
@@ -24,7 +25,7 @@ std::string PlayerRemoteBusName();
 bool PlayerRemoteWatching();
 
 // What the desktop is shown of the player now.
-bus::MediaPlayerState PlayerRemoteState();
+bus::MediaPlayerState PlayerRemoteState(PlayerSession& session);
 
 // The track id of chapter `index` of the book `albumId`: one per chapter and book.
 std::string ChapterTrackId(const std::string& albumId, int index);

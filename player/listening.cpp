@@ -4,13 +4,10 @@
 #include <cstdio>
 
 #include "media/mci_player.h"
-#include "player/playback.h"
-#include "player/player_input.h"
-#include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_face.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 
 namespace {
@@ -19,25 +16,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kDefaultSkipBackSeconds = 15;
 constexpr std::int32_t kDefaultSkipForwardSeconds = 30;
-
-// The current book's choices, as last read for `albumId`.
-struct BookListening {
-    std::string albumId;
-    std::int32_t speedTenths = kNormalSpeedTenths;
-    std::int64_t introMs = 0;
-    std::int64_t outroMs = 0;
-};
-BookListening book;
-
-struct SleepTimer {
-    SleepTimerChoice choice;
-    std::chrono::milliseconds left{0};
-    std::optional<Clock::time_point> lastTick;
-    // Where the chapter was when the fade began; -1 before.
-    std::int64_t fadeStartMs = -1;
-};
-SleepTimer sleepTimer;
-SleepTimerTimings sleepTimings;
 
 std::int32_t ClampSpeed(std::int32_t tenths) {
     return std::clamp(tenths, kMinSpeedTenths, kMaxSpeedTenths);
@@ -53,11 +31,13 @@ std::int32_t SpeedTenthsFromPercent(std::int64_t percent) {
 
 // Changes the current book's kept choices, keeping (or starting) its place.
 template <typename Change>
-void ChangeBookPlace(Change change) {
+void ChangeBookPlace(PlayerSession& session, Change change) {
     const std::string albumId = ReadSetting("albumid");
     if (albumId.empty()) return;
-    BookPlace place = ReadBookPlace(albumId).value_or(BookPlace{
-        .chapterIndex = chapterIndex, .chapterTitle = chapterTitle, .address = streamUrl});
+    BookPlace place =
+        ReadBookPlace(albumId).value_or(BookPlace{.chapterIndex = session.chapterIndex,
+                                                  .chapterTitle = session.chapterTitle,
+                                                  .address = session.streamUrl});
     change(place);
     WriteBookPlace(albumId, place);
 }
@@ -67,45 +47,28 @@ std::int32_t SecondsSetting(std::string_view key, std::int32_t fallback) {
     return seconds > 0 ? seconds : fallback;
 }
 
-void RestoreStreamVolume() {
-    player.SetVolume(std::to_string(volumeLevel));
-}
-
-// The timer ran out: the chapter pauses a little before where the fade began, so that
-// what was faded out is heard again.
-void FallAsleep() {
-    const std::int64_t position = ChapterPositionMs();
-    const std::int64_t faded =
-        sleepTimer.fadeStartMs >= 0 ? std::min(sleepTimer.fadeStartMs, position) : position;
-    SetSleepTimer({});
-    PausePressed();
-    RestoreStreamVolume();
-    SeekChapterTo(std::max<std::int64_t>(0, faded - kSleepRewindMs));
-    SaveBookPlace();
-}
-
-std::string MinutesSecondsText(std::chrono::milliseconds left) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-    return text;
-}
-
 }  // namespace
 
 // ---- Position
 
-void SkipBy(std::int64_t deltaMs) {
-    SeekChapterTo(ChapterPositionMs() + deltaMs);
+// The stream and the setting "voice" take `level`, whatever moved the knob.
+void TakeVolume(PlayerSession& session, std::int32_t level) {
+    session.volumeLevel = level;
+    const std::string text = std::to_string(session.volumeLevel);
+    session.player.SetVolume(text);
+    WriteSetting("voice", text);
+    NotifyListeningChanged(session);
 }
 
-void SkipBack() {
-    SkipBy(-std::int64_t{SkipBackSeconds()} * 1000);
+void SetVolumeLevel(PlayerSession& session, std::int32_t level) {
+    level = std::clamp(level, 0, 1000);
+    session.skin.SetElementPosition(session.volumeKnob, VolumeKnobX(level),
+                                    session.skin.GetElementY(session.volumeKnob));
+    TakeVolume(session, level);
 }
 
-void SkipForward() {
-    SkipBy(std::int64_t{SkipForwardSeconds()} * 1000);
+void RestoreStreamVolume(PlayerSession& session) {
+    session.player.SetVolume(std::to_string(session.volumeLevel));
 }
 
 std::int32_t SkipBackSeconds() {
@@ -118,43 +81,36 @@ std::int32_t SkipForwardSeconds() {
 
 // ---- Volume
 
-namespace {
-std::vector<std::function<void()>>& ListeningListeners() {
-    static std::vector<std::function<void()>> listeners;
-    return listeners;
-}
-}  // namespace
-
-void AddListeningListener(std::function<void()> listener) {
-    ListeningListeners().push_back(std::move(listener));
+void AddListeningListener(PlayerSession& session, std::function<void()> listener) {
+    session.listeningListeners.push_back(std::move(listener));
 }
 
-void NotifyListeningChanged() {
-    for (const auto& listener : ListeningListeners()) listener();
+void NotifyListeningChanged(PlayerSession& session) {
+    for (const auto& listener : session.listeningListeners) listener();
 }
 
-void ChangeVolumeBy(std::int32_t delta) {
-    SetVolumeLevel(volumeLevel + delta);
+void ChangeVolumeBy(PlayerSession& session, std::int32_t delta) {
+    SetVolumeLevel(session, session.volumeLevel + delta);
 }
 
 // ---- Speed
 
-void SetSpeed(std::int32_t tenths) {
-    book.speedTenths = ClampSpeed(tenths);
-    const std::int32_t percent = book.speedTenths * 10;
+void SetSpeed(PlayerSession& session, std::int32_t tenths) {
+    session.bookListening.speedTenths = ClampSpeed(tenths);
+    const std::int32_t percent = session.bookListening.speedTenths * 10;
     WriteSetting("speed", std::to_string(percent));
-    ChangeBookPlace([&](BookPlace& place) { place.speedPercent = percent; });
-    ApplySpeedToStream();
-    FlashReadOut(SpeedText(book.speedTenths));
-    NotifyListeningChanged();
+    ChangeBookPlace(session, [&](BookPlace& place) { place.speedPercent = percent; });
+    ApplySpeedToStream(session);
+    FlashReadOut(session, SpeedText(session.bookListening.speedTenths));
+    NotifyListeningChanged(session);
 }
 
-void ChangeSpeedBy(std::int32_t tenths) {
-    SetSpeed(book.speedTenths + tenths);
+void ChangeSpeedBy(PlayerSession& session, std::int32_t tenths) {
+    SetSpeed(session, session.bookListening.speedTenths + tenths);
 }
 
-std::int32_t CurrentSpeed() {
-    return book.speedTenths;
+std::int32_t CurrentSpeed(PlayerSession& session) {
+    return session.bookListening.speedTenths;
 }
 
 std::string SpeedText(std::int32_t tenths) {
@@ -168,8 +124,8 @@ std::vector<std::int32_t> SpeedChoices() {
     return choices;
 }
 
-void ApplySpeedToStream() {
-    player.SetSpeed(book.speedTenths * 100);
+void ApplySpeedToStream(PlayerSession& session) {
+    session.player.SetSpeed(session.bookListening.speedTenths * 100);
 }
 
 // ---- Sleep timer
@@ -178,29 +134,18 @@ std::vector<SleepTimerChoice> SleepTimerChoices() {
     return {{}, {15}, {30}, {45}, {60}, {90}, {.endOfChapter = true}};
 }
 
-void SetSleepTimer(SleepTimerChoice choice) {
-    const bool wasFading = sleepTimer.fadeStartMs >= 0;
-    sleepTimer = SleepTimer();
-    sleepTimer.choice = choice;
-    sleepTimer.left = choice.minutes * sleepTimings.minute;
+void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice) {
+    const bool wasFading = session.sleepTimer.fadeStartMs >= 0;
+    session.sleepTimer = SleepTimer();
+    session.sleepTimer.choice = choice;
+    session.sleepTimer.left = choice.minutes * session.sleepTimings.minute;
     // Turned off or changed during the fade: heard at the chosen volume again.
-    if (wasFading) RestoreStreamVolume();
-    if (skin.GetWindowHandle()) UpdatePlayerCaption();
+    if (wasFading) RestoreStreamVolume(session);
+    if (session.skin.GetWindowHandle()) UpdatePlayerCaption(session);
 }
 
-SleepTimerChoice CurrentSleepTimer() {
-    return sleepTimer.choice;
-}
-
-std::optional<std::chrono::milliseconds> SleepTimeLeft() {
-    if (sleepTimer.choice.minutes <= 0) return std::nullopt;
-    return sleepTimer.left;
-}
-
-std::string SleepTimerText() {
-    if (sleepTimer.choice.endOfChapter) return "定时 本集结束";
-    if (const auto left = SleepTimeLeft()) return "定时 " + MinutesSecondsText(*left);
-    return "";
+SleepTimerChoice CurrentSleepTimer(PlayerSession& session) {
+    return session.sleepTimer.choice;
 }
 
 std::string SleepTimerChoiceText(SleepTimerChoice choice) {
@@ -209,57 +154,58 @@ std::string SleepTimerChoiceText(SleepTimerChoice choice) {
     return std::to_string(choice.minutes) + " 分钟";
 }
 
-void SetSleepTimerTimings(const SleepTimerTimings& timings) {
-    sleepTimings = timings;
+void SetSleepTimerTimings(PlayerSession& session, const SleepTimerTimings& timings) {
+    session.sleepTimings = timings;
 }
 
-bool OnListeningTick(bool playing) {
-    if (sleepTimer.choice.minutes <= 0) return false;
+bool OnListeningTick(PlayerSession& session, bool playing) {
+    if (session.sleepTimer.choice.minutes <= 0) return false;
     const Clock::time_point now = Clock::now();
-    const std::optional<Clock::time_point> last = sleepTimer.lastTick;
-    sleepTimer.lastTick = now;
+    const std::optional<Clock::time_point> last = session.sleepTimer.lastTick;
+    session.sleepTimer.lastTick = now;
     if (!playing || !last) return false;
     // A pause stops the ticks; the first tick after one counts one period, not the pause.
     const auto period = std::chrono::milliseconds(statusTimerPeriod);
     const auto elapsed =
         std::min(std::chrono::duration_cast<std::chrono::milliseconds>(now - *last), 2 * period);
-    sleepTimer.left -= std::min(elapsed, sleepTimer.left);
-    if (sleepTimer.left.count() <= 0) {
-        FallAsleep();
-        return true;
-    }
-    if (sleepTimer.left <= sleepTimings.fade) {
-        if (sleepTimer.fadeStartMs < 0) sleepTimer.fadeStartMs = ChapterPositionMs();
-        const double share =
-            static_cast<double>(sleepTimer.left.count()) / sleepTimings.fade.count();
-        player.SetVolume(std::to_string(static_cast<std::int32_t>(volumeLevel * share)));
+    session.sleepTimer.left -= std::min(elapsed, session.sleepTimer.left);
+    if (session.sleepTimer.left.count() <= 0) return true;
+    if (session.sleepTimer.left <= session.sleepTimings.fade) {
+        if (session.sleepTimer.fadeStartMs < 0)
+            session.sleepTimer.fadeStartMs = ChapterPositionMs(session);
+        const double share = static_cast<double>(session.sleepTimer.left.count()) /
+                             session.sleepTimings.fade.count();
+        session.player.SetVolume(
+            std::to_string(static_cast<std::int32_t>(session.volumeLevel * share)));
     }
     return false;
 }
 
-bool SleepAtEndOfChapter() {
-    return sleepTimer.choice.endOfChapter;
+bool SleepAtEndOfChapter(PlayerSession& session) {
+    return session.sleepTimer.choice.endOfChapter;
 }
 
-void SleepTimerEndedAtChapterEnd() {
-    SetSleepTimer({});
+void SleepTimerEndedAtChapterEnd(PlayerSession& session) {
+    SetSleepTimer(session, {});
 }
 
 // ---- Intro and outro
 
-void MarkIntroHere() {
-    book.introMs = std::max<std::int64_t>(0, ChapterPositionMs());
-    ChangeBookPlace([](BookPlace& place) { place.introMs = book.introMs; });
+void MarkIntroHere(PlayerSession& session) {
+    session.bookListening.introMs = std::max<std::int64_t>(0, ChapterPositionMs(session));
+    ChangeBookPlace(
+        session, [&session](BookPlace& place) { place.introMs = session.bookListening.introMs; });
     // Said where the listener looks: the mark took.
-    FlashReadOut(IntroMarkedText(book.introMs));
+    FlashReadOut(session, IntroMarkedText(session.bookListening.introMs));
 }
 
-void MarkOutroHere() {
-    const std::int64_t length = ChapterLengthMs();
+void MarkOutroHere(PlayerSession& session) {
+    const std::int64_t length = ChapterLengthMs(session);
     if (length <= 0) return;
-    book.outroMs = std::max<std::int64_t>(0, length - ChapterPositionMs());
-    ChangeBookPlace([](BookPlace& place) { place.outroMs = book.outroMs; });
-    FlashReadOut(OutroMarkedText(book.outroMs));
+    session.bookListening.outroMs = std::max<std::int64_t>(0, length - ChapterPositionMs(session));
+    ChangeBookPlace(
+        session, [&session](BookPlace& place) { place.outroMs = session.bookListening.outroMs; });
+    FlashReadOut(session, OutroMarkedText(session.bookListening.outroMs));
 }
 
 std::string IntroMarkedText(std::int64_t introMs) {
@@ -270,31 +216,31 @@ std::string OutroMarkedText(std::int64_t outroMs) {
     return "片尾 " + MinutesSecondsText(std::chrono::milliseconds(outroMs)) + " 已标记";
 }
 
-void ResetIntroOutro() {
-    book.introMs = book.outroMs = 0;
-    ChangeBookPlace([](BookPlace& place) { place.introMs = place.outroMs = 0; });
+void ResetIntroOutro(PlayerSession& session) {
+    session.bookListening.introMs = session.bookListening.outroMs = 0;
+    ChangeBookPlace(session, [](BookPlace& place) { place.introMs = place.outroMs = 0; });
 }
 
-std::int64_t IntroMs() {
-    return book.introMs;
+std::int64_t IntroMs(PlayerSession& session) {
+    return session.bookListening.introMs;
 }
 
-std::int64_t OutroMs() {
-    return book.outroMs;
+std::int64_t OutroMs(PlayerSession& session) {
+    return session.bookListening.outroMs;
 }
 
 // ---- For the playback sequence
 
-void LoadBookListening() {
-    book = BookListening{.albumId = ReadSetting("albumid")};
+void LoadBookListening(PlayerSession& session) {
+    session.bookListening = BookListening{.albumId = ReadSetting("albumid")};
     // The last speed chosen for any book, for a book not given one.
     const std::int32_t global = SpeedTenthsFromPercent(ReadSettingNumber("speed"));
-    book.speedTenths = global != 0 ? global : kNormalSpeedTenths;
-    if (book.albumId.empty()) return;
-    if (const std::optional<BookPlace> place = ReadBookPlace(book.albumId)) {
+    session.bookListening.speedTenths = global != 0 ? global : kNormalSpeedTenths;
+    if (session.bookListening.albumId.empty()) return;
+    if (const std::optional<BookPlace> place = ReadBookPlace(session.bookListening.albumId)) {
         if (const std::int32_t own = SpeedTenthsFromPercent(place->speedPercent))
-            book.speedTenths = own;
-        book.introMs = std::max<std::int64_t>(0, place->introMs);
-        book.outroMs = std::max<std::int64_t>(0, place->outroMs);
+            session.bookListening.speedTenths = own;
+        session.bookListening.introMs = std::max<std::int64_t>(0, place->introMs);
+        session.bookListening.outroMs = std::max<std::int64_t>(0, place->outroMs);
     }
 }

@@ -12,49 +12,48 @@
 #include <string>
 #include <vector>
 
-#include "player/playback.h"
+#include "player/player_face.h"
+#include "player/player_session.h"
 
-// ---- Position (these live with the playback sequence; ChapterPositionMs and
-// ChapterLengthMs are in player/playback.h)
-
-// Moves within the current chapter: below 0 stops at 0; past the end moves on to the
-// next chapter (or to the end of the last one). A paused chapter stays paused at the
-// new place; before anything was opened, the place the next play starts from moves.
-void SeekChapterTo(std::int64_t positionMs);
-void SkipBy(std::int64_t deltaMs);
+// ---- Skips
 
 // Skip back and forward by the settings "skipback" and "skipforward" (seconds; 15 and
-// 30 when missing or 0).
-void SkipBack();
-void SkipForward();
+// 30 when missing or 0); SkipBack and SkipForward are in player/playback.h.
 std::int32_t SkipBackSeconds();
 std::int32_t SkipForwardSeconds();
 
 // ---- Volume
 
+// The stream and the setting "voice" take `level`, whatever moved the knob; the
+// listeners hear of it.
+void TakeVolume(PlayerSession& session, std::int32_t level);
+// Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
+// setting "voice", as dragging the knob there would; the level is kept exactly rather
+// than read back from the knob's pixel.
+void SetVolumeLevel(PlayerSession& session, std::int32_t level);
+
+// Gives the stream the listener's volume again, after the sleep timer's fade.
+void RestoreStreamVolume(PlayerSession& session);
+
 // The volume in steps of the wheel and the keys (5 %), stored in "voice" like a drag
-// of the knob; clamped to 0 to 1000, the knob following. SetVolumeLevel, which sets it
-// outright, is in player/player_input.h.
+// of the knob; clamped to 0 to 1000, the knob following.
 inline constexpr std::int32_t kVolumeStep = 50;
-void ChangeVolumeBy(std::int32_t delta);
+void ChangeVolumeBy(PlayerSession& session, std::int32_t delta);
 
 // `listener` is called after the volume or the speed changed, whatever changed it (the
 // knob, the wheel, the keys, the menu). User-interface thread; listeners stay for the
 // process.
-void AddListeningListener(std::function<void()> listener);
-void NotifyListeningChanged();
+void AddListeningListener(PlayerSession& session, std::function<void()> listener);
+void NotifyListeningChanged(PlayerSession& session);
 
 // ---- Speed
 
 // The playing rate in tenths (5 = 0.5x to 30 = 3.0x), pitch kept. Chosen for the
 // current book (kept with its place) and as the rate of books not given one yet (the
 // setting "speed", in percent). Shown briefly in the read-out ("1.3x").
-inline constexpr std::int32_t kMinSpeedTenths = 5;
-inline constexpr std::int32_t kMaxSpeedTenths = 30;
-inline constexpr std::int32_t kNormalSpeedTenths = 10;
-void SetSpeed(std::int32_t tenths);
-void ChangeSpeedBy(std::int32_t tenths);
-std::int32_t CurrentSpeed();
+void SetSpeed(PlayerSession& session, std::int32_t tenths);
+void ChangeSpeedBy(PlayerSession& session, std::int32_t tenths);
+std::int32_t CurrentSpeed(PlayerSession& session);
 // "1.3x".
 std::string SpeedText(std::int32_t tenths);
 // Every choice, 0.5x to 3.0x.
@@ -65,28 +64,16 @@ std::vector<std::int32_t> SpeedChoices();
 // Off, a number of minutes of playing (a pause does not count), or the end of the
 // chapter that plays. The last minute fades the stream's volume down; at the end the
 // chapter pauses a few seconds before where the fade began.
-struct SleepTimerChoice {
-    std::int32_t minutes = 0;  // 0 with endOfChapter false: off
-    bool endOfChapter = false;
-    bool operator==(const SleepTimerChoice&) const = default;
-};
 // Off, 15, 30, 45, 60, 90 minutes, end of chapter.
 std::vector<SleepTimerChoice> SleepTimerChoices();
-void SetSleepTimer(SleepTimerChoice choice);
-SleepTimerChoice CurrentSleepTimer();
-// Playing time left; none while off or set to the end of the chapter.
-std::optional<std::chrono::milliseconds> SleepTimeLeft();
-// What the caption adds while the timer runs: "定时 14:32", "定时 本集结束"; empty when off.
-std::string SleepTimerText();
+void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice);
+SleepTimerChoice CurrentSleepTimer(PlayerSession& session);
 // A menu item's words for a choice: "关闭", "15 分钟", "本集结束".
 std::string SleepTimerChoiceText(SleepTimerChoice choice);
 
-// How long a minute of the timer and its fade last. Tests shorten them.
-struct SleepTimerTimings {
-    std::chrono::milliseconds minute{60000};
-    std::chrono::milliseconds fade{60000};
-};
-void SetSleepTimerTimings(const SleepTimerTimings& timings);
+// How long a minute of the timer and its fade last (SleepTimerTimings). Tests shorten
+// them.
+void SetSleepTimerTimings(PlayerSession& session, const SleepTimerTimings& timings);
 // How far before the start of the fade the chapter waits when the timer ends.
 inline constexpr std::int64_t kSleepRewindMs = 5000;
 
@@ -95,25 +82,25 @@ inline constexpr std::int64_t kSleepRewindMs = 5000;
 // Every chapter of the book that starts from its beginning starts IntroMs() in; one
 // that comes within OutroMs() of its end moves on to the next. Marked at the current
 // position (the outro as the time left to the end), kept with the book's place.
-void MarkIntroHere();
-void MarkOutroHere();
+void MarkIntroHere(PlayerSession& session);
+void MarkOutroHere(PlayerSession& session);
 // What the read-out flashes when one is marked: "片头 01:05 已标记".
 std::string IntroMarkedText(std::int64_t introMs);
 std::string OutroMarkedText(std::int64_t outroMs);
-void ResetIntroOutro();
-std::int64_t IntroMs();
-std::int64_t OutroMs();
+void ResetIntroOutro(PlayerSession& session);
+std::int64_t IntroMs(PlayerSession& session);
+std::int64_t OutroMs(PlayerSession& session);
 
 // ---- For the playback sequence
 
 // Reads the current book's speed, intro and outro (the setting "albumid") afresh.
-void LoadBookListening();
+void LoadBookListening(PlayerSession& session);
 // Gives a stream just opened the current speed.
-void ApplySpeedToStream();
+void ApplySpeedToStream(PlayerSession& session);
 // Every status tick while a stream plays: counts the sleep timer down and fades; true
-// when the timer ran out and paused playback.
-bool OnListeningTick(bool playing);
+// when the timer ran out, for the playback sequence to fall asleep.
+bool OnListeningTick(PlayerSession& session, bool playing);
 // Whether the sleep timer stops playback at this chapter's end.
-bool SleepAtEndOfChapter();
+bool SleepAtEndOfChapter(PlayerSession& session);
 // The sleep timer has run out at a chapter's end: it turns off.
-void SleepTimerEndedAtChapterEnd();
+void SleepTimerEndedAtChapterEnd(PlayerSession& session);

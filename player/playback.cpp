@@ -6,12 +6,10 @@
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
 #include "player/listening.h"
-#include "player/player_layout.h"
-#include "player/player_state.h"
-#include "player/progress_line.h"
+#include "player/player_face.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 
 namespace {
@@ -20,100 +18,66 @@ using Clock = std::chrono::steady_clock;
 
 // The window timer that is the status timer.
 constexpr win::UINT_PTR statusTimerId = 1;
-std::int32_t statusTimerPeriodMs = 0;
-// Holds in force; nested openings each hold.
-int sequenceHolds = 0;
 
-RecoveryTimings timings;
-
-// What became of the stream the listener wants to hear.
-enum class Health {
-    Idle,          // nothing started since the window was made, or stopped at an end
-    Starting,      // opened (or reopened), not yet heard moving
-    Playing,       // its position moves
-    Reconnecting,  // lost; waiting for the next try
-    Failed,        // given up, or it can never play; the place is kept
-};
-
-struct Watch {
-    Health health = Health::Idle;
-    // Where the next (re)open plays from: the last position heard moving.
-    std::int64_t resumeMs = 0;
-    // The position of the last tick that found the stream playing; -1 after a start.
-    std::int64_t lastPlayingMs = -1;
-    Clock::time_point lastMove;
-    // Tries since the failure; the first failure's time bounds them.
-    int attempt = 0;
-    Clock::time_point firstFailure;
-    Clock::time_point nextTry;
-    Clock::time_point lastSaved;
-    // A place restored at start-up that the first play starts from, a little before it
-    // unless the listener moved it there.
-    bool resumePending = false;
-    // Whether that play starts a little before the place (kResumeLeadMs), and a place
-    // near the end counts as finished: so for a listener coming back, not for a move
-    // to an exact place.
-    bool resumeLeadIn = true;
-    std::int64_t savedLengthMs = 0;
-    // The address of the stream the player has open (or last opened).
-    std::string openUrl;
-    // Paused by the listener; play or another chapter ends it.
-    bool paused = false;
-    // The last chapter was heard to its end: the place is its end (`resumeMs`), and a
-    // play starts the chapter again.
-    bool atBookEnd = false;
-};
-Watch watch;
-
-std::vector<std::function<void()>>& PlaybackListeners() {
-    static std::vector<std::function<void()>> listeners;
-    return listeners;
+void NotifyPlaybackChanged(PlayerSession& session) {
+    for (const auto& listener : session.playbackListeners) listener();
 }
 
-void NotifyPlaybackChanged() {
-    for (const auto& listener : PlaybackListeners()) listener();
+void ShowReadOut(PlayerSession& session, std::string_view text) {
+    session.timeText = std::string(text);
+    ShowTimeText(session);
 }
 
-void ShowReadOut(std::string_view text) {
-    timeText = std::string(text);
-    ShowTimeText();
+// The read-out and the progress line at a place of a chapter of `lengthMs` (0 while
+// unknown).
+void ShowPlace(PlayerSession& session, std::int64_t positionMs, std::int64_t lengthMs) {
+    session.timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(lengthMs));
+    ShowTimeText(session);
+    ShowProgress(session, positionMs, lengthMs);
 }
 
-void BeginWatch(std::int64_t fromMs) {
-    watch.openUrl = streamUrl;
-    watch.health = Health::Starting;
-    watch.resumeMs = fromMs;
-    watch.lastPlayingMs = -1;
-    watch.lastMove = Clock::now();
-    watch.attempt = 0;
-    watch.resumePending = false;
-    watch.resumeLeadIn = true;
-    watch.paused = false;
-    watch.atBookEnd = false;
+// The listener's request, and the button that shows it.
+void SetPlayRequested(PlayerSession& session, bool play) {
+    session.playRequested = play;
+    ShowPlayPauseButton(session, play ? PlayPauseButton::Pause : PlayPauseButton::Play);
+}
+
+void BeginWatch(PlayerSession& session, std::int64_t fromMs) {
+    session.watch.openUrl = session.streamUrl;
+    session.watch.health = StreamHealth::Starting;
+    session.watch.resumeMs = fromMs;
+    session.watch.lastPlayingMs = -1;
+    session.watch.lastMove = Clock::now();
+    session.watch.attempt = 0;
+    session.watch.resumePending = false;
+    session.watch.resumeLeadIn = true;
+    session.watch.paused = false;
+    session.watch.atBookEnd = false;
 }
 
 // Closes what is open and opens the current chapter at `fromMs`, with the listener's
 // volume and speed.
-void OpenCurrentStreamAt(std::int64_t fromMs) {
-    player.Close();
-    player.SetDeviceType("mp3");
-    player.PlayAt(streamUrl, fromMs);
-    player.SetVolume(std::to_string(volumeLevel));
-    ApplySpeedToStream();
+void OpenCurrentStreamAt(PlayerSession& session, std::int64_t fromMs) {
+    session.player.Close();
+    session.player.SetDeviceType("mp3");
+    session.player.PlayAt(session.streamUrl, fromMs);
+    session.player.SetVolume(std::to_string(session.volumeLevel));
+    ApplySpeedToStream(session);
 }
 
 // Opens the current chapter again at its last place.
-void Reopen() {
-    ++watch.attempt;
-    OpenCurrentStreamAt(watch.resumeMs);
-    watch.health = Health::Starting;
-    watch.lastPlayingMs = -1;
-    watch.lastMove = Clock::now();
+void Reopen(PlayerSession& session) {
+    ++session.watch.attempt;
+    OpenCurrentStreamAt(session, session.watch.resumeMs);
+    session.watch.health = StreamHealth::Starting;
+    session.watch.lastPlayingMs = -1;
+    session.watch.lastMove = Clock::now();
 }
 
-std::chrono::milliseconds BackOff(int attempt) {
-    if (attempt < static_cast<int>(timings.backOff.size())) return timings.backOff[attempt];
-    return timings.every;
+std::chrono::milliseconds BackOff(PlayerSession& session, int attempt) {
+    if (attempt < static_cast<int>(session.recoveryTimings.backOff.size()))
+        return session.recoveryTimings.backOff[attempt];
+    return session.recoveryTimings.every;
 }
 
 // A few words for the read-out; the whole reason goes to the caption.
@@ -133,33 +97,35 @@ std::string ShortReason(StreamFailureKind kind) {
 }
 
 // Stops with the place kept and says why.
-void StopWithReason(std::string_view readOut, const std::string& reason) {
-    watch.health = Health::Failed;
-    watch.paused = false;
-    player.Close();
-    SetStatusTimer(0);
-    ShowPlayPauseButton(PlayPauseButton::Play);
-    ShowReadOut(readOut);
-    win::SetWindowText(skin.GetWindowHandle(), albumTitle + " / " + chapterTitle + " - " + reason);
-    NotifyPlaybackChanged();
+void StopWithReason(PlayerSession& session, std::string_view readOut, const std::string& reason) {
+    session.watch.health = StreamHealth::Failed;
+    session.watch.paused = false;
+    session.player.Close();
+    SetStatusTimer(session, 0);
+    SetPlayRequested(session, false);
+    ShowReadOut(session, readOut);
+    win::SetWindowText(session.skin.GetWindowHandle(),
+                       session.albumTitle + " / " + session.chapterTitle + " - " + reason);
+    NotifyPlaybackChanged(session);
 }
 
-void OnStreamFailure(const StreamFailure& failure) {
+void OnStreamFailure(PlayerSession& session, const StreamFailure& failure) {
     const Clock::time_point now = Clock::now();
-    const bool neverPlayed = watch.health == Health::Starting && watch.attempt == 0;
+    const bool neverPlayed =
+        session.watch.health == StreamHealth::Starting && session.watch.attempt == 0;
     if (failure.kind == StreamFailureKind::Unplayable && neverPlayed) {
-        StopWithReason(kUnplayableText, failure.reason);
+        StopWithReason(session, kUnplayableText, failure.reason);
         return;
     }
-    if (watch.attempt == 0) watch.firstFailure = now;
-    if (now - watch.firstFailure >= timings.giveUpAfter) {
-        StopWithReason(ShortReason(failure.kind), failure.reason);
+    if (session.watch.attempt == 0) session.watch.firstFailure = now;
+    if (now - session.watch.firstFailure >= session.recoveryTimings.giveUpAfter) {
+        StopWithReason(session, ShortReason(failure.kind), failure.reason);
         return;
     }
-    player.Close();
-    watch.health = Health::Reconnecting;
-    watch.nextTry = now + BackOff(watch.attempt);
-    ShowReadOut(kReconnectingText);
+    session.player.Close();
+    session.watch.health = StreamHealth::Reconnecting;
+    session.watch.nextTry = now + BackOff(session, session.watch.attempt);
+    ShowReadOut(session, kReconnectingText);
 }
 
 // Removes the last three characters (the hundredths and their colon).
@@ -169,12 +135,13 @@ std::string WithoutHundredths(const std::string& text) {
 
 // The current chapter in memory and on a fresh title element at its home place,
 // scrolling when too wide.
-void ShowCurrentChapter(std::int32_t index, const std::string& title, const std::string& address) {
-    chapterIndex = index;
-    chapterTitle = title;
-    streamUrl = address;
-    CreateChapterTitleElement();
-    StartChapterTitleMarquee();
+void ShowCurrentChapter(PlayerSession& session, std::int32_t index, const std::string& title,
+                        const std::string& address) {
+    session.chapterIndex = index;
+    session.chapterTitle = title;
+    session.streamUrl = address;
+    CreateChapterTitleElement(session);
+    StartChapterTitleMarquee(session);
 }
 
 // Remembered at once: nothing is saved at exit. The order decides where keys new to the
@@ -194,513 +161,513 @@ void RememberChapter(std::int32_t index, const std::string& title, const std::st
 
 namespace {
 
+// The timer ran out: the chapter pauses a little before where the fade began, so that
+// what was faded out is heard again.
+void FallAsleep(PlayerSession& session) {
+    const std::int64_t position = ChapterPositionMs(session);
+    const std::int64_t faded = session.sleepTimer.fadeStartMs >= 0
+                                   ? std::min(session.sleepTimer.fadeStartMs, position)
+                                   : position;
+    SetSleepTimer(session, {});
+    PausePressed(session);
+    RestoreStreamVolume(session);
+    SeekChapterTo(session, std::max<std::int64_t>(0, faded - kSleepRewindMs));
+    SaveBookPlace(session);
+}
+
 // The sleep timer ends with this chapter: playback stops, and the next chapter, when
 // there is one, waits at its beginning for the next play.
-void StopBeforeNextChapter() {
-    SleepTimerEndedAtChapterEnd();
-    SetStatusTimer(0);
-    player.Close();
-    watch = Watch();
-    ShowPlayPauseButton(PlayPauseButton::Play);
-    const std::int32_t next = chapterIndex + 1;
-    if (const ChapterEntry* chapter = next >= 0 ? chapterList.At(next) : nullptr) {
+void StopBeforeNextChapter(PlayerSession& session) {
+    SleepTimerEndedAtChapterEnd(session);
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch = StreamWatch();
+    SetPlayRequested(session, false);
+    const std::int32_t next = session.chapterIndex + 1;
+    if (const ChapterEntry* chapter =
+            HasNextChapter(session) ? session.chapterList.At(next) : nullptr) {
         const ChapterEntry entry = *chapter;
-        ShowCurrentChapter(next, OneLineTitle(entry.name), entry.address);
-        RememberChapter(next, chapterTitle, entry.address, ChapterStart::NextInSequence);
-        timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-        ShowTimeText();
-        ShowProgress(0, 0);
-        UpdatePlayerCaption();
+        ShowCurrentChapter(session, next, OneLineTitle(entry.name), entry.address);
+        RememberChapter(next, session.chapterTitle, entry.address, ChapterStart::NextInSequence);
+        ShowPlace(session, 0, 0);
+        UpdatePlayerCaption(session);
     }
-    SaveBookPlace();
-    NotifyPlaybackChanged();
+    SaveBookPlace(session);
+    NotifyPlaybackChanged(session);
 }
 
 // The last chapter has been heard to its end: nothing plays, the place stays at the end
 // and the read-out says that the book is over, or has no newer chapter yet.
-void BookEnded() {
-    const std::int64_t length = player.GetLengthMs();
-    const std::int64_t end = length > 0 ? length : player.GetPositionMs();
-    SetStatusTimer(0);
-    player.Close();
-    watch = Watch();
-    watch.atBookEnd = true;
-    watch.resumeMs = end;
-    watch.savedLengthMs = end;
-    ShowPlayPauseButton(PlayPauseButton::Play);
+void BookEnded(PlayerSession& session) {
+    const std::int64_t length = session.player.GetLengthMs();
+    const std::int64_t end = length > 0 ? length : session.player.GetPositionMs();
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch = StreamWatch();
+    session.watch.atBookEnd = true;
+    session.watch.resumeMs = end;
+    session.watch.savedLengthMs = end;
+    SetPlayRequested(session, false);
     WriteSetting("position", std::to_string(end));
     WriteSetting("length", std::to_string(end));
-    ShowProgress(end, end);
-    ShowReadOut(ReadSetting("serialize") == "0" ? kBookFinishedText : kNewestChapterText);
-    SaveBookPlace();
-    NotifyPlaybackChanged();
+    ShowProgress(session, end, end);
+    ShowReadOut(session, ReadSetting("serialize") == "0" ? kBookFinishedText : kNewestChapterText);
+    SaveBookPlace(session);
+    NotifyPlaybackChanged(session);
 }
 
 // The chapter has been heard to its end (or to the book's outro).
-void ChapterEnded() {
-    watch.health = Health::Idle;
+void ChapterEnded(PlayerSession& session) {
+    session.watch.health = StreamHealth::Idle;
     WriteSetting("position", "0");
-    if (SleepAtEndOfChapter()) {
-        StopBeforeNextChapter();
+    if (SleepAtEndOfChapter(session)) {
+        StopBeforeNextChapter(session);
         return;
     }
-    if (chapterIndex + 1 < chapterList.Count())
-        NextChapter();
+    if (HasNextChapter(session))
+        NextChapter(session);
     else
-        BookEnded();
+        BookEnded(session);
 }
 
 }  // namespace
+
+void TogglePlayPause(PlayerSession& session) {
+    session.playRequested ? PausePressed(session) : PlayPressed(session);
+}
 
 std::string TimeReadOut(const std::string& position, const std::string& length) {
     return WithoutHundredths(position) + " / " + WithoutHundredths(length);
 }
 
-void NextChapter() {
-    if (PlaybackSequenceHeld()) return;
-    SetStatusTimer(0);
-    player.Close();
-    watch.health = Health::Idle;
-    watch.atBookEnd = false;
-    // A stale index from the settings may lie anywhere; only a valid neighbour plays.
-    if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
-        chapterIndex = chapterIndex + 1;
-        StartChapter();
+void NextChapter(PlayerSession& session) {
+    if (PlaybackSequenceHeld(session)) return;
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch.health = StreamHealth::Idle;
+    session.watch.atBookEnd = false;
+    if (HasNextChapter(session)) {
+        session.chapterIndex = session.chapterIndex + 1;
+        StartChapter(session);
     }
 }
 
-void PreviousChapter() {
-    if (PlaybackSequenceHeld()) return;
-    SetStatusTimer(0);
-    player.Close();
-    watch.health = Health::Idle;
-    watch.atBookEnd = false;
-    if (chapterIndex > 0 && chapterIndex - 1 < chapterList.Count()) {
-        chapterIndex = chapterIndex - 1;
-        StartChapter();
+void PreviousChapter(PlayerSession& session) {
+    if (PlaybackSequenceHeld(session)) return;
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch.health = StreamHealth::Idle;
+    session.watch.atBookEnd = false;
+    if (HasPreviousChapter(session)) {
+        session.chapterIndex = session.chapterIndex - 1;
+        StartChapter(session);
     }
 }
 
-void PlayChapter(std::int32_t index, const ChapterEntry& chosenEntry, ChapterStart start) {
+void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry& chosenEntry,
+                 ChapterStart start) {
     // A copy: the entry may belong to a list that a handler dispatched meanwhile
     // replaces.
     const ChapterEntry chapter = chosenEntry;
     const bool chosen = start == ChapterStart::ChosenInList;
     const std::string title = chosen ? chapter.name : OneLineTitle(chapter.name);
-    if (!chosen) ShowCurrentChapter(index, title, chapter.address);
+    if (!chosen) ShowCurrentChapter(session, index, title, chapter.address);
     RememberChapter(index, title, chapter.address, start);
     if (chosen) {
-        player.Close();
+        session.player.Close();
     } else {
-        player.SetDeviceType("mp3");
-        player.Prepare("毫秒");
+        session.player.SetDeviceType("mp3");
+        session.player.Prepare("毫秒");
     }
     // Only a stream address is opened: a cache file may name a local file.
     const bool playable = IsStreamAddress(chapter.address);
-    LoadBookListening();
+    LoadBookListening(session);
     if (playable) {
         // From the beginning, past the book's intro when it has one.
-        const std::int64_t intro = IntroMs();
+        const std::int64_t intro = IntroMs(session);
         if (intro > 0) {
-            player.PlayAt(chapter.address, intro);
+            session.player.PlayAt(chapter.address, intro);
         } else {
-            player.Play(chapter.address);
+            session.player.Play(chapter.address);
         }
-        BeginWatch(intro);
-        ApplySpeedToStream();
+        BeginWatch(session, intro);
+        ApplySpeedToStream(session);
     }
-    if (!chosen) player.SetVolume(std::to_string(volumeLevel));
-    ShowPlayPauseButton(playable ? PlayPauseButton::Pause : PlayPauseButton::Play);
-    SetStatusTimer(playable ? statusTimerPeriod : 0);
+    if (!chosen) session.player.SetVolume(std::to_string(session.volumeLevel));
+    SetPlayRequested(session, playable);
+    SetStatusTimer(session, playable ? statusTimerPeriod : 0);
     if (chosen) {
-        ShowCurrentChapter(index, title, chapter.address);
-        win::SetWindowText(skin.GetWindowHandle(), ReadSetting("album") + " / " + title);
+        ShowCurrentChapter(session, index, title, chapter.address);
+        win::SetWindowText(session.skin.GetWindowHandle(), ReadSetting("album") + " / " + title);
     }
-    NotifyPlaybackChanged();
+    NotifyPlaybackChanged(session);
 }
 
-void StartChapter() {
-    if (const ChapterEntry* chapter = chapterList.At(chapterIndex))
-        PlayChapter(chapterIndex, *chapter, ChapterStart::NextInSequence);
+void StartChapter(PlayerSession& session) {
+    if (const ChapterEntry* chapter = session.chapterList.At(session.chapterIndex))
+        PlayChapter(session, session.chapterIndex, *chapter, ChapterStart::NextInSequence);
 }
 
-void OnStatusTick() {
+void OnStatusTick(PlayerSession& session) {
     const Clock::time_point now = Clock::now();
-    if (watch.health == Health::Reconnecting) {
-        ShowReadOut(kReconnectingText);
-        UpdatePlayerCaption();
-        if (now >= watch.nextTry && !PlaybackSequenceHeld()) Reopen();
+    if (session.watch.health == StreamHealth::Reconnecting) {
+        ShowReadOut(session, kReconnectingText);
+        UpdatePlayerCaption(session);
+        if (now >= session.watch.nextTry && !PlaybackSequenceHeld(session)) Reopen(session);
         return;
     }
-    const StreamMode mode = player.Mode();
-    const std::optional<StreamFailure> failure = player.Failure();
-    if (watch.attempt > 0 && watch.health == Health::Starting) {
-        ShowReadOut(kReconnectingText);
+    const StreamMode mode = session.player.Mode();
+    const std::optional<StreamFailure> failure = session.player.Failure();
+    if (session.watch.attempt > 0 && session.watch.health == StreamHealth::Starting) {
+        ShowReadOut(session, kReconnectingText);
     } else {
-        timeText = TimeReadOut(player.GetPositionText(), player.GetLengthText());
-        ShowTimeText();
-        ShowProgress(player.GetPositionMs(), player.GetLengthMs());
+        session.timeText =
+            TimeReadOut(session.player.GetPositionText(), session.player.GetLengthText());
+        ShowTimeText(session);
+        ShowProgress(session, session.player.GetPositionMs(), session.player.GetLengthMs());
     }
-    UpdatePlayerCaption();
+    UpdatePlayerCaption(session);
     // The sleep timer counts playing time only; when it runs out it pauses, and this
     // tick has nothing more to do.
-    if (OnListeningTick(mode == StreamMode::Playing)) return;
+    if (OnListeningTick(session, mode == StreamMode::Playing)) {
+        FallAsleep(session);
+        return;
+    }
     // A book opening is changing the list and the current chapter: nothing moves on,
     // is reopened or given up until it is done.
-    if (PlaybackSequenceHeld()) return;
-    if (watch.health == Health::Idle || watch.health == Health::Failed) {
+    if (PlaybackSequenceHeld(session)) return;
+    if (session.watch.health == StreamHealth::Idle ||
+        session.watch.health == StreamHealth::Failed) {
         // As before: a stream that stops by itself moves on.
-        if (mode == StreamMode::Stopped && !failure && chapterIndex + 1 < chapterList.Count())
-            NextChapter();
+        if (mode == StreamMode::Stopped && !failure && HasNextChapter(session)) NextChapter(session);
         return;
     }
     if (failure) {
-        OnStreamFailure(*failure);
+        OnStreamFailure(session, *failure);
         return;
     }
     if (mode == StreamMode::NotOpen) {
         // The open itself failed: the first time, the address can never be a stream;
         // on a later try it counts as that try's failure at once, not after a stall.
-        OnStreamFailure({StreamFailureKind::Unplayable, "unplayable: cannot open the address"});
+        OnStreamFailure(session, {StreamFailureKind::Unplayable, "unplayable: cannot open the address"});
         return;
     }
     if (mode == StreamMode::Stopped) {
         // An end: only this moves on. The last chapter ends and the timer ticks on.
-        ChapterEnded();
+        ChapterEnded(session);
         return;
     }
     if (mode == StreamMode::Playing) {
-        const std::int64_t position = player.GetPositionMs();
+        const std::int64_t position = session.player.GetPositionMs();
         // The book's outro counts as the end, when another chapter follows.
-        const std::int64_t outro = OutroMs();
-        if (outro > 0 && chapterIndex + 1 < chapterList.Count()) {
-            const std::int64_t length = player.GetLengthMs();
+        const std::int64_t outro = OutroMs(session);
+        if (outro > 0 && HasNextChapter(session)) {
+            const std::int64_t length = session.player.GetLengthMs();
             if (length > outro && position >= length - outro) {
-                ChapterEnded();
+                ChapterEnded(session);
                 return;
             }
         }
-        if (watch.lastPlayingMs >= 0 && position > watch.lastPlayingMs) {
-            watch.health = Health::Playing;
-            watch.attempt = 0;
-            watch.resumeMs = position;
-            watch.lastMove = now;
-            if (now - watch.lastSaved >= timings.saveEvery) SavePosition();
+        if (session.watch.lastPlayingMs >= 0 && position > session.watch.lastPlayingMs) {
+            session.watch.health = StreamHealth::Playing;
+            session.watch.attempt = 0;
+            session.watch.resumeMs = position;
+            session.watch.lastMove = now;
+            if (now - session.watch.lastSaved >= session.recoveryTimings.saveEvery)
+                SavePosition(session);
         }
-        watch.lastPlayingMs = position;
+        session.watch.lastPlayingMs = position;
     }
-    if (now - watch.lastMove >= timings.stall)
-        OnStreamFailure({StreamFailureKind::TimedOut, "lost: stalled, no data"});
+    if (now - session.watch.lastMove >= session.recoveryTimings.stall)
+        OnStreamFailure(session, {StreamFailureKind::TimedOut, "lost: stalled, no data"});
 }
 
-void PlayPressed() {
-    ShowPlayPauseButton(PlayPauseButton::Pause);
-    watch.paused = false;
+void PlayPressed(PlayerSession& session) {
+    SetPlayRequested(session, true);
+    session.watch.paused = false;
     // Only a stream address is opened: a cache file may name a local file.
-    if (!IsStreamAddress(streamUrl)) {
+    if (!IsStreamAddress(session.streamUrl)) {
         // A book opened before its chapters were listed has no address yet; its list
         // may have one for the current chapter by now.
-        const ChapterEntry* chapter = chapterList.At(chapterIndex);
+        const ChapterEntry* chapter = session.chapterList.At(session.chapterIndex);
         if (chapter && IsStreamAddress(chapter->address)) {
-            PlayChapter(chapterIndex, *chapter, ChapterStart::NextInSequence);
+            PlayChapter(session, session.chapterIndex, *chapter, ChapterStart::NextInSequence);
             return;
         }
         // Nothing to play, and nothing pretends to: no book yet (the search finds one),
         // its chapters still to come, or an address that is no stream.
-        ShowPlayPauseButton(PlayPauseButton::Play);
+        SetPlayRequested(session, false);
         if (ReadSetting("albumid").empty()) {
-            FlashReadOut(std::string(kSearchFirstText));
-            if (loadSearchWindow) loadSearchWindow();
+            FlashReadOut(session, std::string(kSearchFirstText));
+            if (session.loadSearchWindow) session.loadSearchWindow();
         } else {
-            FlashReadOut(std::string(chapterList.Empty() ? kChaptersComingText : kUnplayableText));
+            FlashReadOut(session, std::string(session.chapterList.Empty() ? kChaptersComingText
+                                                                          : kUnplayableText));
         }
         return;
     }
-    if (watch.health == Health::Failed || watch.health == Health::Reconnecting) {
+    if (session.watch.health == StreamHealth::Failed ||
+        session.watch.health == StreamHealth::Reconnecting) {
         // After a failure: once more, at once, from the place kept.
-        watch.attempt = 0;
-        Reopen();
-        watch.attempt = 0;
-    } else if (watch.resumePending) {
-        const std::int64_t saved = watch.resumeMs;
-        if (watch.resumeLeadIn && watch.savedLengthMs > 0 &&
-            saved + kFinishedWithinMs >= watch.savedLengthMs &&
-            chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
+        session.watch.attempt = 0;
+        Reopen(session);
+        session.watch.attempt = 0;
+    } else if (session.watch.resumePending) {
+        const std::int64_t saved = session.watch.resumeMs;
+        if (session.watch.resumeLeadIn && session.watch.savedLengthMs > 0 &&
+            saved + kFinishedWithinMs >= session.watch.savedLengthMs && HasNextChapter(session)) {
             // Heard to its end last time (not a place the listener moved to): the next
             // chapter.
-            NextChapter();
+            NextChapter(session);
             return;
         }
-        const std::int64_t lead = watch.resumeLeadIn ? kResumeLeadMs : 0;
+        const std::int64_t lead = session.watch.resumeLeadIn ? kResumeLeadMs : 0;
         const std::int64_t from = saved > lead ? saved - lead : 0;
-        OpenCurrentStreamAt(from);
-        BeginWatch(from);
-    } else if (watch.health == Health::Idle || watch.openUrl != streamUrl) {
+        OpenCurrentStreamAt(session, from);
+        BeginWatch(session, from);
+    } else if (session.watch.health == StreamHealth::Idle ||
+               session.watch.openUrl != session.streamUrl) {
         // Opens streamUrl from its beginning; a stream of another chapter (a book was
         // opened meanwhile) is closed first, not resumed.
-        if (watch.openUrl != streamUrl) player.Close();
-        const std::int64_t intro = IntroMs();
+        if (session.watch.openUrl != session.streamUrl) session.player.Close();
+        const std::int64_t intro = IntroMs(session);
         if (intro > 0) {
-            player.PlayAt(streamUrl, intro);
+            session.player.PlayAt(session.streamUrl, intro);
         } else {
-            player.Play(streamUrl);
+            session.player.Play(session.streamUrl);
         }
-        ApplySpeedToStream();
-        BeginWatch(intro);
+        ApplySpeedToStream(session);
+        BeginWatch(session, intro);
     } else {
         // Resumes the paused stream where it stood.
-        player.Play(streamUrl);
-        watch.lastPlayingMs = -1;
-        watch.lastMove = Clock::now();
+        session.player.Play(session.streamUrl);
+        session.watch.lastPlayingMs = -1;
+        session.watch.lastMove = Clock::now();
     }
-    SetStatusTimer(statusTimerPeriod);
-    NotifyPlaybackChanged();
+    SetStatusTimer(session, statusTimerPeriod);
+    NotifyPlaybackChanged(session);
 }
 
-void PausePressed() {
-    ShowPlayPauseButton(PlayPauseButton::Play);
-    player.Pause();
-    SetStatusTimer(0);
-    watch.paused = true;
-    SaveBookPlace();
-    NotifyPlaybackChanged();
+void PausePressed(PlayerSession& session) {
+    SetPlayRequested(session, false);
+    session.player.Pause();
+    SetStatusTimer(session, 0);
+    session.watch.paused = true;
+    SaveBookPlace(session);
+    NotifyPlaybackChanged(session);
 }
 
-void SavePosition() {
-    watch.lastSaved = Clock::now();
+void SavePosition(PlayerSession& session) {
+    session.watch.lastSaved = Clock::now();
     // A place the next play starts from (restored, or moved to while paused) is the
     // place, not wherever the paused stream stands.
-    if (watch.resumePending) {
-        WriteSetting("position", std::to_string(watch.resumeMs));
+    if (session.watch.resumePending) {
+        WriteSetting("position", std::to_string(session.watch.resumeMs));
         return;
     }
-    if (watch.health != Health::Playing && watch.health != Health::Starting) return;
-    const std::int64_t position = player.GetPositionMs();
+    if (session.watch.health != StreamHealth::Playing &&
+        session.watch.health != StreamHealth::Starting)
+        return;
+    const std::int64_t position = session.player.GetPositionMs();
     if (position <= 0) return;
     WriteSetting("position", std::to_string(position));
-    WriteSetting("length", std::to_string(player.GetLengthMs()));
+    WriteSetting("length", std::to_string(session.player.GetLengthMs()));
 }
 
-void SetRecoveryTimings(const RecoveryTimings& changed) {
-    timings = changed;
+void SetRecoveryTimings(PlayerSession& session, const RecoveryTimings& changed) {
+    session.recoveryTimings = changed;
 }
 
-void RestoreSavedPlace() {
+void RestoreSavedPlace(PlayerSession& session) {
     const std::int64_t position = ReadSettingNumber("position");
     const std::int64_t length = ReadSettingNumber("length");
-    watch = Watch();
+    session.watch = StreamWatch();
     if (position <= 0) return;
-    watch.resumePending = true;
-    watch.resumeMs = position;
-    watch.savedLengthMs = length;
-    timeText = TimeReadOut(CentisecondText(position), CentisecondText(length));
-    ShowTimeText();
-    ShowProgress(position, length);
+    session.watch.resumePending = true;
+    session.watch.resumeMs = position;
+    session.watch.savedLengthMs = length;
+    ShowPlace(session, position, length);
 }
 
-void ResetPlaybackWatch() {
-    watch = Watch();
+void ResetPlaybackWatch(PlayerSession& session) {
+    session.watch = StreamWatch();
 }
 
-void SaveBookPlace() {
-    SavePosition();
+void SaveBookPlace(PlayerSession& session) {
+    SavePosition(session);
     // A pause, another book, the exit: the place is kept on the disk, not just written.
     FlushSettings();
     const std::string albumId = ReadSetting("albumid");
     if (albumId.empty()) return;
     // The book's speed, intro and outro stay as they are kept.
     BookPlace place = ReadBookPlace(albumId).value_or(BookPlace());
-    place.chapterIndex = chapterIndex;
+    place.chapterIndex = session.chapterIndex;
     place.positionMs = ReadSettingNumber("position");
-    place.chapterTitle = chapterTitle;
-    place.address = streamUrl;
+    place.chapterTitle = session.chapterTitle;
+    place.address = session.streamUrl;
     WriteBookPlace(albumId, place);
 }
 
-void RestoreBookPlace(std::int32_t index, std::int64_t positionMs) {
-    watch.resumePending = false;
-    watch.resumeLeadIn = true;
-    watch.atBookEnd = false;
-    LoadBookListening();
-    const ChapterEntry* chapter = chapterList.At(index);
+void RestoreBookPlace(PlayerSession& session, std::int32_t index, std::int64_t positionMs) {
+    session.watch.resumePending = false;
+    session.watch.resumeLeadIn = true;
+    session.watch.atBookEnd = false;
+    LoadBookListening(session);
+    const ChapterEntry* chapter = session.chapterList.At(index);
     if (!chapter) {
         // No chapters yet: nothing of another book's time or progress stays.
-        timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-        ShowTimeText();
-        ShowProgress(0, 0);
+        ShowPlace(session, 0, 0);
         return;
     }
-    ShowBook({.firstChapter = *chapter});
-    chapterIndex = index;
+    ShowBook(session, {.firstChapter = *chapter});
+    session.chapterIndex = index;
     WriteSetting("position", std::to_string(positionMs));
     WriteSetting("length", "0");
-    watch.resumePending = positionMs > 0;
-    watch.resumeLeadIn = true;
-    watch.resumeMs = positionMs;
-    watch.savedLengthMs = 0;
-    timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(0));
-    ShowTimeText();
+    session.watch.resumePending = positionMs > 0;
+    session.watch.resumeLeadIn = true;
+    session.watch.resumeMs = positionMs;
+    session.watch.savedLengthMs = 0;
     // The length comes with the stream; until then the line stays empty.
-    ShowProgress(positionMs, 0);
-    NotifyPlaybackChanged();
+    ShowPlace(session, positionMs, 0);
+    NotifyPlaybackChanged(session);
 }
 
-void LeaveBook() {
-    SaveBookPlace();
-    SetStatusTimer(0);
-    player.Close();
-    watch = Watch();
-    ShowPlayPauseButton(PlayPauseButton::Play);
-    timeText = TimeReadOut(CentisecondText(0), CentisecondText(0));
-    ShowTimeText();
-    ShowProgress(0, 0);
-    NotifyPlaybackChanged();
+void LeaveBook(PlayerSession& session) {
+    SaveBookPlace(session);
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch = StreamWatch();
+    SetPlayRequested(session, false);
+    ShowPlace(session, 0, 0);
+    NotifyPlaybackChanged(session);
 }
 
-std::int32_t EnterBookPlace(const std::string& albumId) {
+std::int32_t EnterBookPlace(PlayerSession& session, const std::string& albumId) {
     // The chapter the listener stopped at in this book, or the first.
     const std::optional<BookPlace> place = ReadBookPlace(albumId);
-    const std::int32_t count = chapterList.Count();
+    const std::int32_t count = session.chapterList.Count();
     const std::int32_t index =
         place && place->chapterIndex > 0 && place->chapterIndex < count ? place->chapterIndex : 0;
-    const ChapterEntry chapter = count > 0 ? *chapterList.At(index) : ChapterEntry();
-    ShowBook({.firstChapter = chapter});
-    RestoreBookPlace(index, place && place->chapterIndex == index ? place->positionMs : 0);
+    const ChapterEntry chapter = count > 0 ? *session.chapterList.At(index) : ChapterEntry();
+    ShowBook(session, {.firstChapter = chapter});
+    RestoreBookPlace(session, index, place && place->chapterIndex == index ? place->positionMs : 0);
     WriteSetting("episode", chapter.name);
     WriteSetting("episodeid", std::to_string(index));
     WriteSetting("url", chapter.address);
     return index;
 }
 
-bool EnterListedBook(const std::string& albumId) {
+bool EnterListedBook(PlayerSession& session, const std::string& albumId) {
     if (albumId.empty() || ReadSetting("albumid") != albumId) return false;
-    if (IsStreamAddress(streamUrl) || chapterList.Empty()) return false;
-    if (CurrentPlaybackState() != PlaybackState::Stopped) return false;
-    EnterBookPlace(albumId);
+    if (IsStreamAddress(session.streamUrl) || session.chapterList.Empty()) return false;
+    if (CurrentPlaybackState(session) != PlaybackState::Stopped) return false;
+    EnterBookPlace(session, albumId);
     FlushSettings();
     return true;
 }
 
-PlaybackState CurrentPlaybackState() {
-    if (watch.paused) return PlaybackState::Paused;
-    // Asked to play: opening, reconnecting or playing. An end or a failure leaves it
-    // stopped.
-    const bool asked = watch.health == Health::Starting || watch.health == Health::Playing ||
-                       watch.health == Health::Reconnecting;
-    return asked ? PlaybackState::Playing : PlaybackState::Stopped;
+void AddPlaybackListener(PlayerSession& session, std::function<void()> listener) {
+    session.playbackListeners.push_back(std::move(listener));
 }
 
-void AddPlaybackListener(std::function<void()> listener) {
-    PlaybackListeners().push_back(std::move(listener));
-}
-
-std::int64_t ChapterPositionMs() {
-    if (watch.resumePending || watch.atBookEnd) return watch.resumeMs;
-    return player.GetPositionMs();
-}
-
-bool PlaceWaitingForPlay() {
-    return watch.resumePending && !watch.paused;
-}
-
-bool StreamReconnecting() {
-    return watch.health == Health::Reconnecting ||
-           (watch.health == Health::Starting && watch.attempt > 0);
-}
-
-std::int64_t ChapterLengthMs() {
-    const std::int64_t length = player.GetLengthMs();
-    return length > 0 ? length : watch.savedLengthMs;
-}
-
-void MoveInChapter(std::int64_t positionMs) {
-    if (!IsStreamAddress(streamUrl)) return;
+void MoveInChapter(PlayerSession& session, std::int64_t positionMs) {
+    if (!IsStreamAddress(session.streamUrl)) return;
     const std::int64_t to = positionMs > 0 ? positionMs : 0;
-    const std::int64_t length = ChapterLengthMs();
-    if (pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1) {
+    const std::int64_t length = ChapterLengthMs(session);
+    if (session.playRequested) {
         // Playing (or about to): on from there, the stream opened at that place.
-        OpenCurrentStreamAt(to);
-        BeginWatch(to);
-        SetStatusTimer(statusTimerPeriod);
+        OpenCurrentStreamAt(session, to);
+        BeginWatch(session, to);
+        SetStatusTimer(session, statusTimerPeriod);
     } else {
         // Paused or stopped: the next play starts exactly there.
-        watch.resumePending = true;
-        watch.resumeLeadIn = false;
-        watch.resumeMs = to;
-        watch.savedLengthMs = length;
+        session.watch.resumePending = true;
+        session.watch.resumeLeadIn = false;
+        session.watch.resumeMs = to;
+        session.watch.savedLengthMs = length;
     }
     WriteSetting("position", std::to_string(to));
-    timeText = TimeReadOut(CentisecondText(to), CentisecondText(length));
-    ShowTimeText();
-    ShowProgress(to, length);
+    ShowPlace(session, to, length);
 }
 
 namespace {
 
 // Whether the player has the current chapter's stream open.
-bool ChapterOpen(StreamMode mode) {
-    return mode != StreamMode::NotOpen && !watch.resumePending && watch.openUrl == streamUrl;
+bool ChapterOpen(PlayerSession& session, StreamMode mode) {
+    return mode != StreamMode::NotOpen && !session.watch.resumePending &&
+           session.watch.openUrl == session.streamUrl;
 }
 
 }  // namespace
 
-void SeekChapterTo(std::int64_t positionMs) {
-    const StreamMode mode = player.Mode();
-    const std::int64_t length = ChapterLengthMs();
+void SeekChapterTo(PlayerSession& session, std::int64_t positionMs) {
+    const StreamMode mode = session.player.Mode();
+    const std::int64_t length = ChapterLengthMs(session);
     if (length > 0 && positionMs >= length) {
-        if (chapterIndex + 1 < chapterList.Count() && chapterIndex + 1 >= 0) {
-            NextChapter();
+        if (HasNextChapter(session)) {
+            NextChapter(session);
             return;
         }
         positionMs = length;
     }
     if (positionMs < 0) positionMs = 0;
-    watch.resumeMs = positionMs;
-    if (!ChapterOpen(mode) || watch.health == Health::Reconnecting ||
-        watch.health == Health::Failed) {
+    session.watch.resumeMs = positionMs;
+    if (!ChapterOpen(session, mode) || session.watch.health == StreamHealth::Reconnecting ||
+        session.watch.health == StreamHealth::Failed) {
         // Nothing heard yet, or a stream being tried again: the next (re)open starts here.
-        if (watch.health == Health::Idle) {
-            watch.resumePending = true;
-            watch.resumeLeadIn = false;
+        if (session.watch.health == StreamHealth::Idle) {
+            session.watch.resumePending = true;
+            session.watch.resumeLeadIn = false;
         }
     } else if (mode == StreamMode::Paused) {
-        player.SeekTo(positionMs, false);
+        session.player.SeekTo(positionMs, false);
         WriteSetting("position", std::to_string(positionMs));
     } else {
-        player.SeekTo(positionMs, true);
+        session.player.SeekTo(positionMs, true);
         // Watched afresh from the new place; a finished chapter plays again.
-        watch.health = Health::Starting;
-        watch.lastPlayingMs = -1;
-        watch.lastMove = Clock::now();
-        if (StatusTimerPeriod() == 0) SetStatusTimer(statusTimerPeriod);
+        session.watch.health = StreamHealth::Starting;
+        session.watch.lastPlayingMs = -1;
+        session.watch.lastMove = Clock::now();
+        if (StatusTimerPeriod(session) == 0) SetStatusTimer(session, statusTimerPeriod);
     }
-    timeText = TimeReadOut(CentisecondText(positionMs), CentisecondText(length));
-    ShowTimeText();
-    ShowProgress(positionMs, length);
+    ShowPlace(session, positionMs, length);
 }
 
-PlaybackSequenceHold::PlaybackSequenceHold() {
-    ++sequenceHolds;
+PlaybackSequenceHold::PlaybackSequenceHold(PlayerSession& held) : session(held) {
+    ++session.sequenceHolds;
 }
 PlaybackSequenceHold::~PlaybackSequenceHold() {
-    --sequenceHolds;
+    --session.sequenceHolds;
 }
-bool PlaybackSequenceHeld() {
-    return sequenceHolds > 0;
+bool PlaybackSequenceHeld(PlayerSession& session) {
+    return session.sequenceHolds > 0;
 }
 
-void SetStatusTimer(std::int32_t periodMs) {
-    const win::HWND window = skin.GetWindowHandle();
+void SetStatusTimer(PlayerSession& session, std::int32_t periodMs) {
+    const win::HWND window = session.skin.GetWindowHandle();
     if (periodMs > 0 && window) {
-        win::SetTimer(window, statusTimerId, static_cast<win::UINT>(periodMs),
-                      [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { OnStatusTick(); });
-        statusTimerPeriodMs = periodMs;
+        win::SetTimer(
+            window, statusTimerId, static_cast<win::UINT>(periodMs),
+            [&session](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { OnStatusTick(session); });
+        session.statusTimerPeriodMs = periodMs;
     } else {
         win::KillTimer(window, statusTimerId);
-        statusTimerPeriodMs = 0;
+        session.statusTimerPeriodMs = 0;
     }
 }
 
-std::int32_t StatusTimerPeriod() {
-    return statusTimerPeriodMs;
+std::int32_t StatusTimerPeriod(PlayerSession& session) {
+    return session.statusTimerPeriodMs;
+}
+
+void SkipBy(PlayerSession& session, std::int64_t deltaMs) {
+    SeekChapterTo(session, ChapterPositionMs(session) + deltaMs);
+}
+
+void SkipBack(PlayerSession& session) {
+    SkipBy(session, -std::int64_t{SkipBackSeconds()} * 1000);
+}
+
+void SkipForward(PlayerSession& session) {
+    SkipBy(session, std::int64_t{SkipForwardSeconds()} * 1000);
 }

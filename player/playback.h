@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "player/listening.h"
+#include "player/player_session.h"
 #include "state/chapter_list.h"
-
-// The status timer's period while a stream plays, in milliseconds.
-constexpr std::int32_t statusTimerPeriod = 500;
 
 // The read-out from two centisecond texts: "01:05:37" and "23:40:02" give
 // "01:05 / 23:40".
@@ -21,8 +20,8 @@ std::string TimeReadOut(const std::string& position, const std::string& length);
 
 // Stop and close the current stream, then start the neighbouring chapter when there is
 // one; at either end of the list nothing more happens.
-void NextChapter();
-void PreviousChapter();
+void NextChapter(PlayerSession& session);
+void PreviousChapter(PlayerSession& session);
 
 // The two ways a chapter starts. They make the same chapter current in the same places
 // and differ in small ways, in their order and in what they leave as it is.
@@ -43,17 +42,18 @@ enum class ChapterStart {
 // Makes `chapter`, at `index` of its list, the current chapter and plays it: the chapter
 // index, title element and its marquee, settings "episode", "episodeid" and "url",
 // stream, pause button and status timer.
-void PlayChapter(std::int32_t index, const ChapterEntry& chapter, ChapterStart start);
+void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry& chapter,
+                 ChapterStart start);
 
 // Plays chapter `chapterIndex` of chapterList as a move through the sequence; an index
 // outside the list plays nothing.
-void StartChapter();
+void StartChapter(PlayerSession& session);
 
 // Every tick of the status timer while a stream plays: the read-out, the caption, the
 // place kept in the settings, and what the stream's state calls for. Only an end moves
 // on to the next chapter; a stream that fails or stalls mid-chapter is reopened at its
 // last position after a back-off, and one that can never play stays where it is.
-void OnStatusTick();
+void OnStatusTick(PlayerSession& session);
 
 // What the read-out shows while a lost stream is tried again, and for a chapter that
 // cannot be played at all.
@@ -67,29 +67,16 @@ inline constexpr std::string_view kChaptersComingText = "正在载入章节…";
 // The play button: resumes a paused stream; after a failure tries again at once; on
 // the first play after start-up opens the chapter a little before the saved position;
 // otherwise opens the chapter from its beginning.
-void PlayPressed();
+void PlayPressed(PlayerSession& session);
 // The pause button: pauses and keeps the place.
-void PausePressed();
+void PausePressed(PlayerSession& session);
+// Play and pause on one key or menu item: a pause while play is asked for, else a play.
+void TogglePlayPause(PlayerSession& session);
 
 // Writes the current position to the settings now (pause, exit, change of book).
-void SavePosition();
+void SavePosition(PlayerSession& session);
 
-// The time limits of recovery. Tests shorten them.
-struct RecoveryTimings {
-    // A stream whose position does not move for this long while it should play has
-    // stalled.
-    std::chrono::milliseconds stall{10000};
-    // Waits before the first tries again, then `every` until `giveUpAfter` has passed
-    // since the failure.
-    std::vector<std::chrono::milliseconds> backOff{
-        std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
-        std::chrono::milliseconds(4000), std::chrono::milliseconds(8000)};
-    std::chrono::milliseconds every{15000};
-    std::chrono::milliseconds giveUpAfter{120000};
-    // The position is written at most this often while playing.
-    std::chrono::milliseconds saveEvery{5000};
-};
-void SetRecoveryTimings(const RecoveryTimings& timings);
+void SetRecoveryTimings(PlayerSession& session, const RecoveryTimings& timings);
 
 // A stream is heard from this far before the saved place when the listener comes back.
 inline constexpr std::int64_t kResumeLeadMs = 3000;
@@ -97,65 +84,50 @@ inline constexpr std::int64_t kResumeLeadMs = 3000;
 inline constexpr std::int64_t kFinishedWithinMs = 5000;
 
 // The place saved at start-up ("position", "length"); the next play starts there.
-void RestoreSavedPlace();
+void RestoreSavedPlace(PlayerSession& session);
 
 // Keeps the current book's place (chapter and position) under "albumid" in the file of
 // book places; called before another book is opened, at pause and at exit.
-void SaveBookPlace();
+void SaveBookPlace(PlayerSession& session);
 
 // Makes `index` of chapterList the current chapter of a book just opened, shown
 // stopped, with the next play starting at `positionMs` (a little before it).
-void RestoreBookPlace(std::int32_t index, std::int64_t positionMs);
+void RestoreBookPlace(PlayerSession& session, std::int32_t index, std::int64_t positionMs);
 
 // Before another book is opened: the current book's place is kept (SaveBookPlace),
 // then its stream is closed and the window shows nothing playing (the play button, an
 // empty read-out and progress line). Nothing of the old book plays on, ends into the
 // next chapter or has its position written under the new book.
-void LeaveBook();
+void LeaveBook(PlayerSession& session);
 
 // Makes the remembered chapter of the book `albumId` (the settings name it), or its
 // first, the current chapter of chapterList, shown stopped at its place, with the
 // settings "episode", "episodeid" and "url"; returns its index. With no chapters yet
 // nothing plays and the chapter is empty.
-std::int32_t EnterBookPlace(const std::string& albumId);
+std::int32_t EnterBookPlace(PlayerSession& session, const std::string& albumId);
 
 // Once the chapters of a book opened without any have come: the book's remembered
 // chapter becomes current as EnterBookPlace makes it. Nothing changes unless `albumId`
 // is still the open book and it has no current chapter yet (none was chosen or
 // played meanwhile). Returns whether it made one current.
-bool EnterListedBook(const std::string& albumId);
+bool EnterListedBook(PlayerSession& session, const std::string& albumId);
 
 // The last chapter of the book was heard to its end: the read-out says so.
 inline constexpr std::string_view kBookFinishedText = "全书完";
 inline constexpr std::string_view kNewestChapterText = "已是最新一集";
 
-// What the listener's chapter is doing, as the windows above the player show it.
-enum class PlaybackState { Stopped, Playing, Paused };
-PlaybackState CurrentPlaybackState();
 // `listener` is called after the current chapter (chapterIndex) or its state changed:
 // a chapter started, play, pause, a stop at an end or after a failure, a book's place
 // restored. User-interface thread; listeners stay for the process.
-void AddPlaybackListener(std::function<void()> listener);
+void AddPlaybackListener(PlayerSession& session, std::function<void()> listener);
 
-// The place in the current chapter in milliseconds: where the stream is, or where the
-// next play starts while a place waits for it (after start-up, a book reopened, a
-// move while paused).
-std::int64_t ChapterPositionMs();
-// Whether a place waits for the next play (restored at start-up or with a book, moved
-// to while stopped): ready to resume rather than stopped.
-bool PlaceWaitingForPlay();
-// Whether the stream is lost and waits to be tried again.
-bool StreamReconnecting();
-// The chapter's length in milliseconds: from the stream, else as kept from the last
-// time; 0 while unknown.
-std::int64_t ChapterLengthMs();
 // Moves within the current chapter to `positionMs` (at least 0): a chapter that plays
 // goes on from there; a paused or stopped one starts exactly there at the next play.
 // The read-out and the setting "position" follow at once.
-void MoveInChapter(std::int64_t positionMs);
+void MoveInChapter(PlayerSession& session, std::int64_t positionMs);
 
 // Forgets the stream's watch, for a fresh window.
-void ResetPlaybackWatch();
+void ResetPlaybackWatch(PlayerSession& session);
 
 // Holds the playback sequence where it stands while a book opening names the new book
 // and replaces chapterList: messages dispatched meanwhile (the status tick, next,
@@ -164,15 +136,32 @@ void ResetPlaybackWatch();
 // previous do nothing and the tick only shows the time.
 class PlaybackSequenceHold {
   public:
-    PlaybackSequenceHold();
+    explicit PlaybackSequenceHold(PlayerSession& session);
     ~PlaybackSequenceHold();
     PlaybackSequenceHold(const PlaybackSequenceHold&) = delete;
     PlaybackSequenceHold& operator=(const PlaybackSequenceHold&) = delete;
+
+  private:
+    PlayerSession& session;
 };
-bool PlaybackSequenceHeld();
+bool PlaybackSequenceHeld(PlayerSession& session);
 
 // The status timer's period; 0 stops it. It is a timer of the player window, ticking
 // through the message loop, and ends with the window.
-void SetStatusTimer(std::int32_t periodMs);
+void SetStatusTimer(PlayerSession& session, std::int32_t periodMs);
 // The period it runs with; 0 while stopped.
-std::int32_t StatusTimerPeriod();
+std::int32_t StatusTimerPeriod(PlayerSession& session);
+
+// ---- Moving within the chapter (ChapterPositionMs and ChapterLengthMs are in
+// player/player_session.h)
+
+// Moves within the current chapter: below 0 stops at 0; past the end moves on to the
+// next chapter (or to the end of the last one). A paused chapter stays paused at the
+// new place; before anything was opened, the place the next play starts from moves.
+void SeekChapterTo(PlayerSession& session, std::int64_t positionMs);
+void SkipBy(PlayerSession& session, std::int64_t deltaMs);
+
+// Skip back and forward by the settings "skipback" and "skipforward" (SkipBackSeconds,
+// SkipForwardSeconds in player/listening.h).
+void SkipBack(PlayerSession& session);
+void SkipForward(PlayerSession& session);

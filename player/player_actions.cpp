@@ -4,24 +4,19 @@
 #include "platform/win/keyboard.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_input.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 
 namespace {
 
 // Bit 14 of the key message's flags: the key was down before this message (a repeat).
 constexpr std::int32_t kKeyWasDown = 1 << 14;
+constexpr std::int32_t closingFlipKind = 2;
 
-void Quit() {
-    // During the opening transition there is no flip to wait for.
-    if (skin.transitionTimerId != 0) {
-        EndProgram();
-        return;
-    }
-    ClosePressed();
+std::int32_t EndProgramWhenClosed() {
+    EndProgram();
+    return 0;
 }
 
 }  // namespace
@@ -104,57 +99,65 @@ std::string ShortcutText(PlayerAction action) {
     return {};
 }
 
-bool PauseButtonShown() {
-    return pauseButton != 0 && skin.GetElementVisible(pauseButton) == 1;
-}
-
-void DoPlayerAction(PlayerAction action) {
+void DoPlayerAction(PlayerSession& session, PlayerAction action) {
     switch (action) {
         case PlayerAction::PlayPause:
-            PauseButtonShown() ? PausePressed() : PlayPressed();
+            TogglePlayPause(session);
             break;
         case PlayerAction::PreviousChapter:
-            PreviousChapter();
+            PreviousChapter(session);
             break;
         case PlayerAction::NextChapter:
-            NextChapter();
+            NextChapter(session);
             break;
         case PlayerAction::SkipBack:
-            SkipBack();
+            SkipBack(session);
             break;
         case PlayerAction::SkipForward:
-            SkipForward();
+            SkipForward(session);
             break;
         case PlayerAction::VolumeUp:
-            ChangeVolumeBy(kVolumeStep);
+            ChangeVolumeBy(session, kVolumeStep);
             break;
         case PlayerAction::VolumeDown:
-            ChangeVolumeBy(-kVolumeStep);
+            ChangeVolumeBy(session, -kVolumeStep);
             break;
         case PlayerAction::SpeedDown:
-            ChangeSpeedBy(-1);
+            ChangeSpeedBy(session, -1);
             break;
         case PlayerAction::SpeedUp:
-            ChangeSpeedBy(1);
+            ChangeSpeedBy(session, 1);
             break;
         case PlayerAction::SearchWindow:
-            if (loadSearchWindow) loadSearchWindow();
+            if (session.loadSearchWindow) session.loadSearchWindow();
             break;
         case PlayerAction::Minimise:
-            skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
+            session.skin.ShowWindowCommand(win::SW_SHOWMINIMIZED);
             break;
         case PlayerAction::Quit:
-            Quit();
+            Quit(session);
             break;
     }
 }
 
-std::int32_t OnPlayerKeyDown(std::int32_t virtualKey, std::int32_t flags) {
+std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, std::int32_t flags) {
     const bool shift = win::GetKeyState(win::VK_SHIFT) < 0;
     const bool control = win::GetKeyState(win::VK_CONTROL) < 0;
     const std::optional<PlayerAction> action = KeyAction(virtualKey, shift, control);
     if (!action) return 0;
     if ((flags & kKeyWasDown) != 0 && !ActionRepeats(*action)) return 0;
-    DoPlayerAction(*action);
+    DoPlayerAction(session, *action);
     return 0;
+}
+
+void ClosePressed(PlayerSession& session) {
+    session.skin.FlipWindow(EndProgramWhenClosed, EventHandler(), closingFlipKind);
+}
+
+void Quit(PlayerSession& session) {
+    if (session.skin.transitionTimerId != 0) {
+        EndProgram();
+        return;
+    }
+    ClosePressed(session);
 }

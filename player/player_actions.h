@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "player/player_session.h"
+
 enum class PlayerAction {
     PlayPause,
     PreviousChapter,
@@ -33,12 +35,16 @@ bool ActionRepeats(PlayerAction action);
 // The key as a menu shows it: "Space", "Ctrl+F"; empty for none.
 std::string ShortcutText(PlayerAction action);
 
-// Does the action, as the skin's buttons and the knob would.
-void DoPlayerAction(PlayerAction action);
+// The close button's action: the window flips away, then the program ends.
+void ClosePressed(PlayerSession& session);
+// Quitting from a key, the menu or the desktop: the close button's flip; while another
+// transition holds the window (the opening one), at once, for there is no flip to
+// wait for and a quit is not ignored.
+void Quit(PlayerSession& session);
 
-// Whether the pause button shows: the chapter plays, or is about to.
-bool PauseButtonShown();
+// Does the action, as the skin's buttons and the knob would.
+void DoPlayerAction(PlayerSession& session, PlayerAction action);
 
 // The engine's key handler: the key's action, when the player window has the focus.
 // `flags` is the key message's lParam >> 16 (bit 14: the key was already down).
-std::int32_t OnPlayerKeyDown(std::int32_t virtualKey, std::int32_t flags);
+std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, std::int32_t flags);

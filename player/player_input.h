@@ -7,38 +7,26 @@
 #include <cstdint>
 #include <string>
 
+#include "player/player_session.h"
+#include "player/volume_knob.h"
 #include "skin/skin_types.h"
 
-std::int32_t OnButtonEnter(ElementId hovered, ElementId pressed);
-std::int32_t OnButtonLeave(ElementId left, ElementId pressed);
-std::int32_t OnElementPressed(ElementId pressed);
-std::int32_t OnElementReleased(ElementId hovered, ElementId pressed);
+std::int32_t OnButtonEnter(PlayerSession& session, ElementId hovered, ElementId pressed);
+std::int32_t OnButtonLeave(PlayerSession& session, ElementId left, ElementId pressed);
+std::int32_t OnElementPressed(PlayerSession& session, ElementId pressed);
+std::int32_t OnElementReleased(PlayerSession& session, ElementId hovered, ElementId pressed);
 // x and y in window coordinates.
-std::int32_t OnMouseMovedOverElement(std::int32_t x, std::int32_t y, ElementId pressed);
+std::int32_t OnMouseMovedOverElement(PlayerSession& session, std::int32_t x, std::int32_t y,
+                                     ElementId pressed);
 
 // The wheel over the volume track changes the volume in steps of 5 %.
-std::int32_t OnWheelTurned(std::int32_t delta, std::int32_t keys);
+std::int32_t OnWheelTurned(PlayerSession& session, std::int32_t delta, std::int32_t keys);
 
 // The tooltip of a button with its key ("播放 (空格)"), of the volume knob ("音量 61%"),
 // or the whole book title when its place cuts it off; empty for other elements. It
 // shows once the cursor has rested on the element for win::kToolTipDelay.
-std::string ButtonToolTip(ElementId id);
-// The tooltip of `id`, shown or waited for, goes: the element was hidden.
-void CancelToolTipOf(ElementId id);
-
-// The knob's x range and the volume at a knob x: 156 gives 0, 367 gives 1000.
-constexpr std::int32_t volumeKnobLeft = 156;
-constexpr std::int32_t volumeKnobRight = 367;
-std::int32_t VolumeAtKnobX(std::int32_t x);
-
-// The close button's action: the window flips away, then the program ends.
-void ClosePressed();
-
-// Moves the knob to `level` (0 to 1000, clamped) and gives it to the stream and the
-// setting "voice", as dragging the knob there would; the level is kept exactly rather
-// than read back from the knob's pixel.
-void SetVolumeLevel(std::int32_t level);
+std::string ButtonToolTip(PlayerSession& session, ElementId id);
 
 // Registers the mouse handlers with the skin engine, in their order, then the wheel's and
 // the keys'.
-void RegisterPlayerInputHandlers();
+void RegisterPlayerInputHandlers(PlayerSession& session);

@@ -5,9 +5,9 @@
 
 #include "player/listening.h"
 #include "player/player_actions.h"
+#include "player/player_face.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 
 namespace {
 
@@ -21,10 +21,6 @@ constexpr win::UINT kMarkIntro = 1;
 constexpr win::UINT kMarkOutro = 2;
 constexpr win::UINT kResetIntroOutro = 3;
 constexpr win::UINT kAlwaysOnTop = 4;
-
-// Where the next menu opens once the one on screen has closed.
-std::optional<win::POINT> pendingMenu;
-bool menuShown = false;
 
 // An item for `action`, its key after a tab, where menus show keys.
 void AddItem(win::HMENU menu, const std::string& label, PlayerAction action) {
@@ -50,8 +46,8 @@ std::string Duration(std::int64_t ms) {
     return std::to_string(seconds / 60) + ":" + (secondsText.size() < 2 ? "0" : "") + secondsText;
 }
 
-void AddSpeedMenu(win::HMENU menu) {
-    const std::int32_t current = CurrentSpeed();
+void AddSpeedMenu(PlayerSession& session, win::HMENU menu) {
+    const std::int32_t current = CurrentSpeed(session);
     win::HMENU speed = win::CreatePopupMenu();
     AddItem(speed, "加快", PlayerAction::SpeedUp);
     AddItem(speed, "减慢", PlayerAction::SpeedDown);
@@ -64,8 +60,8 @@ void AddSpeedMenu(win::HMENU menu) {
                     "速度 " + SpeedText(current));
 }
 
-void AddSleepTimerMenu(win::HMENU menu) {
-    const SleepTimerChoice current = CurrentSleepTimer();
+void AddSleepTimerMenu(PlayerSession& session, win::HMENU menu) {
+    const SleepTimerChoice current = CurrentSleepTimer(session);
     win::HMENU timer = win::CreatePopupMenu();
     const std::vector<SleepTimerChoice> choices = SleepTimerChoices();
     for (win::UINT i = 0; i < choices.size() && i < kChoicesPerList; ++i) {
@@ -73,14 +69,14 @@ void AddSleepTimerMenu(win::HMENU menu) {
                   choices[i] == current);
     }
     // The time left, where the listener looks for it before changing it.
-    const std::string left = SleepTimerText();
+    const std::string left = SleepTimerText(session);
     win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(timer),
                     left.empty() ? "定时停止" : "定时停止（" + left + "）");
 }
 
-void AddIntroOutroItems(win::HMENU menu) {
-    const std::int64_t intro = IntroMs();
-    const std::int64_t outro = OutroMs();
+void AddIntroOutroItems(PlayerSession& session, win::HMENU menu) {
+    const std::int64_t intro = IntroMs(session);
+    const std::int64_t outro = OutroMs(session);
     win::AppendMenu(
         menu, win::MF_STRING, kMarkIntro,
         intro > 0 ? "从这里开始正片（片头 " + Duration(intro) + "）" : "从这里开始正片");
@@ -100,73 +96,74 @@ std::optional<T> Choice(const std::vector<T>& choices, win::UINT index) {
 
 }  // namespace
 
-win::HMENU MakePlayerMenu() {
+win::HMENU MakePlayerMenu(PlayerSession& session) {
     win::HMENU menu = win::CreatePopupMenu();
-    AddItem(menu, PauseButtonShown() ? "暂停" : "播放", PlayerAction::PlayPause);
+    AddItem(menu, session.playRequested ? "暂停" : "播放", PlayerAction::PlayPause);
     AddItem(menu, "上一集", PlayerAction::PreviousChapter);
     AddItem(menu, "下一集", PlayerAction::NextChapter);
     AddSeparator(menu);
     AddItem(menu, "后退 " + std::to_string(SkipBackSeconds()) + " 秒", PlayerAction::SkipBack);
     AddItem(menu, "前进 " + std::to_string(SkipForwardSeconds()) + " 秒",
             PlayerAction::SkipForward);
-    AddSpeedMenu(menu);
-    AddSleepTimerMenu(menu);
+    AddSpeedMenu(session, menu);
+    AddSleepTimerMenu(session, menu);
     AddSeparator(menu);
-    AddIntroOutroItems(menu);
+    AddIntroOutroItems(session, menu);
     AddSeparator(menu);
-    AddChoice(menu, kAlwaysOnTop, "总在最前", AlwaysOnTop());
+    AddChoice(menu, kAlwaysOnTop, "总在最前", AlwaysOnTop(session));
     AddItem(menu, "搜索", PlayerAction::SearchWindow);
     AddSeparator(menu);
     AddItem(menu, "退出", PlayerAction::Quit);
     return menu;
 }
 
-void DoPlayerMenuCommand(win::UINT command) {
+void DoPlayerMenuCommand(PlayerSession& session, win::UINT command) {
     if (command >= kSleepTimerCommands) {
         if (auto choice = Choice(SleepTimerChoices(), command - kSleepTimerCommands)) {
-            SetSleepTimer(*choice);
+            SetSleepTimer(session, *choice);
         }
     } else if (command >= kSpeedCommands) {
-        if (auto tenths = Choice(SpeedChoices(), command - kSpeedCommands)) SetSpeed(*tenths);
+        if (auto tenths = Choice(SpeedChoices(), command - kSpeedCommands))
+            SetSpeed(session, *tenths);
     } else if (command >= kActionCommands) {
         const win::UINT action = command - kActionCommands;
         if (action <= static_cast<win::UINT>(PlayerAction::Quit)) {
-            DoPlayerAction(static_cast<PlayerAction>(action));
+            DoPlayerAction(session, static_cast<PlayerAction>(action));
         }
     } else if (command == kMarkIntro) {
-        MarkIntroHere();
+        MarkIntroHere(session);
     } else if (command == kMarkOutro) {
-        MarkOutroHere();
+        MarkOutroHere(session);
     } else if (command == kResetIntroOutro) {
-        ResetIntroOutro();
+        ResetIntroOutro(session);
     } else if (command == kAlwaysOnTop) {
-        SetAlwaysOnTop(!AlwaysOnTop());
+        SetAlwaysOnTop(session, !AlwaysOnTop(session));
     }
 }
 
-void ShowPlayerMenu(std::int32_t x, std::int32_t y) {
-    pendingMenu = win::POINT{x, y};
+void ShowPlayerMenu(PlayerSession& session, std::int32_t x, std::int32_t y) {
+    session.pendingMenu = win::POINT{x, y};
     // Only one menu shows at a time: the one on screen closes, and its caller below
     // opens this one.
-    if (menuShown) {
+    if (session.menuShown) {
         win::EndMenu();
         return;
     }
-    menuShown = true;
-    while (pendingMenu) {
-        const win::POINT at = *pendingMenu;
-        pendingMenu.reset();
-        win::HMENU menu = MakePlayerMenu();
+    session.menuShown = true;
+    while (session.pendingMenu) {
+        const win::POINT at = *session.pendingMenu;
+        session.pendingMenu.reset();
+        win::HMENU menu = MakePlayerMenu(session);
         const auto command = static_cast<win::UINT>(
             win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_TOPALIGN | win::TPM_RETURNCMD,
-                                at.x, at.y, 0, skin.GetWindowHandle(), nullptr));
+                                at.x, at.y, 0, session.skin.GetWindowHandle(), nullptr));
         win::DestroyMenu(menu);
-        DoPlayerMenuCommand(command);
+        DoPlayerMenuCommand(session, command);
     }
-    menuShown = false;
+    session.menuShown = false;
 }
 
-std::int32_t OnPlayerRightButtonUp(std::int32_t x, std::int32_t y) {
-    ShowPlayerMenu(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+std::int32_t OnPlayerRightButtonUp(PlayerSession& session, std::int32_t x, std::int32_t y) {
+    ShowPlayerMenu(session, session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
     return 0;
 }

@@ -7,16 +7,17 @@
 #include <cstdint>
 
 #include "platform/win/menus.h"
+#include "player/player_session.h"
 
 // The menu as it would open now; the caller frees it (win::DestroyMenu). Each item
 // that has a key shows it after a tab, and does what the key does.
-win::HMENU MakePlayerMenu();
+win::HMENU MakePlayerMenu(PlayerSession& session);
 // Does what the menu's item with this command id does; nothing for 0 (dismissed).
-void DoPlayerMenuCommand(win::UINT command);
+void DoPlayerMenuCommand(PlayerSession& session, win::UINT command);
 
 // Opens the menu at the screen point and does the chosen item once it closes; a menu
 // still open closes first. Returns when the menu has closed.
-void ShowPlayerMenu(std::int32_t x, std::int32_t y);
+void ShowPlayerMenu(PlayerSession& session, std::int32_t x, std::int32_t y);
 
 // The engine's right-button handler: window coordinates.
-std::int32_t OnPlayerRightButtonUp(std::int32_t x, std::int32_t y);
+std::int32_t OnPlayerRightButtonUp(PlayerSession& session, std::int32_t x, std::int32_t y);

@@ -12,13 +12,13 @@ win::HWND playerWindow = nullptr;
 
 }  // namespace
 
-void LoadPlayerWindow() {
+void LoadPlayerWindow(PlayerSession& session) {
     playerWindow = win::CreateWindowFromRecord(win::records::PlayerWindow, [](win::HWND gone) {
         if (playerWindow == gone) playerWindow = nullptr;
         // The start-up window going away ends the program.
         EndProgram();
     });
-    OnPlayerWindowCreated(playerWindow);
+    OnPlayerWindowCreated(session, playerWindow);
     win::ShowWindow(playerWindow, win::SW_SHOW);
 }
 

@@ -3,8 +3,10 @@
 // The player window, the program's start-up window: loaded from its window record
 // (caption "Velmorandis", 420 x 182, one timer control, the status timer).
 
+#include "player/player_session.h"
+
 // Loads and shows the window; its creation handler runs during the call.
-void LoadPlayerWindow();
+void LoadPlayerWindow(PlayerSession& session);
 
 // Destroys the window when it still exists; destroying it ends the program.
 void DestroyPlayerWindow();

@@ -6,20 +6,9 @@
 
 #include <cstdint>
 
+#include "player/player_face.h"
+#include "player/player_session.h"
 #include "skin/skin_types.h"
-
-// Where the line lies in the window: its picture takes the mouse over its whole height,
-// the drawn line is 3 pixels in its middle.
-inline constexpr std::int32_t kProgressLeft = 157;
-inline constexpr std::int32_t kProgressTop = 81;
-inline constexpr std::int32_t kProgressWidth = 225;
-inline constexpr std::int32_t kProgressHeight = 11;
-
-// Makes the two elements, empty.
-void CreateProgressLine();
-
-// Draws the part heard of a chapter of `lengthMs`; nothing while the length is unknown.
-void ShowProgress(std::int64_t positionMs, std::int64_t lengthMs);
 
 // The time at window x over the line, for a chapter of `lengthMs`, clamped to the line.
 std::int64_t ProgressTimeAtX(std::int32_t x, std::int64_t lengthMs);
@@ -27,7 +16,7 @@ std::int64_t ProgressTimeAtX(std::int32_t x, std::int64_t lengthMs);
 // From the player's input handlers: the cursor entering and leaving the line, moving
 // (x in window coordinates) and a button let go after a press on the line. Each
 // answers whether the event was the line's.
-bool OnProgressEnter(ElementId hovered);
-bool OnProgressLeave(ElementId left);
-bool OnProgressMouseMove(std::int32_t x, ElementId pressed);
-bool OnProgressReleased(ElementId pressed);
+bool OnProgressEnter(PlayerSession& session, ElementId hovered);
+bool OnProgressLeave(PlayerSession& session, ElementId left);
+bool OnProgressMouseMove(PlayerSession& session, std::int32_t x, ElementId pressed);
+bool OnProgressReleased(PlayerSession& session, ElementId pressed);

@@ -5,19 +5,14 @@
 
 #include "platform/win/input.h"
 #include "platform/win/timers.h"
-#include "player/player_layout.h"
+#include "player/player_face.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 
 namespace {
 
 // The player window's timer that writes the position once the window is at rest.
 constexpr win::UINT_PTR restTimerId = 0x5107;
-
-// The position last written or restored; a move to the same place writes nothing.
-// User-interface thread.
-std::optional<win::POINT> keptPosition;
 
 std::optional<std::int32_t> WholeNumber(const std::string& text) {
     std::int32_t value = 0;
@@ -27,25 +22,32 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
     return value;
 }
 
-void WritePositionAtRest(win::HWND window, win::UINT, win::UINT_PTR id, win::DWORD) {
+void WritePositionAtRest(PlayerSession& session, win::HWND window, win::UINT, win::UINT_PTR id,
+                         win::DWORD) {
     win::KillTimer(window, id);
-    const win::POINT now{skin.GetWindowLeft(), skin.GetWindowTop()};
-    if (keptPosition && keptPosition->x == now.x && keptPosition->y == now.y) return;
-    keptPosition = now;
+    const win::POINT now{session.skin.GetWindowLeft(), session.skin.GetWindowTop()};
+    if (session.keptPosition && session.keptPosition->x == now.x &&
+        session.keptPosition->y == now.y)
+        return;
+    session.keptPosition = now;
     WriteSetting("left", std::to_string(now.x));
     WriteSetting("top", std::to_string(now.y));
 }
 
-std::int32_t OnWindowMoved() {
+std::int32_t OnWindowMoved(PlayerSession& session) {
     // Every move starts the wait again.
-    win::SetTimer(skin.GetWindowHandle(), restTimerId, windowRestDelay, WritePositionAtRest);
+    win::SetTimer(
+        session.skin.GetWindowHandle(), restTimerId, windowRestDelay,
+        [&session](win::HWND window, win::UINT message, win::UINT_PTR id, win::DWORD time) {
+            WritePositionAtRest(session, window, message, id, time);
+        });
     return 0;
 }
 
 }  // namespace
 
-void StartWindowMove() {
-    const win::HWND window = skin.GetWindowHandle();
+void StartWindowMove(PlayerSession& session) {
+    const win::HWND window = session.skin.GetWindowHandle();
     // The move command with the caption as its hit: the window system's own move.
     win::ReleaseCapture();
     win::SendMessage(window, win::WM_SYSCOMMAND, win::SC_MOVE | win::HTCAPTION, 0);
@@ -64,28 +66,31 @@ bool FitsWorkArea(const win::POINT& place) {
            place.y + playerWindowHeight <= workArea.y + workArea.height;
 }
 
-void SetAlwaysOnTop(bool onTop) {
-    win::SetWindowPos(skin.GetWindowHandle(), onTop ? win::HWND_TOPMOST : win::HWND_NOTOPMOST, 0,
-                      0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+void SetAlwaysOnTop(PlayerSession& session, bool onTop) {
+    win::SetWindowPos(session.skin.GetWindowHandle(),
+                      onTop ? win::HWND_TOPMOST : win::HWND_NOTOPMOST, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE);
     WriteSetting("topmost", onTop ? "1" : "0");
 }
 
-bool AlwaysOnTop() {
-    return (win::GetWindowLong(skin.GetWindowHandle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
+bool AlwaysOnTop(PlayerSession& session) {
+    return (win::GetWindowLong(session.skin.GetWindowHandle(), win::GWL_EXSTYLE) &
+            win::WS_EX_TOPMOST) != 0;
 }
 
-void PlaceWindowFromSettings() {
-    keptPosition.reset();
+void PlaceWindowFromSettings(PlayerSession& session) {
+    session.keptPosition.reset();
     if (ReadSetting("topmost") == "1") {
-        win::SetWindowPos(skin.GetWindowHandle(), win::HWND_TOPMOST, 0, 0, 0, 0,
+        win::SetWindowPos(session.skin.GetWindowHandle(), win::HWND_TOPMOST, 0, 0, 0, 0,
                           win::SWP_NOMOVE | win::SWP_NOSIZE);
     }
     if (const std::optional<win::POINT> stored = StoredWindowPosition();
         stored && FitsWorkArea(*stored)) {
-        skin.SetWindowBounds(stored->x, stored->y);
-        keptPosition = stored;
+        session.skin.SetWindowBounds(stored->x, stored->y);
+        session.keptPosition = stored;
     } else {
-        keptPosition = win::POINT{skin.GetWindowLeft(), skin.GetWindowTop()};
+        session.keptPosition =
+            win::POINT{session.skin.GetWindowLeft(), session.skin.GetWindowTop()};
     }
-    skin.SetOnWindowMoved(OnWindowMoved);
+    session.skin.SetOnWindowMoved(SessionHandler(session, OnWindowMoved));
 }

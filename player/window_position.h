@@ -9,10 +9,11 @@
 #include <optional>
 
 #include "platform/win/window.h"
+#include "player/player_session.h"
 
 // A press on the background (no element under it): the window system moves the
 // window while the button stays down, or the platform's own move where there is none.
-void StartWindowMove();
+void StartWindowMove(PlayerSession& session);
 
 // The stored position, when both keys hold a whole number (a leading "-" allowed).
 std::optional<win::POINT> StoredWindowPosition();
@@ -23,12 +24,12 @@ bool FitsWorkArea(const win::POINT& place);
 // Right after the engine has attached the window: moves it to the stored position when
 // that fits the work area, keeps it on top when asked to, and starts following the
 // window's moves.
-void PlaceWindowFromSettings();
+void PlaceWindowFromSettings(PlayerSession& session);
 
 // Keeps the window above the others, or lets it go back among them, and remembers the
 // choice in "topmost" for the next start.
-void SetAlwaysOnTop(bool onTop);
-bool AlwaysOnTop();
+void SetAlwaysOnTop(PlayerSession& session, bool onTop);
+bool AlwaysOnTop(PlayerSession& session);
 
 // How long the window must rest before its position is written, in milliseconds: a drag
 // moves it many times, and only where it ends is worth keeping.

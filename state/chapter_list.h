@@ -2,8 +2,8 @@
 
 // A book's chapters in order, each a name and a stream address, and their form in the
 // chapter list cache caches/lists/<albumid>.txt: one entry per chapter, the name, "|"
-// and the address, entries joined by "*" (state/cache_records.h). The process-wide
-// `chapterList` (state/process_objects.h) is the playback sequence's list; the search
+// and the address, entries joined by "*" (state/cache_records.h). The player session's
+// `chapterList` (player/player_session.h) is the playback sequence's list; the search
 // window keeps one for the rows it lists.
 
 #include <cstddef>

@@ -4,7 +4,9 @@
 // program ends, whether through EndProgram() or through the player window being
 // destroyed.
 
-using ExitRoutine = void (*)();
+#include <functional>
+
+using ExitRoutine = std::function<void()>;
 
 // False when a routine is already registered; the first one stays.
 bool RegisterExitRoutine(ExitRoutine routine);

@@ -7,7 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/profile/write_behind_profile.h"
 #include "platform/text/ansi_text.h"
-#include "state/process_objects.h"
+#include "state/chapter_list.h"
 #include "state/storage.h"
 #include "state/stored_text.h"
 
@@ -100,7 +100,7 @@ void FinishSettingsFlush() {
     fs::WaitForDiskSyncs(std::max(fs::kDiskSyncWaitBound - spent, std::chrono::milliseconds(0)));
 }
 
-void ReadChapterListCache() {
+void ReadChapterListCache(ChapterList& chapterList) {
     const std::string albumId = ReadSetting("albumid");
     if (!IsSafeAlbumId(albumId)) return;
     if (std::optional<ChapterList> cached =

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/chapter_list.h"
+
 inline constexpr std::string_view kSettingsSection = "config";
 
 // Defaults of the keys that have one; every other key reads as empty when missing.
@@ -71,6 +73,6 @@ void FlushSettings();
 // The same, and waits, within a bound, until it is done: at exit.
 void FinishSettingsFlush();
 
-// Start-up read of the current book's chapter list cache into chapterList; when the
-// file does not exist, or "albumid" cannot name one, chapterList stays as it was.
-void ReadChapterListCache();
+// Start-up read of the current book's chapter list cache into `chapterList`; when the
+// file does not exist, or "albumid" cannot name one, it stays as it was.
+void ReadChapterListCache(ChapterList& chapterList);

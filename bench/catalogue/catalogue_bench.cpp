@@ -30,7 +30,7 @@
 #include "loopback_server.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
-#include "state/process_objects.h"
+#include "player/player_session.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface.h"
@@ -46,10 +46,13 @@ struct Setting {
         support::EnsureUserInterface();
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
+        UseCataloguePlayer(session);
         LoadSearchWindow(nullptr);
         searchWindow->show();
     }
     TempDir dir;
+    // The player the catalogue lists chapters for: no window.
+    PlayerSession session;
 };
 
 Setting& TheSetting() {

@@ -14,9 +14,8 @@
 #include "platform/win/window_widget.h"
 #include "player/artwork.h"
 #include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface.h"
@@ -33,16 +32,15 @@ void BM_PlayerRemoteState(benchmark::State& state) {
     WriteSetting("albumid", "book-7");
     WriteSetting("album", "一本很长的书的名字");
     WriteSetting("url", "http://127.0.0.1:1/2.mp3");
-    chapterList.Clear();
+    PlayerSession session;
     for (int i = 1; i <= 200; ++i)
-        chapterList.Append({"第" + std::to_string(i) + "集", "http://127.0.0.1:1/x.mp3"});
-    ResetPlayerState();
+        session.chapterList.Append({"第" + std::to_string(i) + "集", "http://127.0.0.1:1/x.mp3"});
     auto window = std::make_unique<win::WindowWidget>();
-    OnPlayerWindowCreated(window->Handle());
-    chapterIndex = 1;
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerRemoteState());
+    OnPlayerWindowCreated(session, window->Handle());
+    session.chapterIndex = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(PlayerRemoteState(session));
     window.reset();
-    skin.DetachWindow();
+    session.skin.DetachWindow();
 }
 BENCHMARK(BM_PlayerRemoteState)->Unit(benchmark::kMicrosecond);
 

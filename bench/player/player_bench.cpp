@@ -21,9 +21,8 @@
 #include "player/playback.h"
 #include "player/player_input.h"
 #include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface.h"
@@ -47,17 +46,17 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
     for (auto _ : state) {
-        ResetPlayerState();
+        PlayerSession session;
         const auto start = std::chrono::steady_clock::now();
         auto window = std::make_unique<win::WindowWidget>();
-        OnPlayerWindowCreated(window->Handle());
+        OnPlayerWindowCreated(session, window->Handle());
         window->show();
         while (PresentedFrames(window->Handle()) == 0) win::DispatchMessagesFor(1);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         window.reset();
-        skin.DetachWindow();
-        player.Close();
+        session.skin.DetachWindow();
+        session.player.Close();
     }
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -72,14 +71,14 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
     WriteSetting("album", "一部书名很长很长很长很长很长的有声小说");
     WriteSetting("episode", "第一百二十三集 一个很长很长的章节标题");
     for (auto _ : state) {
-        ResetPlayerState();
-        chapterList = {{"第一集", server.Url("/1.mp3")}};
+        PlayerSession session;
+        session.chapterList = {{"第一集", server.Url("/1.mp3")}};
         auto window = std::make_unique<win::WindowWidget>();
-        OnPlayerWindowCreated(window->Handle());
+        OnPlayerWindowCreated(session, window->Handle());
         window->show();
         // The opening transitions, then the titles start to scroll.
         win::DispatchMessagesFor(1500);
-        StartChapter();
+        StartChapter(session);
         win::DispatchMessagesFor(300);
         const int framesStart = PresentedFrames(window->Handle());
         const double cpuStart = ProcessCpuSeconds();
@@ -91,10 +90,10 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
         state.counters["cpu_per_second"] = cpu / wall.count();
         state.counters["frames_per_second"] =
             (PresentedFrames(window->Handle()) - framesStart) / wall.count();
-        SetStatusTimer(0);
-        player.Close();
+        SetStatusTimer(session, 0);
+        session.player.Close();
         window.reset();
-        skin.DetachWindow();
+        session.skin.DetachWindow();
     }
 }
 BENCHMARK(BM_PlayingWithBothTitlesScrolling)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);

@@ -7,7 +7,6 @@
 
 #include "platform/fs/files.h"
 #include "player/player_window.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -25,34 +24,37 @@ class ProgramTest : public support::UserInterfaceTest {
 };
 
 TEST_F(ProgramTest, EndProgramRunsTheExitRoutineOnce) {
+    PlayerSession session;
     bool windowShown = false;
     QTimer::singleShot(0, [&] {
         windowShown = PlayerWindowExists();
-        chapterList = {{"a", "1"}};
+        session.chapterList = {{"a", "1"}};
         EndProgram();
         EndProgram();
     });
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(ExitRoutineRunCount(), 1);
     EXPECT_FALSE(PlayerWindowExists());
-    EXPECT_TRUE(chapterList.Empty());
+    EXPECT_TRUE(session.chapterList.Empty());
     RunExitRoutine();
     EXPECT_EQ(ExitRoutineRunCount(), 1);
 }
 
 TEST_F(ProgramTest, DestroyingThePlayerWindowEndsTheProgram) {
+    PlayerSession session;
     QTimer::singleShot(0, [] { DestroyPlayerWindow(); });
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_EQ(ExitRoutineRunCount(), 1);
-    EXPECT_FALSE(RegisterExitRoutine(OnProgramExit));
+    EXPECT_FALSE(RegisterExitRoutine([] {}));
 }
 
 TEST_F(ProgramTest, EndingBeforeTheLoopStartsStillEndsIt) {
     // The quit is posted while the window is being made, before the loop runs.
     QTimer::singleShot(0, [] {});
     EndProgram();
-    EXPECT_EQ(RunProgram(), 0);
+    PlayerSession session;
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_EQ(ExitRoutineRunCount(), 1);
 }
 

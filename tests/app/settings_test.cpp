@@ -8,7 +8,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/profile/private_profile.h"
-#include "state/process_objects.h"
+#include "state/chapter_list.h"
 #include "state/stored_text.h"
 #include "temp_dir.h"
 
@@ -17,12 +17,11 @@ namespace {
 // Each test gets an empty run directory of its own.
 class SettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fs::OverrideRunDirectory(dir.path);
-        chapterList.Clear();
-    }
+    void SetUp() override { fs::OverrideRunDirectory(dir.path); }
     void MakeCacheFolders() { std::filesystem::create_directories(dir.path + "/caches/lists"); }
     TempDir dir;
+    // The playback sequence the cache is read into.
+    ChapterList chapterList;
 };
 
 TEST_F(SettingsTest, DefaultsWithNoFile) {
@@ -125,17 +124,17 @@ TEST_F(SettingsTest, ChapterListCacheAtStartUp) {
     // Missing file: the list stays as it was.
     WriteSetting("albumid", "12");
     chapterList = {{"kept", "x"}};
-    ReadChapterListCache();
+    ReadChapterListCache(chapterList);
     EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}}));
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"),
                        "第一章|http://a/1.mp3*第二章|http://a/2.mp3");
-    ReadChapterListCache();
+    ReadChapterListCache(chapterList);
     EXPECT_EQ(chapterList,
               (ChapterList{{"第一章", "http://a/1.mp3"}, {"第二章", "http://a/2.mp3"}}));
 
     fs::WriteWholeFile(CachePath("/caches/lists/12.txt"), "");
-    ReadChapterListCache();
+    ReadChapterListCache(chapterList);
     EXPECT_TRUE(chapterList.Empty());
 }
 
@@ -151,7 +150,7 @@ TEST_F(SettingsTest, AlbumIdThatCannotNameACacheFileIsNotRead) {
         EXPECT_FALSE(IsSafeAlbumId(id)) << id;
         WriteSetting("albumid", id);
         chapterList = {{"kept", "x"}};
-        ReadChapterListCache();
+        ReadChapterListCache(chapterList);
         EXPECT_EQ(chapterList, (ChapterList{{"kept", "x"}})) << id;
     }
     for (const char* id : {"10001", "abc-12_x", "三体"}) EXPECT_TRUE(IsSafeAlbumId(id)) << id;

@@ -12,7 +12,7 @@
 #include "catalogue_fixture.h"
 #include "media/mci_player.h"
 #include "platform/net/internet.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "raw_server.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     fs::WriteWholeFile(CachePath(kSearchCache), "90020|书|作者|播音");
     fs::WriteWholeFile(CachePath(kCoverCache), "another book's cover");
     // A player that only answers, so choosing a chapter plays nothing.
-    player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
+    session.player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
     LoadSearchWindow(nullptr);
     const QPointer<SearchWindow> window = searchWindow;
     window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
@@ -72,7 +72,7 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     // The list is complete and cached, and the cover has not finished.
     EXPECT_TRUE(CoverFetchPending());
     ASSERT_EQ(RowCount(window->chapterListView), 3);
-    EXPECT_EQ(chapterList.Count(), 3);
+    EXPECT_EQ(session.chapterList.Count(), 3);
     EXPECT_EQ(ReadCache(ChapterListCache("90020")),
               "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
     EXPECT_EQ(window->StatusText(), "已载入 3 集");
@@ -80,7 +80,7 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     window->chapterListView->clearSelection();
     window->chapterListView->topLevelItem(1)->setSelected(true);
     PlaySelectedChapter();
-    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://h/2.mp3");
     EXPECT_TRUE(CoverFetchPending());
     ASSERT_TRUE(WaitFor([&] { return covers->Heads().size() == 1 && covers->Held() == 1; }));
@@ -124,7 +124,8 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     EXPECT_TRUE(searchWindow.isNull());
     EXPECT_EQ(ReadSetting("albumid"), "90030");
     EXPECT_EQ(ReadSetting("album"), "书");
-    EXPECT_EQ(chapterList, (ChapterList{{"c1", "http://h/1.mp3"}, {"c2", "http://h/2.mp3"}}));
+    EXPECT_EQ(session.chapterList,
+              (ChapterList{{"c1", "http://h/1.mp3"}, {"c2", "http://h/2.mp3"}}));
     EXPECT_EQ(ReadSetting("url"), "http://h/1.mp3");
     EXPECT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
 }

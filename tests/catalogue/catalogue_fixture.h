@@ -19,7 +19,7 @@
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
-#include "state/process_objects.h"
+#include "player/player_session.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -42,7 +42,7 @@ class CatalogueTest : public support::UserInterfaceTest {
         WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
         ReadSiteBase();
         nextPageAddress.clear();
-        chapterList.Clear();
+        UseCataloguePlayer(session);
         chapterListLoading = false;
         site->ClearRequests();
     }
@@ -77,4 +77,7 @@ class CatalogueTest : public support::UserInterfaceTest {
 
     static inline std::unique_ptr<demo_site::DemoSite> site;
     TempDir dir;
+    // The player the catalogue opens books in: no window, its chapter list the
+    // playback sequence.
+    PlayerSession session;
 };

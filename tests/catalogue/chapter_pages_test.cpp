@@ -71,8 +71,8 @@ TEST_F(ChapterPagesTest, WholeListFromTheSite) {
     EXPECT_TRUE(
         cache.starts_with(names[0] + "|" + audio + "1.mp3*" + names[1] + "|" + audio + "2.mp3*"));
     EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
-    ASSERT_EQ(chapterList.Count(), 120);
-    EXPECT_EQ(*chapterList.At(2), (ChapterEntry{names[2], audio + "3.mp3"}));
+    ASSERT_EQ(session.chapterList.Count(), 120);
+    EXPECT_EQ(*session.chapterList.At(2), (ChapterEntry{names[2], audio + "3.mp3"}));
     EXPECT_EQ(searchWindow->StatusText(), "已载入 120 集");
 }
 
@@ -85,7 +85,7 @@ TEST_F(ChapterPagesTest, AFailedPageIsNoEndOfTheList) {
     EXPECT_FALSE(chapterListLoading);
     EXPECT_EQ(searchWindow->StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
-    EXPECT_EQ(chapterList.Count(), 45);
+    EXPECT_EQ(session.chapterList.Count(), 45);
     EXPECT_EQ(RowCount(searchWindow->chapterListView), 45);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ChapterPagesTest, A503WithManyHeadersIsNoEndOfTheList) {
     EXPECT_FALSE(chapterListLoading);
     EXPECT_EQ(searchWindow->StatusText(), "无法连接 " + busy.Host() + ": HTTP 503");
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
-    EXPECT_EQ(chapterList.Count(), 45);
+    EXPECT_EQ(session.chapterList.Count(), 45);
 }
 
 // A hundred chapters named 100 KB each: the names are cut where they are taken, so the
@@ -126,12 +126,12 @@ TEST_F(ChapterPagesTest, HugeNamesStillReadBackAfterARestart) {
     ASSERT_EQ(searchWindow->Chapters().Count(), 100);
     EXPECT_EQ(searchWindow->Chapters().At(0)->name.size(), kMaxStoredTextBytes);
     // The next start.
-    chapterList.Clear();
+    session.chapterList.Clear();
     WriteSetting("albumid", "90010");
-    ReadChapterListCache();
-    ASSERT_EQ(chapterList.Count(), 100);
-    EXPECT_EQ(*chapterList.At(99), *searchWindow->Chapters().At(99));
-    EXPECT_TRUE(chapterList.At(99)->name.starts_with("100xxx"));
+    ReadChapterListCache(session.chapterList);
+    ASSERT_EQ(session.chapterList.Count(), 100);
+    EXPECT_EQ(*session.chapterList.At(99), *searchWindow->Chapters().At(99));
+    EXPECT_TRUE(session.chapterList.At(99)->name.starts_with("100xxx"));
 }
 
 // With chapters already listed, the first address asks from the next position.
@@ -146,7 +146,7 @@ TEST_F(ChapterPagesTest, OnlyMissingChaptersAreFetched) {
     EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/96/next?_="));
     EXPECT_EQ(RowCount(searchWindow->chapterListView), 120);
     EXPECT_EQ(CellText(searchWindow->chapterListView, 45, kChapterTitleColumn), "第46集");
-    EXPECT_EQ(chapterList.Count(), 120);
+    EXPECT_EQ(session.chapterList.Count(), 120);
 }
 
 // A page longer than 100 bytes without usable chapters ends the list as a short page does.
@@ -170,7 +170,7 @@ TEST_F(ChapterPagesTest, PagesWithoutUsableChaptersEndTheList) {
         EXPECT_EQ(PlaylistTargets().size(), 1u) << c.id;
         EXPECT_EQ(RowCount(searchWindow->chapterListView), 0) << c.id;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)), "") << c.id;
-        EXPECT_TRUE(chapterList.Empty()) << c.id;
+        EXPECT_TRUE(session.chapterList.Empty()) << c.id;
         EXPECT_FALSE(chapterListLoading);
     }
 }
@@ -193,7 +193,7 @@ TEST_F(ChapterPagesTest, HostileAddressesCannotSplitTheList) {
                                {"b", "http://h/2%2A3%7Cx%7Cy.mp3"},
                                {"c", "http://h/3%09%01.mp3"}};
     EXPECT_EQ(searchWindow->Chapters(), expected);
-    EXPECT_EQ(chapterList, expected);
+    EXPECT_EQ(session.chapterList, expected);
     EXPECT_EQ(ChapterList::FromCacheText(ReadCache(ChapterListCache("90003"))), expected);
 }
 
@@ -243,11 +243,11 @@ TEST_F(ChapterPagesTest, EndlessPlaylistStops) {
         site->ClearRequests();
         searchWindow->ClearChapters();
         std::filesystem::remove(CachePath(ChapterListCache(c.id)));
-        chapterList.Clear();
+        session.chapterList.Clear();
         LoadChapterPages(c.id, c.stated, c.limits);
         EXPECT_EQ(PlaylistTargets().size(), c.requests) << label;
         EXPECT_EQ(RowCount(searchWindow->chapterListView), c.rows) << label;
-        EXPECT_EQ(chapterList.Count(), c.rows) << label;
+        EXPECT_EQ(session.chapterList.Count(), c.rows) << label;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)) != "<missing>", c.cached) << label;
         EXPECT_FALSE(chapterListLoading);
     }
@@ -297,7 +297,7 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
         EXPECT_FALSE(chapterListLoading);
         // The page under way when the press came may still reach the server.
         EXPECT_LE(PlaylistTargets().size(), pagesAtSecond + 1);
-        EXPECT_EQ(chapterList, listedAtSecond);
+        EXPECT_EQ(session.chapterList, listedAtSecond);
         EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("90007"))));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -334,7 +334,8 @@ TEST_F(ChapterPagesTest, UnsafeBookIdIsNotCached) {
     AddChapters(2);
     for (const char* id : {"../../x", "", "a/b"}) {
         WriteChapterListCache(id);
-        EXPECT_EQ(chapterList, (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
+        EXPECT_EQ(session.chapterList,
+                  (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
             << id;
     }
     EXPECT_FALSE(fs::FileExists(dir.path + "/x.txt"));
@@ -360,7 +361,7 @@ TEST_F(ChapterPagesTest, ANewerListSupersedesTheOneLoading) {
     EXPECT_FALSE(chapterListLoading);
     ASSERT_EQ(RowCount(searchWindow->chapterListView), 12);
     EXPECT_EQ(CellText(searchWindow->chapterListView, 11, kChapterTitleColumn), "第12章");
-    EXPECT_EQ(chapterList.Count(), 12);
+    EXPECT_EQ(session.chapterList.Count(), 12);
     EXPECT_EQ(text::SplitAnsi(ReadCache(ChapterListCache("10003")), "*").size(), 12u);
     EXPECT_EQ(ReadCache(ChapterListCache("10001")), "<missing>");
 }

@@ -13,14 +13,14 @@
 #include "catalogue/search_cache.h"
 #include "catalogue/window_placement.h"
 #include "catalogue_fixture.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 
 namespace {
 
 class SearchWindowTest : public CatalogueTest {
   protected:
     void TearDown() override {
-        player = MciPlayer();
+        session.player = MciPlayer();
         CatalogueTest::TearDown();
     }
     // Every mark of a list's rows in one column: the picture index, -1 for none.
@@ -180,7 +180,7 @@ TEST(SearchCache, FieldsWithSeparatorsReadBackAsTheSameRows) {
 
 // The current chapter's row shows what the player is doing.
 TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
-    chapterList = ChapterList::FromCacheText(
+    session.chapterList = ChapterList::FromCacheText(
         "第一集|http://a/1.mp3*第二集|http://a/2.mp3*没有分隔符*第四集|x|http://a/4.mp3");
     WriteSetting("episodeid", "1");
     struct Case {
@@ -191,13 +191,13 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
                  {"stopped", kStateStop},
                  {"not ready", kStateStop}};
     for (const Case& c : cases) {
-        player = MciPlayer(
+        session.player = MciPlayer(
             [mode = std::string(c.mode)](const std::string& command, char* reply, unsigned size) {
                 if (command.find("mode") != std::string::npos && size > mode.size())
                     std::strcpy(reply, mode.c_str());
                 return 0;
             });
-        player.SetDeviceType("mp3");
+        session.player.SetDeviceType("mp3");
         LoadSearchWindow(nullptr);
         EXPECT_EQ(Rows(searchWindow->chapterListView, 2),
                   (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
@@ -287,7 +287,7 @@ TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
 TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
     fs::WriteWholeFile(CachePath(kSearchCache), "10001|甲|作者|播音*99999|乙|作者|播音");
     // A player that only answers, so choosing a chapter plays nothing.
-    player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
+    session.player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
     enum class At { KeywordBox, Books, Chapters };
     const struct Case {
         const char* name;
@@ -302,7 +302,7 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          1,
          Qt::Key_Return,
          {},
-         [](SearchWindow*) {
+         [&](SearchWindow*) {
              const auto sent = RequestsTo("/book/");
              ASSERT_EQ(sent.size(), 1u);
              EXPECT_EQ(sent[0].target, "/book/99999");
@@ -312,7 +312,7 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          0,
          Qt::Key_Space,
          {},
-         [](SearchWindow*) {
+         [&](SearchWindow*) {
              const auto sent = RequestsTo("/book/");
              ASSERT_EQ(sent.size(), 1u);
              EXPECT_EQ(sent[0].target, "/book/10001");
@@ -322,8 +322,8 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          1,
          Qt::Key_Enter,
          {},
-         [](SearchWindow* w) {
-             EXPECT_EQ(chapterIndex, 1);
+         [&](SearchWindow* w) {
+             EXPECT_EQ(session.chapterIndex, 1);
              EXPECT_EQ(ReadSetting("episode"), "第二集");
              EXPECT_EQ(CellPicture(w->chapterListView, 1, kChapterTitleColumn), kStatePlay);
          }},
@@ -332,8 +332,8 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          0,
          Qt::Key_Space,
          {},
-         [](SearchWindow*) {
-             EXPECT_EQ(chapterIndex, 0);
+         [&](SearchWindow*) {
+             EXPECT_EQ(session.chapterIndex, 0);
              EXPECT_EQ(ReadSetting("episode"), "第一集");
          }},
         {"Down moves into the books",
@@ -341,14 +341,14 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          -1,
          Qt::Key_Down,
          {},
-         [](SearchWindow* w) {
+         [&](SearchWindow* w) {
              EXPECT_TRUE(WaitFor([&] { return w->bookList->hasFocus(); }));
              EXPECT_EQ(w->bookList->currentItem(), w->bookList->topLevelItem(0));
              EXPECT_TRUE(RequestsTo("/book/").empty());
          }},
         {"Down with no books moves into the chapters", At::KeywordBox, -1, Qt::Key_Down,
          [](SearchWindow& w) { w.bookList->clear(); },
-         [](SearchWindow* w) {
+         [&](SearchWindow* w) {
              EXPECT_TRUE(WaitFor([&] { return w->chapterListView->hasFocus(); }));
          }},
         {"Escape closes",
@@ -356,16 +356,16 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          -1,
          Qt::Key_Escape,
          {},
-         [](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
+         [&](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
         {"Escape on a list closes",
          At::Chapters,
          0,
          Qt::Key_Escape,
          {},
-         [](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
+         [&](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
         {"Escape during a chapter load waits for its end", At::Books, 0, Qt::Key_Escape,
          [](SearchWindow&) { chapterListLoading = true; },
-         [](SearchWindow* w) {
+         [&](SearchWindow* w) {
              ASSERT_NE(w, nullptr);
              EXPECT_TRUE(w->closeWhenListLoaded);
              chapterListLoading = false;
@@ -375,8 +375,9 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
         SCOPED_TRACE(c.name);
         site->ClearRequests();
         // An opened book replaces the chapters; each case starts from these.
-        chapterList = ChapterList::FromCacheText("第一集|http://a/1.mp3*第二集|http://a/2.mp3");
-        chapterIndex = -1;
+        session.chapterList =
+            ChapterList::FromCacheText("第一集|http://a/1.mp3*第二集|http://a/2.mp3");
+        session.chapterIndex = -1;
         WriteSetting("episode", "");
         LoadSearchWindow(nullptr);
         const QPointer<SearchWindow> window = searchWindow;

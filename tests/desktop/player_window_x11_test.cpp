@@ -26,9 +26,8 @@
 #include "platform/win/single_instance.h"
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -70,14 +69,12 @@ class PlayerOnXServer : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(probe.Connected()) << "no X server: run through tests/desktop/with-xvfb";
         fs::OverrideRunDirectory(dir.path);
-        ResetPlayerState();
-        chapterList.Clear();
         probe.SetRootColour(kRootColour);
     }
 
     void TearDown() override {
         window.reset();  // detaches the engine
-        skin.DetachWindow();
+        session.skin.DetachWindow();
         probe.StopFakeCompositor();
     }
 
@@ -87,18 +84,18 @@ class PlayerOnXServer : public ::testing::Test {
     void Open() {
         window = std::make_unique<win::WindowWidget>();
         window->resize(420, 182);
-        OnPlayerWindowCreated(window->Handle());
+        OnPlayerWindowCreated(session, window->Handle());
         window->show();
         ASSERT_TRUE(WaitFor([&] { return OnScreen(); }))
             << "the skin never reached the screen: " << Describe();
     }
 
-    QWidget* Widget() const { return win::WidgetFromHandle(skin.GetWindowHandle()); }
-    xcb_window_t Native() const { return static_cast<xcb_window_t>(Widget()->winId()); }
+    QWidget* Widget() { return win::WidgetFromHandle(session.skin.GetWindowHandle()); }
+    xcb_window_t Native() { return static_cast<xcb_window_t>(Widget()->winId()); }
 
-    win::RECT Rect() const {
+    win::RECT Rect() {
         win::RECT rect;
-        win::GetWindowRect(skin.GetWindowHandle(), &rect);
+        win::GetWindowRect(session.skin.GetWindowHandle(), &rect);
         return rect;
     }
 
@@ -109,7 +106,7 @@ class PlayerOnXServer : public ::testing::Test {
     // compositor: the colour channels reach the screen as they are).
     bool OnScreen() {
         const std::optional<win::LayeredContent> content =
-            win::GetLayeredContent(skin.GetWindowHandle());
+            win::GetLayeredContent(session.skin.GetWindowHandle());
         if (!content || content->width < 420) return false;
         const std::uint32_t presented = content->Pixel(210, 80);
         return (presented >> 24) == 230 && At(210, 80) == (presented & 0xFFFFFF);
@@ -117,7 +114,7 @@ class PlayerOnXServer : public ::testing::Test {
 
     std::string Describe() {
         const std::optional<win::LayeredContent> content =
-            win::GetLayeredContent(skin.GetWindowHandle());
+            win::GetLayeredContent(session.skin.GetWindowHandle());
         char text[200];
         std::snprintf(text, sizeof text,
                       "content %dx%d updates %d centre %08x, screen %06x at (%ld,%ld) visible %d",
@@ -125,11 +122,12 @@ class PlayerOnXServer : public ::testing::Test {
                       content ? content->updateCount : -1,
                       content && content->width >= 420 ? content->Pixel(210, 80) : 0u, At(210, 80),
                       long(Rect().left), long(Rect().top),
-                      win::IsWindowVisible(skin.GetWindowHandle()));
+                      win::IsWindowVisible(session.skin.GetWindowHandle()));
         return text;
     }
 
     TempDir dir;
+    PlayerSession session;
     XProbe probe;
     std::unique_ptr<win::WindowWidget> window;
 };
@@ -141,7 +139,7 @@ TEST_F(PlayerOnXServer, CornersShowTheDesktopWithoutACompositor) {
     EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour && At(417, 157) == kRootColour; }))
         << std::hex << "corners: " << At(2, 2) << ", " << At(417, 157);
     EXPECT_EQ(At(210, 80) & 0xFFFFFF,
-              win::GetLayeredContent(skin.GetWindowHandle())->Pixel(210, 80) & 0xFFFFFF);
+              win::GetLayeredContent(session.skin.GetWindowHandle())->Pixel(210, 80) & 0xFFFFFF);
 }
 
 // A compositor starting takes the cut away (it shows the alpha itself); stopping it
@@ -162,7 +160,7 @@ TEST_F(PlayerOnXServer, ShapeFollowsTheCompositorStartingAndStopping) {
 TEST_F(PlayerOnXServer, ACutFollowsAPartialFrame) {
     Open();
     // Past the opening fade, whose frames are whole.
-    ASSERT_TRUE(WaitFor([&] { return skin.transitionTimerId == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return session.skin.transitionTimerId == 0; }));
     ASSERT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour && At(10, 2) == kRootColour; }));
     QImage square(6, 6, QImage::Format_ARGB32);
     square.fill(0xFFFF0000);
@@ -170,12 +168,12 @@ TEST_F(PlayerOnXServer, ACutFollowsAPartialFrame) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(square.save(&buffer, "PNG"));
-    const ElementId id = skin.CreateElement(0, 0, 1);
-    ASSERT_EQ(skin.SetElementImage(id, png.toStdString()), 0);
-    ASSERT_EQ(skin.GetElementWidth(id), 6);
+    const ElementId id = session.skin.CreateElement(0, 0, 1);
+    ASSERT_EQ(session.skin.SetElementImage(id, png.toStdString()), 0);
+    ASSERT_EQ(session.skin.GetElementWidth(id), 6);
     // Red, times the window's alpha: the presented pixel as it is.
     const auto presented = [&] {
-        return win::GetLayeredContent(skin.GetWindowHandle())->Pixel(2, 2);
+        return win::GetLayeredContent(session.skin.GetWindowHandle())->Pixel(2, 2);
     };
     EXPECT_TRUE(WaitFor([&] {
         return (presented() >> 24) >= 128 && At(2, 2) == (presented() & 0xFFFFFF);
@@ -183,7 +181,7 @@ TEST_F(PlayerOnXServer, ACutFollowsAPartialFrame) {
         << At(2, 2) << " presented " << presented();
     EXPECT_EQ(presented() & 0x00FFFF, 0u);
     EXPECT_EQ(At(10, 2), kRootColour);
-    skin.DeleteElement(id);
+    session.skin.DeleteElement(id);
     EXPECT_TRUE(WaitFor([&] { return At(2, 2) == kRootColour; }))
         << std::hex << At(2, 2) << " presented " << presented();
 }
@@ -246,7 +244,7 @@ TEST_F(PlayerOnXServer, DraggingTheBackgroundMovesTheWindowAndItReopensThere) {
     EXPECT_EQ(ReadSetting("top"), std::to_string(before.top + 50));
 
     window.reset();
-    skin.DetachWindow();
+    session.skin.DetachWindow();
     Open();
     EXPECT_EQ(Rect().left, before.left + 100);
     EXPECT_EQ(Rect().top, before.top + 50);

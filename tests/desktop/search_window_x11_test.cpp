@@ -24,8 +24,8 @@
 #include "catalogue/window_placement.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
+#include "player/player_session.h"
 #include "state/chapter_list.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -49,7 +49,7 @@ class SearchWindowOnXServer : public ::testing::Test {
         ASSERT_TRUE(probe.Connected()) << "no X server: run through tests/desktop/with-xvfb";
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
-        chapterList.Clear();
+        UseCataloguePlayer(session);
         // A stand-in for the player window: borderless, the player's size.
         playerWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         playerWindow->setFixedSize(kPlayerSize);
@@ -107,6 +107,8 @@ class SearchWindowOnXServer : public ::testing::Test {
     }
 
     TempDir dir;
+    // The player the catalogue lists chapters of: no window.
+    PlayerSession session;
     XProbe probe;
     std::unique_ptr<QWidget> playerWindow;
 };

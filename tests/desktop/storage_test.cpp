@@ -27,9 +27,8 @@
 #include "platform/win/message_pump.h"
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 
@@ -71,14 +70,13 @@ class StorageTest : public ::testing::Test {
         setenv("HOME", home.path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_CACHE_HOME");
-        ResetPlayerState();
-        chapterList.Clear();
+        UseCataloguePlayer(session);
     }
 
     void TearDown() override {
         delete searchWindow.data();
         window.reset();
-        skin.DetachWindow();
+        session.skin.DetachWindow();
         // Writable again, so that the folders can be removed.
         for (const TempDir* dir : {&home, &program}) chmod(dir->path.c_str(), 0700);
     }
@@ -91,12 +89,13 @@ class StorageTest : public ::testing::Test {
 
     void OpenPlayer() {
         window = std::make_unique<win::WindowWidget>();
-        OnPlayerWindowCreated(window->Handle());
+        OnPlayerWindowCreated(session, window->Handle());
         window->show();
     }
 
     TempDir home;
     TempDir program;
+    PlayerSession session;
     std::unique_ptr<win::WindowWidget> window;
     static inline std::unique_ptr<win::UserInterface> userInterface;
 };
@@ -166,7 +165,7 @@ TEST_F(StorageTest, NothingWritableIsSaid) {
     UseProgramFolder(false);
     EXPECT_FALSE(CurrentStorage().writable);
     OpenPlayer();
-    EXPECT_EQ(albumTitle, kNothingWritableNotice);
+    EXPECT_EQ(session.albumTitle, kNothingWritableNotice);
 }
 
 // Opening a book from a read-only install keeps the settings and the chapter list in
@@ -192,18 +191,20 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     // Written behind, at once for a book opened.
     EXPECT_TRUE(WaitFor([&] { return IsFile(home.path + "/.config/velmorandis/config.ini"); }));
     const std::string album = ReadSetting("album");
-    const std::int32_t chapters = chapterList.Count();
+    const std::int32_t chapters = session.chapterList.Count();
     EXPECT_GT(chapters, 0);
 
     delete searchWindow.data();
     window.reset();
-    skin.DetachWindow();
-    ResetPlayerState();
-    chapterList.Clear();
+    session.skin.DetachWindow();
+    // The next start: a session of its own.
+    std::destroy_at(&session);
+    std::construct_at(&session);
+    UseCataloguePlayer(session);
     OpenPlayer();
-    EXPECT_EQ(albumTitle, album);
-    EXPECT_NE(albumTitle, kDefaultAlbum);
-    EXPECT_EQ(chapterList.Count(), chapters);
+    EXPECT_EQ(session.albumTitle, album);
+    EXPECT_NE(session.albumTitle, kDefaultAlbum);
+    EXPECT_EQ(session.chapterList.Count(), chapters);
 }
 
 }  // namespace

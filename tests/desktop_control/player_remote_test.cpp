@@ -45,11 +45,11 @@ class PlayerRemoteTest : public PlayerWindowTest {
         Setting("episodeid", "0");
         Setting("url", server.Url("/1.mp3"));
         for (int i = 1; i <= 3; ++i) {
-            chapterList.Append(
+            session.chapterList.Append(
                 {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
         }
         Open();
-        ASSERT_TRUE(PublishPlayerRemote());
+        ASSERT_TRUE(PublishPlayerRemote(session));
         client = std::make_unique<RemoteClient>(QString::fromStdString(PlayerRemoteBusName()));
         ASSERT_TRUE(client->Connected());
     }
@@ -93,10 +93,10 @@ TEST_F(PlayerRemoteTest, OwnsItsNameAndSaysWhatItIs) {
 // act as the skin's buttons do, and stop keeps the place as pause does.
 TEST_F(PlayerRemoteTest, PlayPauseStartsTheSavedChapterAndTheKeysFollowIt) {
     client->Player("PlayPause");
-    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton), 1);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     EXPECT_EQ(Status(), "Playing");
-    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(session.chapterIndex, 0);
     EXPECT_EQ(server.RequestedPaths().front(), "/1.mp3");
 
     const struct {
@@ -111,12 +111,14 @@ TEST_F(PlayerRemoteTest, PlayPauseStartsTheSavedChapterAndTheKeysFollowIt) {
     for (const auto& k : keys) {
         const QDBusMessage answer = client->Player(k.key);
         EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << k.key;
-        ASSERT_TRUE(WaitFor([&] { return player.Mode() == k.mode; })) << k.key;
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == k.mode; })) << k.key;
         EXPECT_EQ(Status(), k.status) << k.key;
-        EXPECT_EQ(skin.GetElementVisible(pauseButton), k.mode == StreamMode::Playing) << k.key;
-        EXPECT_EQ(StatusTimerPeriod(), k.mode == StreamMode::Playing ? 500 : 0) << k.key;
+        EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton),
+                  k.mode == StreamMode::Playing)
+            << k.key;
+        EXPECT_EQ(StatusTimerPeriod(session), k.mode == StreamMode::Playing ? 500 : 0) << k.key;
     }
-    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(session.chapterIndex, 0);
     EXPECT_EQ(ReadSetting("episodeid"), "0");
 }
 
@@ -135,7 +137,7 @@ TEST_F(PlayerRemoteTest, MetadataNamesTheBookTheChapterAndTheCover) {
     EXPECT_FALSE(metadata.contains("xesam:artist"));
 
     // Nothing to play: no track, and nothing to play or pause.
-    streamUrl.clear();
+    session.streamUrl.clear();
     const QVariantMap none = client->Metadata();
     EXPECT_EQ(none.value("mpris:trackid").value<QDBusObjectPath>().path(),
               "/org/mpris/MediaPlayer2/TrackList/NoTrack");
@@ -182,11 +184,10 @@ TEST_F(PlayerRemoteTest, AfterARestartTheSavedPlaceIsAPause) {
     Setting("position", "3000");
     Setting("length", "4100");
     window.reset();
-    skin.DetachWindow();
-    ResetPlayerState();
+    session.skin.DetachWindow();
     Open();
-    EXPECT_TRUE(timeText.starts_with("00:03 / ")) << timeText;
-    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    EXPECT_TRUE(session.timeText.starts_with("00:03 / ")) << session.timeText;
+    EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 1);
     EXPECT_EQ(Status(), "Paused");
     EXPECT_EQ(client->Get(kPlayer, "Position").toLongLong(), 3'000'000);
     const QVariantMap metadata = client->Metadata();
@@ -200,30 +201,31 @@ TEST_F(PlayerRemoteTest, AfterARestartTheSavedPlaceIsAPause) {
 TEST_F(PlayerRemoteTest, ReconnectingIsAPause) {
     using namespace std::chrono_literals;
     server.unavailableFor = 6s;
-    SetRecoveryTimings({.stall = 5s,
-                        .backOff = {300ms, 600ms, 1200ms},
-                        .every = 1s,
-                        .giveUpAfter = 60s,
-                        .saveEvery = 5s});
-    chapterList = {{"第1集", server.Url("/drops.mp3")}, {"第2集", server.Url("/2.mp3")}};
-    streamUrl = server.Url("/drops.mp3");
+    SetRecoveryTimings(session, {.stall = 5s,
+                                 .backOff = {300ms, 600ms, 1200ms},
+                                 .every = 1s,
+                                 .giveUpAfter = 60s,
+                                 .saveEvery = 5s});
+    session.chapterList = {{"第1集", server.Url("/drops.mp3")}, {"第2集", server.Url("/2.mp3")}};
+    session.streamUrl = server.Url("/drops.mp3");
     client->Player("Play");
-    ASSERT_TRUE(WaitFor([&] { return Status() == "Playing" && player.GetPositionMs() > 0; }));
-    ASSERT_TRUE(WaitFor([] { return timeText == kReconnectingText; }, 30s));
+    ASSERT_TRUE(
+        WaitFor([&] { return Status() == "Playing" && session.player.GetPositionMs() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return session.timeText == kReconnectingText; }, 30s));
     EXPECT_EQ(Status(), "Paused");
     // Heard again: Playing.
-    EXPECT_TRUE(
-        WaitFor([&] { return timeText != kReconnectingText && Status() == "Playing"; }, 60s));
+    EXPECT_TRUE(WaitFor(
+        [&] { return session.timeText != kReconnectingText && Status() == "Playing"; }, 60s));
 }
 
 // The end of the book: the window shows play and the desktop Stopped, at the end.
 TEST_F(PlayerRemoteTest, TheEndOfTheBookIsStoppedInBoth) {
-    chapterIndex = 2;
-    StartChapter();
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    session.chapterIndex = 2;
+    StartChapter(session);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     EXPECT_EQ(Status(), "Playing");
-    ASSERT_TRUE(
-        WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([&] { return session.skin.GetElementVisible(session.playButton) == 1; },
+                        std::chrono::seconds(30)));
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_GT(client->Get(kPlayer, "Position").toLongLong(), 3'500'000);
     EXPECT_EQ(client->Metadata().value("xesam:title").toString(), Utf8(u8"第3集"));
@@ -245,7 +247,7 @@ TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
         // The settings file keeps an id as it can (line breaks go); the track id follows.
         EXPECT_EQ(
             client->Metadata().value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
-            ChapterTrackId(ReadSetting("albumid"), chapterIndex))
+            ChapterTrackId(ReadSetting("albumid"), session.chapterIndex))
             << trackId;
     }
 }
@@ -254,35 +256,36 @@ TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
 // at either end they do nothing at all, where the buttons would stop the stream.
 TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
     client->Player("PlayPause");
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     client->Player("Next");
-    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("episodeid"), "1");
     const QVariantMap metadata =
-        RemoteClient::Unpack(client->WaitForChange("Metadata", [](const QVariant& value) {
+        RemoteClient::Unpack(client->WaitForChange("Metadata", [&](const QVariant& value) {
             return RemoteClient::Unpack(value).value("xesam:title").toString() == Utf8(u8"第2集");
         }));
     EXPECT_EQ(metadata.value("xesam:title").toString(), Utf8(u8"第2集"));
     EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().toStdString(),
               ChapterTrackId("book-7", 1));
     EXPECT_TRUE(
-        client->WaitForChange("CanGoPrevious", [](const QVariant& value) { return value.toBool(); })
+        client
+            ->WaitForChange("CanGoPrevious", [&](const QVariant& value) { return value.toBool(); })
             .toBool());
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
 
     client->Player("Next");
-    EXPECT_EQ(chapterIndex, 2);
+    EXPECT_EQ(session.chapterIndex, 2);
     EXPECT_FALSE(client->Get(kPlayer, "CanGoNext").toBool());
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     client->Player("Next");
-    EXPECT_EQ(chapterIndex, 2);
-    EXPECT_EQ(player.Mode(), StreamMode::Playing);
+    EXPECT_EQ(session.chapterIndex, 2);
+    EXPECT_EQ(session.player.Mode(), StreamMode::Playing);
     client->Player("Previous");
     client->Player("Previous");
-    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(session.chapterIndex, 0);
     client->Player("Previous");
-    EXPECT_EQ(chapterIndex, 0);
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    EXPECT_EQ(session.chapterIndex, 0);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
 }
 
 // Seek and SetPosition move within the chapter: past the end is the next chapter; a
@@ -290,8 +293,8 @@ TEST_F(PlayerRemoteTest, NextMovesOnAndIsAnnounced) {
 // the next play; a place in another track or past the end moves nothing. Each move is
 // announced with its place. (The served chapter lasts about four seconds.)
 TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
-    const auto position = [] { return player.GetPositionMs(); };
-    const auto trackOf = [](int index) {
+    const auto position = [&] { return session.player.GetPositionMs(); };
+    const auto trackOf = [&](int index) {
         return QVariant::fromValue(
             QDBusObjectPath(QString::fromStdString(ChapterTrackId("book-7", index))));
     };
@@ -299,47 +302,48 @@ TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
     ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
     EXPECT_GT(client->Metadata().value("mpris:length").toLongLong(), 3'000'000);
     client->Player("Seek", {qlonglong(60'000'000)});
-    EXPECT_EQ(chapterIndex, 1);
+    EXPECT_EQ(session.chapterIndex, 1);
     ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
 
     client->Player("SetPosition", {trackOf(1), qlonglong(2'500'000)});
     ASSERT_TRUE(
-        WaitFor([&] { return player.Mode() == StreamMode::Playing && position() >= 2500; }));
+        WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() >= 2500; }));
     ASSERT_TRUE(WaitFor([&] { return !client->seeks.received.empty(); }));
     EXPECT_EQ(client->seeks.received.back().arguments().at(0).toLongLong(), 2'500'000);
     EXPECT_GE(client->Get(kPlayer, "Position").toLongLong(), 2'500'000);
     client->Player("Seek", {qlonglong(-2'000'000)});
-    ASSERT_TRUE(WaitFor([&] { return player.Mode() == StreamMode::Playing && position() < 2000; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() < 2000; }));
 
     client->Player("Pause");
     client->Player("SetPosition", {trackOf(1), qlonglong(3'000'000)});
     client->Player("SetPosition", {trackOf(0), qlonglong(0)});
     client->Player("SetPosition", {trackOf(1), qlonglong(60'000'000)});
     EXPECT_EQ(client->Get(kPlayer, "Position").toLongLong(), 3'000'000);
-    EXPECT_TRUE(timeText.starts_with("00:03 / ")) << timeText;
+    EXPECT_TRUE(session.timeText.starts_with("00:03 / ")) << session.timeText;
     EXPECT_EQ(ReadSetting("position"), "3000");
     EXPECT_EQ(Status(), "Paused");
     client->Player("Play");
     // Heard from there at once (the chapter then ends within a second and moves on).
-    ASSERT_TRUE(WaitFor([&] { return player.Mode() == StreamMode::Playing && position() > 0; }));
-    EXPECT_EQ(chapterIndex, 1);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() > 0; }));
+    EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_GE(position(), 3000);
 }
 
 // The player's own buttons reach the desktop too, within the service's watch.
 TEST_F(PlayerRemoteTest, TheSkinsButtonsAreAnnounced) {
-    OnElementReleased(playButton, playButton);
+    OnElementReleased(session, session.playButton, session.playButton);
     EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Playing");
     client->changes.received.clear();
-    OnElementReleased(pauseButton, pauseButton);
+    OnElementReleased(session, session.pauseButton, session.pauseButton);
     EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Paused");
 }
 
 TEST_F(PlayerRemoteTest, VolumeIsTheKnobsVoice) {
     EXPECT_EQ(client->Set("Volume", 0.5).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(ReadSetting("voice"), "500");
-    EXPECT_EQ(volumeLevel, 500);
-    EXPECT_EQ(skin.GetElementX(volumeKnob), VolumeKnobX(500));
+    EXPECT_EQ(session.volumeLevel, 500);
+    EXPECT_EQ(session.skin.GetElementX(session.volumeKnob), VolumeKnobX(500));
     EXPECT_EQ(client->WaitForChange("Volume").toDouble(), 0.5);
     EXPECT_EQ(client->Get(kPlayer, "Volume").toDouble(), 0.5);
 
@@ -371,20 +375,20 @@ TEST_F(PlayerRemoteTest, VolumeIsTheKnobsVoice) {
 // Not playing and not touched, the remote sets no timer, so the idle player sleeps;
 // changes made on the player itself are still announced, and playing is watched.
 TEST_F(PlayerRemoteTest, SleepsWhileIdleAndStillAnnouncesThePlayersChanges) {
-    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
-    DoPlayerAction(PlayerAction::VolumeUp);
-    EXPECT_EQ(client->WaitForChange("Volume").toDouble(), volumeLevel / 1000.0);
-    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
-    DoPlayerAction(PlayerAction::SpeedDown);
-    EXPECT_EQ(client->WaitForChange("Rate").toDouble(), CurrentSpeed() / 10.0);
-    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+    ASSERT_TRUE(WaitFor([&] { return !PlayerRemoteWatching(); }));
+    DoPlayerAction(session, PlayerAction::VolumeUp);
+    EXPECT_EQ(client->WaitForChange("Volume").toDouble(), session.volumeLevel / 1000.0);
+    ASSERT_TRUE(WaitFor([&] { return !PlayerRemoteWatching(); }));
+    DoPlayerAction(session, PlayerAction::SpeedDown);
+    EXPECT_EQ(client->WaitForChange("Rate").toDouble(), CurrentSpeed(session) / 10.0);
+    ASSERT_TRUE(WaitFor([&] { return !PlayerRemoteWatching(); }));
 
-    OnElementReleased(playButton, playButton);
+    OnElementReleased(session, session.playButton, session.playButton);
     EXPECT_EQ(client->WaitForChange("PlaybackStatus").toString(), "Playing");
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     EXPECT_TRUE(PlayerRemoteWatching());
-    OnElementReleased(pauseButton, pauseButton);
-    ASSERT_TRUE(WaitFor([] { return !PlayerRemoteWatching(); }));
+    OnElementReleased(session, session.pauseButton, session.pauseButton);
+    ASSERT_TRUE(WaitFor([&] { return !PlayerRemoteWatching(); }));
     EXPECT_EQ(Status(), "Paused");
 }
 
@@ -397,16 +401,16 @@ TEST_F(PlayerRemoteTest, RateIsTheListeningSpeed) {
     } cases[] = {{1.5, 15}, {1.26, 13}, {8.0, 30}, {0.0, 30}, {0.2, 5}};
     for (const auto& c : cases) {
         EXPECT_EQ(client->Set("Rate", c.asked).type(), QDBusMessage::ReplyMessage) << c.asked;
-        EXPECT_EQ(CurrentSpeed(), c.tenths) << c.asked;
+        EXPECT_EQ(CurrentSpeed(session), c.tenths) << c.asked;
         EXPECT_EQ(client->Get(kPlayer, "Rate").toDouble(), c.tenths / 10.0) << c.asked;
     }
     client->Set("Rate", 1.5);
-    EXPECT_EQ(skin.GetElementText(timeElement), "1.5x");
+    EXPECT_EQ(session.skin.GetElementText(session.timeElement), "1.5x");
     EXPECT_EQ(ReadSetting("speed"), "150");
     EXPECT_EQ(ReadBookPlace("book-7")->speedPercent, 150);
 
     client->changes.received.clear();
-    DoPlayerAction(PlayerAction::SpeedUp);
+    DoPlayerAction(session, PlayerAction::SpeedUp);
     EXPECT_EQ(client->WaitForChange("Rate").toDouble(), 1.6);
 }
 
@@ -445,7 +449,7 @@ TEST_F(PlayerRemoteTest, WhatItCannotDoIsRefused) {
     }
     EXPECT_EQ(Status(), "Stopped");
     client->Player("Play");
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
 }
 
 // With no session bus the player publishes nothing, says nothing and works as before.
@@ -464,10 +468,10 @@ TEST_F(NoSessionBusTest, ThePlayerWorksAsBefore) {
     if (QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "a bus was joined earlier";
     Setting("url", server.Url("/1.mp3"));
     Open();
-    EXPECT_FALSE(PublishPlayerRemote());
+    EXPECT_FALSE(PublishPlayerRemote(session));
     EXPECT_EQ(PlayerRemoteBusName(), "");
-    OnElementReleased(playButton, playButton);
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    OnElementReleased(session, session.playButton, session.playButton);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
     WithdrawPlayerRemote();
 }
 
@@ -486,7 +490,8 @@ TEST(RemoteQuit, EndsTheProgramAndGivesUpTheName) {
         client->Send(kRoot, "Quit");
     });
     driver.start(10);
-    EXPECT_EQ(RunProgram(), 0);
+    PlayerSession session;
+    EXPECT_EQ(RunProgram(session), 0);
     driver.stop();
     ASSERT_TRUE(client);
     EXPECT_EQ(ExitRoutineRunCount(), 1);

@@ -31,9 +31,8 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "player/playback.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "temp_dir.h"
@@ -68,7 +67,7 @@ class EndToEndTest : public support::UserInterfaceTest {
 
     // Runs the program with `body` inside its message loop, then ends it as the close
     // button would.
-    static void RunPlayer(const std::function<void()>& body) {
+    void RunPlayer(const std::function<void()>& body) {
         ResetExitRoutineForTesting();
         // The previous run's window, destroyed after its loop ended, asked for a quit
         // that no loop has taken yet; take it here so that this run's loop runs.
@@ -77,36 +76,41 @@ class EndToEndTest : public support::UserInterfaceTest {
         bool ran = false;
         QTimer::singleShot(0, [&] {
             ran = true;
-            if (WaitFor(OpeningOver))
+            if (WaitFor([&] { return OpeningOver(); }))
                 body();
             else
-                ADD_FAILURE() << "the player window did not finish opening";
+                ADD_FAILURE() << "the session.player window did not finish opening";
             EndProgram();
         });
-        RunProgram();
+        // Each run is a start of the program: a session of its own.
+        std::destroy_at(&session);
+        std::construct_at(&session);
+        RunProgram(session);
         EXPECT_TRUE(ran);
     }
     // Elements take the mouse once the fade-in and the flip are over.
-    static bool OpeningOver() { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }
+    bool OpeningOver() {
+        return session.skin.transition.mode == 3 && session.skin.transitionTimerId == 0;
+    }
 
     // A click on a player element, as the mouse would give it.
-    static void ClickElement(ElementId id) {
-        const win::HWND window = skin.GetWindowHandle();
-        const int x = skin.GetElementX(id) + skin.GetElementWidth(id) / 2;
-        const int y = skin.GetElementY(id) + skin.GetElementHeight(id) / 2;
+    void ClickElement(ElementId id) {
+        const win::HWND window = session.skin.GetWindowHandle();
+        const int x = session.skin.GetElementX(id) + session.skin.GetElementWidth(id) / 2;
+        const int y = session.skin.GetElementY(id) + session.skin.GetElementHeight(id) / 2;
         win::SetFocus(window);
-        win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+        win::SetCursorPos(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
         win::SendMessage(window, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(x, y));
         win::SendMessage(window, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
         win::SendMessage(window, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
     }
 
-    static SearchWindow& OpenSearchWindow() {
-        ClickElement(searchButton);
+    SearchWindow& OpenSearchWindow() {
+        ClickElement(session.searchButton);
         EXPECT_FALSE(searchWindow.isNull());
         return *searchWindow;
     }
-    static void Search(SearchWindow& window, std::string_view keyword) {
+    void Search(SearchWindow& window, std::string_view keyword) {
         window.keywordBox->clear();
         // Chinese arrives from an input method as committed text.
         QInputMethodEvent typed;
@@ -114,7 +118,7 @@ class EndToEndTest : public support::UserInterfaceTest {
         QApplication::sendEvent(window.keywordBox, &typed);
         QTest::mouseClick(window.searchButton, Qt::LeftButton);
     }
-    static void DoubleClickRow(QTreeWidget* list, int row) {
+    void DoubleClickRow(QTreeWidget* list, int row) {
         QTreeWidgetItem* item = list->topLevelItem(row);
         ASSERT_NE(item, nullptr) << row;
         list->scrollToItem(item);
@@ -123,18 +127,18 @@ class EndToEndTest : public support::UserInterfaceTest {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
-    static std::vector<demo_site::RecordedRequest> RequestsTo(std::string_view prefix) {
+    std::vector<demo_site::RecordedRequest> RequestsTo(std::string_view prefix) {
         std::vector<demo_site::RecordedRequest> found;
         for (const demo_site::RecordedRequest& request : site->Requests())
             if (request.target.starts_with(prefix)) found.push_back(request);
         return found;
     }
-    static std::string Cache(std::string_view path) {
+    std::string Cache(std::string_view path) {
         return fs::ReadWholeFile(CachePath(path)).value_or("<missing>");
     }
 
     // "第<n>集|<site>/audio/<id>/<n>.mp3" joined by "*", chapters `from` to `to`.
-    static std::string NumberedEntries(const std::string& id, int from, int to) {
+    std::string NumberedEntries(const std::string& id, int from, int to) {
         std::string text;
         for (int n = from; n <= to; ++n) {
             if (n > from) text += "*";
@@ -146,6 +150,7 @@ class EndToEndTest : public support::UserInterfaceTest {
 
     static inline std::unique_ptr<demo_site::DemoSite> site;
     TempDir dir;
+    PlayerSession session;
 };
 
 // Search, open a finished book, choose a chapter, go on to the next, let a chapter end,
@@ -155,7 +160,7 @@ TEST_F(EndToEndTest, TypicalRun) {
     RunPlayer([&] {
         SearchWindow* window = &OpenSearchWindow();
         // A second press brings the same window back.
-        ClickElement(searchButton);
+        ClickElement(session.searchButton);
         EXPECT_EQ(searchWindow.data(), window);
 
         // Double-clicks where no row is selected change nothing.
@@ -190,7 +195,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
         EXPECT_NE(statusWhileLoading.find("/120，载入完成后关闭窗口"), std::string::npos)
             << statusWhileLoading;
-        EXPECT_TRUE(WaitFor([] { return searchWindow.isNull(); }));
+        EXPECT_TRUE(WaitFor([&] { return searchWindow.isNull(); }));
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
         window = &OpenSearchWindow();
 
@@ -199,17 +204,17 @@ TEST_F(EndToEndTest, TypicalRun) {
         ASSERT_EQ(book.size(), 1u);
         EXPECT_EQ(book[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
         EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"), siteBase + "/book/10001");
-        EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
-        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
-        EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
+        EXPECT_EQ(session.skin.GetElementVisible(session.finishedBadge), 1);
+        EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 0);
+        EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
         // The cover comes beside the chapter list, perhaps after it.
-        ASSERT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
+        ASSERT_TRUE(WaitFor([&] { return !CoverFetchPending(); }));
         coverBytes = Cache(kCoverCache);
         EXPECT_GT(coverBytes.size(), 100u);
-        EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+        EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
                   gfx::PictureForDisplay(coverBytes, 72, 96));
-        EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
-        EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
+        EXPECT_EQ(session.skin.GetElementWidth(session.coverElement), 72);
+        EXPECT_EQ(session.skin.GetElementHeight(session.coverElement), 96);
         EXPECT_EQ(CellPicture(window->bookList, 0, kBookTitleColumn), kCheckMarkPicture);
 
         // The chapter list: four playlist pages, the last a short one, all cached.
@@ -222,7 +227,7 @@ TEST_F(EndToEndTest, TypicalRun) {
                                       "2.mp3*第3集 红岸基地-上-下|" + audio + "3.mp3*"))
             << cache.substr(0, 200);
         EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
-        EXPECT_EQ(chapterList.Count(), 120);
+        EXPECT_EQ(session.chapterList.Count(), 120);
         const std::pair<const char*, std::string> settings[] = {
             {"album", "三体"},
             {"albumid", "10001"},
@@ -235,8 +240,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         // No chapter was cached when the book was opened: the first one became current
         // once the list had come, waiting to be played.
         for (const auto& [key, value] : settings) EXPECT_EQ(ReadSetting(key), value) << key;
-        EXPECT_EQ(streamUrl, audio + "1.mp3");
-        EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+        EXPECT_EQ(session.streamUrl, audio + "1.mp3");
+        EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 1);
 
         // The third chapter plays at once, then the next button plays the fourth.
         site->ClearRequests();
@@ -245,19 +250,20 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(ReadSetting("url"), audio + "3.mp3");
         EXPECT_EQ(ReadSetting("episode"), "第3集 红岸基地-上-下");
         EXPECT_EQ(CellPicture(window->chapterListView, 2, kChapterTitleColumn), kStatePlay);
-        EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
-        EXPECT_EQ(skin.GetElementVisible(playButton), 0);
-        EXPECT_EQ(StatusTimerPeriod(), 500);
-        EXPECT_EQ(chapterIndex, 2);
-        EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第3集 红岸基地-上-下");
-        EXPECT_EQ(win::GetWindowText(skin.GetWindowHandle()), "三体 / 第3集 红岸基地-上-下");
-        EXPECT_TRUE(WaitFor([] { return !RequestsTo("/audio/10001/3.mp3").empty(); }));
+        EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton), 1);
+        EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 0);
+        EXPECT_EQ(StatusTimerPeriod(session), 500);
+        EXPECT_EQ(session.chapterIndex, 2);
+        EXPECT_EQ(session.skin.GetElementText(session.chapterTitleElement), "第3集 红岸基地-上-下");
+        EXPECT_EQ(win::GetWindowText(session.skin.GetWindowHandle()),
+                  "三体 / 第3集 红岸基地-上-下");
+        EXPECT_TRUE(WaitFor([&] { return !RequestsTo("/audio/10001/3.mp3").empty(); }));
 
-        ClickElement(nextButton);
+        ClickElement(session.nextButton);
         EXPECT_EQ(ReadSetting("episodeid"), "3");
-        EXPECT_TRUE(WaitFor([] { return !RequestsTo("/audio/10001/4.mp3").empty(); }));
+        EXPECT_TRUE(WaitFor([&] { return !RequestsTo("/audio/10001/4.mp3").empty(); }));
         // Chapter 4 is a three-second clip: when it ends the fifth follows by itself.
-        EXPECT_TRUE(WaitFor([] { return ReadSetting("episodeid") == "4"; }));
+        EXPECT_TRUE(WaitFor([&] { return ReadSetting("episodeid") == "4"; }));
         EXPECT_EQ(ReadSetting("url"), audio + "5.mp3");
         // The lower list's mark followed the player: one mark, on the fifth chapter.
         EXPECT_TRUE(WaitFor([&] {
@@ -265,29 +271,29 @@ TEST_F(EndToEndTest, TypicalRun) {
         }));
         for (int row : {2, 3})
             EXPECT_EQ(CellPicture(window->chapterListView, row, kChapterTitleColumn), -1) << row;
-        ClickElement(pauseButton);
+        ClickElement(session.pauseButton);
         EXPECT_EQ(CellPicture(window->chapterListView, 4, kChapterTitleColumn), kStatePause);
 
         // After loading, the close button works.
         window->closeButton->click();
         EXPECT_TRUE(searchWindow.isNull());
-        player.Close();
-        SetStatusTimer(0);
+        session.player.Close();
+        SetStatusTimer(session, 0);
     });
 
     // The next start shows the same book, chapter, cover and volume.
     WriteSetting("voice", "250");
     RunPlayer([&] {
-        EXPECT_EQ(albumTitle, "三体");
-        EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
-        EXPECT_EQ(chapterTitle, "第5集 三体游戏");
-        EXPECT_EQ(chapterIndex, 4);
-        EXPECT_EQ(streamUrl, siteBase + "/audio/10001/5.mp3");
-        EXPECT_EQ(chapterList.Count(), 120);
-        EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+        EXPECT_EQ(session.albumTitle, "三体");
+        EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
+        EXPECT_EQ(session.chapterTitle, "第5集 三体游戏");
+        EXPECT_EQ(session.chapterIndex, 4);
+        EXPECT_EQ(session.streamUrl, siteBase + "/audio/10001/5.mp3");
+        EXPECT_EQ(session.chapterList.Count(), 120);
+        EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
                   gfx::PictureForDisplay(coverBytes, 72, 96));
-        EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
-        EXPECT_EQ(volumeLevel, 250);
+        EXPECT_EQ(session.skin.GetElementVisible(session.finishedBadge), 1);
+        EXPECT_EQ(session.volumeLevel, 250);
 
         SearchWindow* window = &OpenSearchWindow();
         EXPECT_EQ(FromQString(window->keywordBox->text()), "三体");
@@ -308,36 +314,36 @@ TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
         DoubleClickRow(window.bookList, 0);
         ASSERT_EQ(RowCount(window.chapterListView), 120);
         DoubleClickRow(window.chapterListView, 3);
-        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
-        ClickElement(pauseButton);
-        MoveInChapter(20000);
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
+        ClickElement(session.pauseButton);
+        MoveInChapter(session, 20000);
 
         DoubleClickRow(window.bookList, 1);
         EXPECT_EQ(ReadSetting("albumid"), "10002");
-        EXPECT_EQ(chapterIndex, 0);
+        EXPECT_EQ(session.chapterIndex, 0);
         ASSERT_GT(RowCount(window.chapterListView), 2);
         DoubleClickRow(window.chapterListView, 1);
-        ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
-        ClickElement(pauseButton);
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
+        ClickElement(session.pauseButton);
 
         DoubleClickRow(window.bookList, 0);
         EXPECT_EQ(ReadSetting("albumid"), "10001");
-        EXPECT_EQ(chapterIndex, 3);
-        EXPECT_EQ(streamUrl, siteBase + "/audio/10001/4.mp3");
+        EXPECT_EQ(session.chapterIndex, 3);
+        EXPECT_EQ(session.streamUrl, siteBase + "/audio/10001/4.mp3");
         EXPECT_EQ(ReadSetting("episodeid"), "3");
         EXPECT_EQ(ReadSetting("position"), "20000");
-        EXPECT_TRUE(timeText.starts_with("00:20")) << timeText;
+        EXPECT_TRUE(session.timeText.starts_with("00:20")) << session.timeText;
         EXPECT_EQ(CellPicture(window.chapterListView, 3, kChapterTitleColumn), kStateStop);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
         EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), -1);
     });
     RunPlayer([&] {
-        EXPECT_EQ(chapterIndex, 3);
-        EXPECT_TRUE(timeText.starts_with("00:20")) << timeText;
+        EXPECT_EQ(session.chapterIndex, 3);
+        EXPECT_TRUE(session.timeText.starts_with("00:20")) << session.timeText;
         // Book B's place was kept too.
         SearchWindow& window = OpenSearchWindow();
         DoubleClickRow(window.bookList, 1);
-        EXPECT_EQ(chapterIndex, 1);
+        EXPECT_EQ(session.chapterIndex, 1);
         EXPECT_EQ(CellPicture(window.chapterListView, 1, kChapterTitleColumn), kStateStop);
     });
 }
@@ -359,7 +365,7 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
                                      std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
             << playlist[0].target;
         EXPECT_EQ(RowCount(window.chapterListView), 120);
-        EXPECT_EQ(chapterTitle, "第1集");
+        EXPECT_EQ(session.chapterTitle, "第1集");
         EXPECT_EQ(ReadSetting("url"), siteBase + "/audio/10001/1.mp3");
         EXPECT_EQ(CellPicture(window.chapterListView, 0, kChapterTitleColumn), kStateStop);
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
@@ -392,7 +398,7 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         EXPECT_EQ(RowCount(window.chapterListView), 36);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), -1);
         EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), kCheckMarkPicture);
-        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1);
+        EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 1);
         EXPECT_EQ(ReadSetting("serialize"), "1");
 
         // The current book with chapters missing from its cache: only those are fetched.
@@ -426,7 +432,7 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
 // Crafted pages: a book page that states no count, and a book whose id would lead
 // out of caches/lists.
 TEST_F(EndToEndTest, CraftedBooks) {
-    const auto searchPage = [](const std::string& id) {
+    const auto searchPage = [&](const std::string& id) {
         return "<a href=\"/book/" + id + "\" target=\"_blank\"><img src=\"c.jpg\" alt=\"" +
                Utf8(u8"书") + id + "-a-b\" />\n";
     };
@@ -462,7 +468,7 @@ TEST_F(EndToEndTest, CraftedBooks) {
         EXPECT_EQ(ReadSetting("albumid"), "../../x");
         EXPECT_EQ(RowCount(window.chapterListView), 3);
         EXPECT_EQ(CellText(window.chapterListView, 0, kChapterTitleColumn), "n1");
-        EXPECT_EQ(chapterList.Count(), 3);
+        EXPECT_EQ(session.chapterList.Count(), 3);
     });
     // Nothing was read from or written to a file outside caches/lists.
     EXPECT_EQ(fs::ReadWholeFile(dir.path + "/x.txt"), "outside|http://h/9.mp3");

@@ -27,7 +27,7 @@ class BookOpeningTest : public PlayerWindowTest {
         PlayerWindowTest::SetUp();
         MakeCaches();
         // The cover answers slowly: the opening dispatches messages while it waits.
-        site.http.Get("/cover.jpg", [](const httplib::Request&, httplib::Response& response) {
+        site.http.Get("/cover.jpg", [&](const httplib::Request&, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             response.set_content("", "image/jpeg");
         });
@@ -45,6 +45,7 @@ class BookOpeningTest : public PlayerWindowTest {
         delete searchWindow.data();
         PlayerWindowTest::TearDown();
     }
+    void SessionMade() override { UseCataloguePlayer(session); }
 
     support::LoopbackServer site;
     // What the player was told, kept for the fixture's own stop at the end.
@@ -60,10 +61,10 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     ASSERT_TRUE(fs::WriteWholeFile(CachePath(ChapterListCache("77")),
                                    "新一|http://new/1.mp3*新二|http://new/2.mp3"));
     Open();
-    chapterList = {
+    session.chapterList = {
         {"旧一", "http://old/1.mp3"}, {"旧二", "http://old/2.mp3"}, {"旧三", "http://old/3.mp3"}};
-    chapterIndex = 0;
-    player = MciPlayer([this](const std::string& command, char* reply, unsigned size) {
+    session.chapterIndex = 0;
+    session.player = MciPlayer([this](const std::string& command, char* reply, unsigned size) {
         commands.push_back(command);
         if (command.starts_with("status MM position")) ++ticks;
         // The old book's stream ends once the settings name the new book.
@@ -73,8 +74,8 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
         if (reply && size > answer.size()) std::snprintf(reply, size, "%s", answer.c_str());
         return 0;
     });
-    player.SetDeviceType("mp3");
-    SetStatusTimer(5);
+    session.player.SetDeviceType("mp3");
+    SetStatusTimer(session, 5);
 
     LoadSearchWindow(window.get());
     ASSERT_TRUE(searchWindow);
@@ -82,21 +83,21 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
     OpenSelectedBook();
     const int ticksDuringTheOpening = ticks;
-    SetStatusTimer(0);
+    SetStatusTimer(session, 0);
 
     // The timer did tick while the opening waited, and no tick moved on.
     EXPECT_GT(ticksDuringTheOpening, 0);
     for (const std::string& command : commands)
         EXPECT_EQ(command.find("http://old/"), std::string::npos) << command;
-    EXPECT_EQ(chapterList.Count(), 2);
-    EXPECT_EQ(chapterIndex, 0);
-    EXPECT_EQ(streamUrl, "http://new/1.mp3");
+    EXPECT_EQ(session.chapterList.Count(), 2);
+    EXPECT_EQ(session.chapterIndex, 0);
+    EXPECT_EQ(session.streamUrl, "http://new/1.mp3");
     EXPECT_EQ(ReadSetting("url"), "http://new/1.mp3");
     EXPECT_EQ(ReadSetting("episode"), "新一");
-    EXPECT_FALSE(PlaybackSequenceHeld());
+    EXPECT_FALSE(PlaybackSequenceHeld(session));
     // Afterwards the sequence moves on the new list.
-    NextChapter();
-    EXPECT_EQ(chapterIndex, 1);
+    NextChapter(session);
+    EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://new/2.mp3");
 }
 
@@ -139,6 +140,7 @@ class AnotherBookTest : public PlayerWindowTest {
         delete searchWindow.data();
         PlayerWindowTest::TearDown();
     }
+    void SessionMade() override { UseCataloguePlayer(session); }
 
     // Book A open at its first chapter, a paced 16 s stream.
     void OpenBookA() {
@@ -147,7 +149,7 @@ class AnotherBookTest : public PlayerWindowTest {
         Setting("album", "书A");
         Setting("url", audio.Url("/long11.mp3"));
         Setting("episodeid", "0");
-        chapterList = {{"A1", audio.Url("/long11.mp3")}, {"A2", audio.Url("/long12.mp3")}};
+        session.chapterList = {{"A1", audio.Url("/long11.mp3")}, {"A2", audio.Url("/long12.mp3")}};
         Open();
     }
     // Opens book `id` from the search window's book list.
@@ -166,7 +168,7 @@ class AnotherBookTest : public PlayerWindowTest {
             if (requests[i].path == path) return static_cast<int>(i);
         return -1;
     }
-    static void Click(ElementId button) { OnElementReleased(button, button); }
+    void Click(ElementId button) { OnElementReleased(session, button, button); }
 
     support::LoopbackServer site;
     ChapterServer audio;
@@ -192,9 +194,9 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
                                  .address = audio.Url("/whole22.mp3")});
         }
         OpenBookA();
-        Click(playButton);
-        ASSERT_TRUE(WaitFor([] { return player.GetPositionMs() >= 1500; }, 30s)) << label;
-        if (c.aPaused) Click(pauseButton);
+        Click(session.playButton);
+        ASSERT_TRUE(WaitFor([&] { return session.player.GetPositionMs() >= 1500; }, 30s)) << label;
+        if (c.aPaused) Click(session.pauseButton);
 
         OpenFromSearchWindow(bId);
         const std::size_t opened = audio.Requests().size();
@@ -203,52 +205,52 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
         ASSERT_TRUE(a) << label;
         EXPECT_EQ(a->chapterIndex, 0) << label;
         EXPECT_GE(a->positionMs, 1000) << label;
-        EXPECT_EQ(CurrentPlaybackState(), PlaybackState::Stopped) << label;
-        EXPECT_EQ(StatusTimerPeriod(), 0) << label;
+        EXPECT_EQ(CurrentPlaybackState(session), PlaybackState::Stopped) << label;
+        EXPECT_EQ(StatusTimerPeriod(session), 0) << label;
         // B's chapter waits at its place, with the play button, its own time and an
         // empty progress line, the book title from its home place.
-        EXPECT_EQ(skin.GetElementVisible(playButton), 1) << label;
-        EXPECT_EQ(skin.GetElementVisible(pauseButton), 0) << label;
-        EXPECT_EQ(skin.GetElementVisible(progressFill), 0) << label;
-        EXPECT_EQ(skin.GetElementX(albumTitleElement), 157) << label;
+        EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 1) << label;
+        EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton), 0) << label;
+        EXPECT_EQ(session.skin.GetElementVisible(session.progressFill), 0) << label;
+        EXPECT_EQ(session.skin.GetElementX(session.albumTitleElement), 157) << label;
         const int bIndex = c.bSaved ? 1 : 0;
         const std::string bPath = c.bSaved ? "/whole22.mp3" : "/b1.mp3";
         const std::string nextPath = c.bSaved ? "/b3.mp3" : "/b2.mp3";
-        EXPECT_EQ(chapterIndex, bIndex) << label;
-        EXPECT_EQ(streamUrl, audio.Url(bPath)) << label;
+        EXPECT_EQ(session.chapterIndex, bIndex) << label;
+        EXPECT_EQ(session.streamUrl, audio.Url(bPath)) << label;
         EXPECT_EQ(ReadSetting("url"), audio.Url(bPath)) << label;
-        EXPECT_EQ(timeText, c.bSaved ? "00:12 / 00:00" : "00:00 / 00:00") << label;
+        EXPECT_EQ(session.timeText, c.bSaved ? "00:12 / 00:00" : "00:00 / 00:00") << label;
         // Nothing of A was written over B's place.
         if (c.bSaved) EXPECT_EQ(ReadBookPlace(bId)->positionMs, 12000) << label;
 
         // Play asks for B's stream: at the saved place (a little before it), or from
         // its start; never A's again.
-        Click(playButton);
+        Click(session.playButton);
         ASSERT_TRUE(WaitFor(
-            [] { return player.Mode() == StreamMode::Playing && player.GetPositionMs() > 0; }, 30s))
+            [&] {
+                return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+            },
+            30s))
             << label;
         ASSERT_GE(RequestFor(bPath, opened), 0) << label;
         if (c.bSaved) {
             // Heard from a few seconds before 12 s.
-            EXPECT_GE(player.GetPositionMs(), 8000) << label;
-            EXPECT_LE(player.GetPositionMs(), 12000) << label;
+            EXPECT_GE(session.player.GetPositionMs(), 8000) << label;
+            EXPECT_LE(session.player.GetPositionMs(), 12000) << label;
         } else {
-            EXPECT_LT(player.GetPositionMs(), 2000) << label;
+            EXPECT_LT(session.player.GetPositionMs(), 2000) << label;
         }
         // B's chapter ends: B's next one follows.
-        ASSERT_TRUE(WaitFor([&] { return chapterIndex == bIndex + 1; }, 60s)) << label;
+        ASSERT_TRUE(WaitFor([&] { return session.chapterIndex == bIndex + 1; }, 60s)) << label;
         EXPECT_TRUE(WaitFor([&] { return RequestFor(nextPath, opened) >= 0; }, 30s)) << label;
         EXPECT_EQ(RequestFor("/long11.mp3", opened), -1) << label;
         EXPECT_EQ(RequestFor("/long12.mp3", opened), -1) << label;
 
-        TearDown();
+        NextCase();
         RemoveSettings();
         std::filesystem::remove(CachePath(kBookPlacesFile));
         std::filesystem::remove_all(dir.path + "/caches/lists");
         std::filesystem::create_directories(dir.path + "/caches/lists");
-        ResetPlayerState();
-        chapterList.Clear();
-        player = MciPlayer();
     }
 }
 

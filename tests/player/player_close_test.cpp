@@ -13,8 +13,9 @@
 namespace {
 
 // Mouse messages at window coordinates, the cursor moved there first.
-void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
-    win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+void Send(PlayerSession& session, win::HWND window, win::UINT message, int x, int y,
+          win::WPARAM keys) {
+    win::SetCursorPos(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
     win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
 }
 
@@ -22,36 +23,41 @@ TEST(PlayerClose, CloseFlipsAwayAndEndsTheProgramOnce) {
     support::EnsureUserInterface();
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
+    PlayerSession session;
 
     bool flipping = false;
     bool pressed = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        const win::HWND window = skin.GetWindowHandle();
+        const win::HWND window = session.skin.GetWindowHandle();
         // The fade-in is followed by a flip; elements take the mouse only after both.
-        if (pressed || !window || skin.transition.mode != 3 || skin.transitionTimerId != 0) return;
+        if (pressed || !window || session.skin.transition.mode != 3 ||
+            session.skin.transitionTimerId != 0)
+            return;
         pressed = true;
         win::SetFocus(window);
         // A moment for the last changes to be drawn: the mouse finds elements where
         // they were last drawn.
         win::DispatchMessagesFor(50);
-        const int x = skin.GetElementX(closeButton) + 9, y = skin.GetElementY(closeButton) + 9;
-        Send(window, win::WM_MOUSEMOVE, x, y, 0);
-        Send(window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
-        Send(window, win::WM_MOUSEMOVE, 20, 140, win::MK_LBUTTON);
-        Send(window, win::WM_LBUTTONUP, 20, 140, 0);  // let go away from the button
-        flipping = skin.transition.mode == 4 && skin.transitionTimerId != 0;
+        const int x = session.skin.GetElementX(session.closeButton) + 9,
+                  y = session.skin.GetElementY(session.closeButton) + 9;
+        Send(session, window, win::WM_MOUSEMOVE, x, y, 0);
+        Send(session, window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
+        Send(session, window, win::WM_MOUSEMOVE, 20, 140, win::MK_LBUTTON);
+        Send(session, window, win::WM_LBUTTONUP, 20, 140, 0);  // let go away from the button
+        flipping = session.skin.transition.mode == 4 && session.skin.transitionTimerId != 0;
         // The program is still there while the flip runs.
         flipping = flipping && ExitRoutineRunCount() == 0 && PlayerWindowExists();
     });
     driver.start(10);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(flipping);
     EXPECT_EQ(ExitRoutineRunCount(), 1);
     EXPECT_FALSE(PlayerWindowExists());
     // The exit routine freed the player window's texts.
-    EXPECT_TRUE(albumTitle.empty() && albumTitle.capacity() <= std::string().capacity());
+    EXPECT_TRUE(session.albumTitle.empty() &&
+                session.albumTitle.capacity() <= std::string().capacity());
 }
 
 // Ctrl+Q is the close button's: the same flip, then the end. (ctest runs each test in a
@@ -60,22 +66,25 @@ TEST(PlayerClose, ControlQFlipsAwayAndEndsTheProgram) {
     support::EnsureUserInterface();
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
+    PlayerSession session;
 
     bool flipping = false;
     bool pressed = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        const win::HWND window = skin.GetWindowHandle();
-        if (pressed || !window || skin.transition.mode != 3 || skin.transitionTimerId != 0) return;
+        const win::HWND window = session.skin.GetWindowHandle();
+        if (pressed || !window || session.skin.transition.mode != 3 ||
+            session.skin.transitionTimerId != 0)
+            return;
         pressed = true;
         win::SetFocus(window);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
         QCoreApplication::sendEvent(win::WidgetFromHandle(window), &key);
-        flipping =
-            skin.transition.mode == 4 && skin.transitionTimerId != 0 && ExitRoutineRunCount() == 0;
+        flipping = session.skin.transition.mode == 4 && session.skin.transitionTimerId != 0 &&
+                   ExitRoutineRunCount() == 0;
     });
     driver.start(10);
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(session), 0);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(flipping);
     EXPECT_EQ(ExitRoutineRunCount(), 1);

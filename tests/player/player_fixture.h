@@ -1,7 +1,8 @@
 #pragma once
 
 // A player window made afresh for each test in an empty run directory, on Qt's
-// offscreen platform, with the program's own skin engine and media player.
+// offscreen platform, with a player session of its own (the program's skin engine and
+// media player).
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,8 @@
 #include "platform/win/window_widget.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -30,18 +30,27 @@ class PlayerWindowTest : public support::UserInterfaceTest {
   protected:
     void SetUp() override {
         fs::OverrideRunDirectory(dir.path);
-        ResetPlayerState();
-        chapterList.Clear();
-        player = MciPlayer();
-        SetRecoveryTimings(RecoveryTimings());
+        SessionMade();
     }
 
     void TearDown() override {
-        SetStatusTimer(0);
-        player.Close();
+        SetStatusTimer(session, 0);
+        session.player.Close();
         window.reset();  // detaches the engine: every element goes with the window
-        skin.DetachWindow();
+        session.skin.DetachWindow();
     }
+
+    // Ends a case of a table: its window goes as at the end of a test, and the next case
+    // starts with a session of its own, in the same run directory.
+    void NextCase() {
+        TearDown();
+        std::destroy_at(&session);
+        std::construct_at(&session);
+        SessionMade();
+    }
+    // What else a fresh session needs: a fixture whose test opens books gives it to the
+    // catalogue.
+    virtual void SessionMade() {}
 
     void Setting(const std::string& key, const std::string& value) { WriteSetting(key, value); }
     // Starts a case with no settings file. The writes so far are let reach the file first:
@@ -55,11 +64,16 @@ class PlayerWindowTest : public support::UserInterfaceTest {
     // Loads the window: its creation handler runs, then it is shown.
     void Open() {
         window = std::make_unique<win::WindowWidget>();
-        OnPlayerWindowCreated(window->Handle());
+        OnPlayerWindowCreated(session, window->Handle());
         window->show();
     }
     win::HWND Handle() const { return window->Handle(); }
+    // Whether the face shows the pause button in place of the play button.
+    bool PauseShown() {
+        return session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1;
+    }
 
     TempDir dir;
+    PlayerSession session;
     std::unique_ptr<win::WindowWidget> window;
 };

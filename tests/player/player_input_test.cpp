@@ -17,53 +17,53 @@ namespace {
 // A spot of the window's face where no element is.
 constexpr int emptyX = 20, emptyY = 140;
 
-// Mouse messages at window coordinates, the cursor moved there first. A moment passes
-// before each, as between a listener's actions, so that what changed is drawn: the
-// mouse finds elements where they were last drawn.
-void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
-    win::DispatchMessagesFor(20);
-    win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
-    win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
-}
-void MoveTo(win::HWND window, int x, int y, bool buttonDown = false) {
-    Send(window, win::WM_MOUSEMOVE, x, y, buttonDown ? win::MK_LBUTTON : 0);
-}
-void Press(win::HWND window, int x, int y) {
-    MoveTo(window, x, y);
-    Send(window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
-}
-void Release(win::HWND window, int x, int y) {
-    MoveTo(window, x, y, true);
-    Send(window, win::WM_LBUTTONUP, x, y, 0);
-}
-// The middle of an element, in window coordinates.
-int CentreX(ElementId id) {
-    return skin.GetElementX(id) + skin.GetElementWidth(id) / 2;
-}
-int CentreY(ElementId id) {
-    return skin.GetElementY(id) + skin.GetElementHeight(id) / 2;
-}
-
-// The fade-in is followed by a flip; elements take the mouse only after both.
-bool OpeningOver() {
-    return skin.transition.mode == 3 && skin.transitionTimerId == 0;
-}
-
-// Whether an element's fade runs. Hover handlers start and stop fades while they handle
-// the mouse message, so a fade that none started will not begin later.
-bool Fading(ElementId id) {
-    const SkinEngineProbe probe(skin);
-    const auto lock = probe.Lock();
-    const SkinElement* element = probe.Element(id);
-    return element && element->fadeInterval != 0;
-}
-
 class PlayerInputTest : public PlayerWindowTest {
   protected:
+    // Mouse messages at window coordinates, the cursor moved there first. A moment passes
+    // before each, as between a listener's actions, so that what changed is drawn: the
+    // mouse finds elements where they were last drawn.
+    void Send(win::HWND window, win::UINT message, int x, int y, win::WPARAM keys) {
+        win::DispatchMessagesFor(20);
+        win::SetCursorPos(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
+        win::SendMessage(window, message, keys, win::MAKELPARAM(x, y));
+    }
+    void MoveTo(win::HWND window, int x, int y, bool buttonDown = false) {
+        Send(window, win::WM_MOUSEMOVE, x, y, buttonDown ? win::MK_LBUTTON : 0);
+    }
+    void Press(win::HWND window, int x, int y) {
+        MoveTo(window, x, y);
+        Send(window, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
+    }
+    void Release(win::HWND window, int x, int y) {
+        MoveTo(window, x, y, true);
+        Send(window, win::WM_LBUTTONUP, x, y, 0);
+    }
+    // The middle of an element, in window coordinates.
+    int CentreX(ElementId id) {
+        return session.skin.GetElementX(id) + session.skin.GetElementWidth(id) / 2;
+    }
+    int CentreY(ElementId id) {
+        return session.skin.GetElementY(id) + session.skin.GetElementHeight(id) / 2;
+    }
+
+    // The fade-in is followed by a flip; elements take the mouse only after both.
+    bool OpeningOver() {
+        return session.skin.transition.mode == 3 && session.skin.transitionTimerId == 0;
+    }
+
+    // Whether an element's fade runs. Hover handlers start and stop fades while they handle
+    // the mouse message, so a fade that none started will not begin later.
+    bool Fading(ElementId id) {
+        const SkinEngineProbe probe(session.skin);
+        const auto lock = probe.Lock();
+        const SkinElement* element = probe.Element(id);
+        return element && element->fadeInterval != 0;
+    }
+
     void OpenAndWait() {
         Open();
         win::SetFocus(Handle());
-        ASSERT_TRUE(WaitFor(OpeningOver));
+        ASSERT_TRUE(WaitFor([&] { return OpeningOver(); }));
     }
     void Click(ElementId id) {
         Press(Handle(), CentreX(id), CentreY(id));
@@ -80,39 +80,40 @@ TEST(VolumeKnob, VolumeAtKnobPositions) {
 
 TEST_F(PlayerInputTest, HoverFadesAButtonAndLeavingBringsItBack) {
     OpenAndWait();
-    MoveTo(Handle(), CentreX(nextButton), CentreY(nextButton));
-    EXPECT_EQ(skin.hoverId, nextButton);
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementAlpha(nextButton) == 100; }));
+    MoveTo(Handle(), CentreX(session.nextButton), CentreY(session.nextButton));
+    EXPECT_EQ(session.skin.hoverId, session.nextButton);
+    ASSERT_TRUE(WaitFor([&] { return session.skin.GetElementAlpha(session.nextButton) == 100; }));
     MoveTo(Handle(), emptyX, emptyY);
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementAlpha(nextButton) == 255; }));
+    ASSERT_TRUE(WaitFor([&] { return session.skin.GetElementAlpha(session.nextButton) == 255; }));
     // The knob has no hover feedback.
-    MoveTo(Handle(), CentreX(volumeKnob), CentreY(volumeKnob));
+    MoveTo(Handle(), CentreX(session.volumeKnob), CentreY(session.volumeKnob));
     ASSERT_TRUE(support::DispatchPostedMessages());
-    EXPECT_FALSE(Fading(volumeKnob));
-    EXPECT_EQ(skin.GetElementAlpha(volumeKnob), 255);
+    EXPECT_FALSE(Fading(session.volumeKnob));
+    EXPECT_EQ(session.skin.GetElementAlpha(session.volumeKnob), 255);
 }
 
 TEST_F(PlayerInputTest, PressDarkensAPressableButtonAndReleaseActs) {
-    chapterList = {{"第1集", "http://127.0.0.1:9/1.mp3"}, {"第2集", "http://127.0.0.1:9/2.mp3"}};
+    session.chapterList = {{"第1集", "http://127.0.0.1:9/1.mp3"},
+                           {"第2集", "http://127.0.0.1:9/2.mp3"}};
     OpenAndWait();
-    Press(Handle(), CentreX(nextButton), CentreY(nextButton));
-    EXPECT_FLOAT_EQ(skin.GetElementBrightness(nextButton), -1.0f);
+    Press(Handle(), CentreX(session.nextButton), CentreY(session.nextButton));
+    EXPECT_FLOAT_EQ(session.skin.GetElementBrightness(session.nextButton), -1.0f);
     EXPECT_EQ(win::GetCapture(), Handle());
     // The hover fade stopped where it was.
-    const int alpha = skin.GetElementAlpha(nextButton);
-    EXPECT_FALSE(Fading(nextButton));
+    const int alpha = session.skin.GetElementAlpha(session.nextButton);
+    EXPECT_FALSE(Fading(session.nextButton));
     ASSERT_TRUE(support::DispatchPostedMessages());
-    EXPECT_EQ(skin.GetElementAlpha(nextButton), alpha);
+    EXPECT_EQ(session.skin.GetElementAlpha(session.nextButton), alpha);
 
-    Release(Handle(), CentreX(nextButton), CentreY(nextButton));
-    EXPECT_FLOAT_EQ(skin.GetElementBrightness(nextButton), 0.0f);
+    Release(Handle(), CentreX(session.nextButton), CentreY(session.nextButton));
+    EXPECT_FLOAT_EQ(session.skin.GetElementBrightness(session.nextButton), 0.0f);
     EXPECT_EQ(win::GetCapture(), nullptr);
-    EXPECT_EQ(chapterIndex, 1);
-    EXPECT_EQ(chapterTitle, "第2集");
+    EXPECT_EQ(session.chapterIndex, 1);
+    EXPECT_EQ(session.chapterTitle, "第2集");
 
     // The window's own buttons are not darkened.
-    Press(Handle(), CentreX(minimiseButton), CentreY(minimiseButton));
-    EXPECT_FLOAT_EQ(skin.GetElementBrightness(minimiseButton), 0.0f);
+    Press(Handle(), CentreX(session.minimiseButton), CentreY(session.minimiseButton));
+    EXPECT_FLOAT_EQ(session.skin.GetElementBrightness(session.minimiseButton), 0.0f);
     Release(Handle(), emptyX, emptyY);
 }
 
@@ -121,28 +122,28 @@ TEST_F(PlayerInputTest, ReleaseOverPlayStartsPlaybackWhereverThePressBegan) {
     Setting("url", server.Url("/1.mp3"));
     OpenAndWait();
     Press(Handle(), emptyX, emptyY);
-    EXPECT_EQ(skin.pressedId, 0);
-    Release(Handle(), CentreX(playButton), CentreY(playButton));
-    EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
-    EXPECT_EQ(skin.GetElementVisible(playButton), 0);
-    EXPECT_EQ(StatusTimerPeriod(), 500);
-    ASSERT_TRUE(WaitFor([] { return player.Mode() == StreamMode::Playing; }));
+    EXPECT_EQ(session.skin.pressedId, 0);
+    Release(Handle(), CentreX(session.playButton), CentreY(session.playButton));
+    EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton), 1);
+    EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 0);
+    EXPECT_EQ(StatusTimerPeriod(session), 500);
+    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
 
     // Pressing pause and letting go elsewhere does nothing.
-    Press(Handle(), CentreX(pauseButton), CentreY(pauseButton));
+    Press(Handle(), CentreX(session.pauseButton), CentreY(session.pauseButton));
     Release(Handle(), emptyX, emptyY);
-    EXPECT_EQ(player.Mode(), StreamMode::Playing);
-    Click(pauseButton);
-    EXPECT_EQ(player.Mode(), StreamMode::Paused);
-    EXPECT_EQ(skin.GetElementVisible(playButton), 1);
+    EXPECT_EQ(session.player.Mode(), StreamMode::Playing);
+    Click(session.pauseButton);
+    EXPECT_EQ(session.player.Mode(), StreamMode::Paused);
+    EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 1);
 }
 
 TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     OpenAndWait();
     const int grip = 5;  // where the knob is taken, from its left edge
-    const int y = CentreY(volumeKnob);
-    Press(Handle(), skin.GetElementX(volumeKnob) + grip, y);
-    EXPECT_EQ(dragOffsetX, grip);
+    const int y = CentreY(session.volumeKnob);
+    Press(Handle(), session.skin.GetElementX(session.volumeKnob) + grip, y);
+    EXPECT_EQ(session.dragOffsetX, grip);
     const struct {
         int knobX;      // where the cursor asks the knob to go
         int expectedX;  // where it is afterwards
@@ -154,9 +155,9 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     const std::uint64_t syncs = fs::DiskSyncCount();
     for (const auto& s : steps) {
         MoveTo(Handle(), s.knobX + grip, y + 30, true);  // off the track vertically, too
-        EXPECT_EQ(skin.GetElementX(volumeKnob), s.expectedX) << s.knobX;
-        EXPECT_EQ(skin.GetElementY(volumeKnob), 92) << s.knobX;
-        EXPECT_EQ(volumeLevel, s.volume) << s.knobX;
+        EXPECT_EQ(session.skin.GetElementX(session.volumeKnob), s.expectedX) << s.knobX;
+        EXPECT_EQ(session.skin.GetElementY(session.volumeKnob), 92) << s.knobX;
+        EXPECT_EQ(session.volumeLevel, s.volume) << s.knobX;
         if (s.expectedX != 283) {
             EXPECT_EQ(ReadSetting("voice"), std::to_string(s.volume));
         }
@@ -172,23 +173,23 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     EXPECT_EQ(fs::DiskSyncCount(), syncs + 1);
     // Moving without the knob pressed moves nothing.
     MoveTo(Handle(), 200, y);
-    EXPECT_EQ(skin.GetElementX(volumeKnob), 367);
+    EXPECT_EQ(session.skin.GetElementX(session.volumeKnob), 367);
 }
 
 TEST_F(PlayerInputTest, MinimiseActsOnWhereThePressWentDown) {
     OpenAndWait();
-    Press(Handle(), CentreX(minimiseButton), CentreY(minimiseButton));
+    Press(Handle(), CentreX(session.minimiseButton), CentreY(session.minimiseButton));
     Release(Handle(), emptyX, emptyY);
     EXPECT_TRUE(WaitFor([&] { return win::IsIconic(Handle()) != 0; }));
 }
 
 TEST_F(PlayerInputTest, SearchButtonLoadsTheSearchWindowWhenThereIsOne) {
     OpenAndWait();
-    Click(searchButton);  // no search window yet: nothing happens
+    Click(session.searchButton);  // no search window yet: nothing happens
     int loads = 0;
-    loadSearchWindow = [&] { ++loads; };
-    Click(searchButton);
-    loadSearchWindow = nullptr;
+    session.loadSearchWindow = [&] { ++loads; };
+    Click(session.searchButton);
+    session.loadSearchWindow = nullptr;
     EXPECT_EQ(loads, 1);
 }
 
@@ -199,10 +200,11 @@ TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
     const struct {
         const ElementId* id;
         const char* text;
-    } cases[] = {{&previousButton, "上一集 (PgUp)"}, {&playButton, "播放 (空格)"},
-                 {&nextButton, "下一集 (PgDn)"},     {&searchButton, "搜索 (Ctrl+F)"},
-                 {&volumeKnob, "音量 61%"},          {&minimiseButton, "最小化 (Esc)"},
-                 {&closeButton, "关闭 (Ctrl+Q)"}};
+    } cases[] = {
+        {&session.previousButton, "上一集 (PgUp)"}, {&session.playButton, "播放 (空格)"},
+        {&session.nextButton, "下一集 (PgDn)"},     {&session.searchButton, "搜索 (Ctrl+F)"},
+        {&session.volumeKnob, "音量 61%"},          {&session.minimiseButton, "最小化 (Esc)"},
+        {&session.closeButton, "关闭 (Ctrl+Q)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         MoveTo(Handle(), CentreX(*c.id), CentreY(*c.id));
@@ -211,11 +213,11 @@ TEST_F(PlayerInputTest, RestingOnAButtonShowsItsTooltip) {
         ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip() == c.text; }));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
         MoveTo(Handle(), emptyX, emptyY);
-        ASSERT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+        ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip().empty(); }));
     }
     // The pause button is hidden while nothing plays; its text is its own.
-    EXPECT_EQ(ButtonToolTip(pauseButton), "暂停 (空格)");
-    EXPECT_EQ(ButtonToolTip(coverElement), "");
+    EXPECT_EQ(ButtonToolTip(session, session.pauseButton), "暂停 (空格)");
+    EXPECT_EQ(ButtonToolTip(session, session.coverElement), "");
 }
 
 // The pause button's tooltip goes with the button when it turns to play by itself (a
@@ -225,23 +227,23 @@ TEST_F(PlayerInputTest, TooltipsFollowWhatIsShown) {
     const std::string longTitle = "三体全集：地球往事、黑暗森林与死神永生（广播剧版）";
     Setting("album", longTitle);
     OpenAndWait();
-    ShowPlayPauseButton(PlayPauseButton::Pause);
-    MoveTo(Handle(), CentreX(pauseButton), CentreY(pauseButton));
-    ASSERT_TRUE(WaitFor([] { return win::ShownToolTip() == "暂停 (空格)"; }));
-    ShowPlayPauseButton(PlayPauseButton::Play);
-    EXPECT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+    ShowPlayPauseButton(session, PlayPauseButton::Pause);
+    MoveTo(Handle(), CentreX(session.pauseButton), CentreY(session.pauseButton));
+    ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip() == "暂停 (空格)"; }));
+    ShowPlayPauseButton(session, PlayPauseButton::Play);
+    EXPECT_TRUE(WaitFor([&] { return win::ShownToolTip().empty(); }));
 
-    ASSERT_GT(skin.GetElementWidth(albumTitleElement), 160);
-    EXPECT_EQ(ButtonToolTip(albumTitleElement), longTitle);
+    ASSERT_GT(session.skin.GetElementWidth(session.albumTitleElement), 160);
+    EXPECT_EQ(ButtonToolTip(session, session.albumTitleElement), longTitle);
     MoveTo(Handle(), 200, 50);
     ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip() == longTitle; }));
     MoveTo(Handle(), emptyX, emptyY);
-    ASSERT_TRUE(WaitFor([] { return win::ShownToolTip().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return win::ShownToolTip().empty(); }));
 
-    TearDown();
+    NextCase();
     Setting("album", "短书名");
     OpenAndWait();
-    EXPECT_EQ(ButtonToolTip(albumTitleElement), "");
+    EXPECT_EQ(ButtonToolTip(session, session.albumTitleElement), "");
 }
 
 // A click on the background, press and release within milliseconds and no move
@@ -268,8 +270,8 @@ TEST_F(PlayerInputTest, OnlyADragOfTheBackgroundMovesTheWindow) {
 // button's tooltip is the first to show.
 TEST_F(PlayerInputTest, PassingOverAButtonShowsNoTooltip) {
     OpenAndWait();
-    MoveTo(Handle(), CentreX(nextButton), CentreY(nextButton));
-    MoveTo(Handle(), CentreX(searchButton), CentreY(searchButton));
+    MoveTo(Handle(), CentreX(session.nextButton), CentreY(session.nextButton));
+    MoveTo(Handle(), CentreX(session.searchButton), CentreY(session.searchButton));
     std::vector<std::string> shown;
     ASSERT_TRUE(WaitFor([&] {
         const std::string text = win::ShownToolTip();

@@ -71,35 +71,35 @@ TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
         std::function<bool()> after;
     } cases[] = {
         // clang-format off
-        {"Space plays", Qt::Key_Space, {}, [] {}, [] { return PauseButtonShown(); }},
-        {"Space pauses", Qt::Key_Space, {}, [] { PlayPressed(); },
-         [] { return !PauseButtonShown() && CurrentPlaybackState() != PlaybackState::Playing; }},
-        {"Left goes 15 s back", Qt::Key_Left, {}, [] {}, [] { return ChapterPositionMs() == 45000; }},
-        {"Left stops at the start", Qt::Key_Left, {}, [] { MoveInChapter(10000); },
-         [] { return ChapterPositionMs() == 0; }},
-        {"Right goes 30 s on", Qt::Key_Right, {}, [] {}, [] { return ChapterPositionMs() == 90000; }},
+        {"Space plays", Qt::Key_Space, {}, [&] {}, [&] { return PauseShown(); }},
+        {"Space pauses", Qt::Key_Space, {}, [&] { PlayPressed(session); },
+         [&] { return !PauseShown() && CurrentPlaybackState(session) != PlaybackState::Playing; }},
+        {"Left goes 15 s back", Qt::Key_Left, {}, [&] {}, [&] { return ChapterPositionMs(session) == 45000; }},
+        {"Left stops at the start", Qt::Key_Left, {}, [&] { MoveInChapter(session, 10000); },
+         [&] { return ChapterPositionMs(session) == 0; }},
+        {"Right goes 30 s on", Qt::Key_Right, {}, [&] {}, [&] { return ChapterPositionMs(session) == 90000; }},
         {"Right past the end moves to the next chapter", Qt::Key_Right, {},
-         [] { MoveInChapter(80000); }, [] { return chapterIndex == 1; }},
-        {"PageDown plays the next chapter", Qt::Key_PageDown, {}, [] {},
-         [] { return chapterIndex == 1 && streamUrl.ends_with("/2.mp3"); }},
-        {"Shift+Right plays the next chapter", Qt::Key_Right, Modifiers(Qt::ShiftModifier), [] {},
-         [] { return chapterIndex == 1; }},
-        {"PageUp plays the previous chapter", Qt::Key_PageUp, {}, [] { chapterIndex = 2; },
-         [] { return chapterIndex == 1 && streamUrl.ends_with("/2.mp3"); }},
+         [&] { MoveInChapter(session, 80000); }, [&] { return session.chapterIndex == 1; }},
+        {"PageDown plays the next chapter", Qt::Key_PageDown, {}, [&] {},
+         [&] { return session.chapterIndex == 1 && session.streamUrl.ends_with("/2.mp3"); }},
+        {"Shift+Right plays the next chapter", Qt::Key_Right, Modifiers(Qt::ShiftModifier), [&] {},
+         [&] { return session.chapterIndex == 1; }},
+        {"PageUp plays the previous chapter", Qt::Key_PageUp, {}, [&] { session.chapterIndex = 2; },
+         [&] { return session.chapterIndex == 1 && session.streamUrl.ends_with("/2.mp3"); }},
         {"Shift+Left plays the previous chapter", Qt::Key_Left, Modifiers(Qt::ShiftModifier),
-         [] { chapterIndex = 2; }, [] { return chapterIndex == 1; }},
-        {"Up raises the volume 5 %", Qt::Key_Up, {}, [] {},
-         [] { return volumeLevel == 550 && ReadSetting("voice") == "550"; }},
-        {"Down lowers it", Qt::Key_Down, {}, [] {},
-         [] { return volumeLevel == 450 && ReadSetting("voice") == "450"; }},
-        {"Up stops at full", Qt::Key_Up, {}, [] { SetVolumeLevel(980); }, [] { return volumeLevel == 1000; }},
-        {"Down stops at silence", Qt::Key_Down, {}, [] { SetVolumeLevel(20); }, [] { return volumeLevel == 0; }},
-        {"] speeds up by 0.1", Qt::Key_BracketRight, {}, [] {}, [] { return CurrentSpeed() == 11; }},
-        {"[ slows down by 0.1", Qt::Key_BracketLeft, {}, [] {}, [] { return CurrentSpeed() == 9; }},
-        {"[ stops at 0.5x", Qt::Key_BracketLeft, {}, [] { SetSpeed(kMinSpeedTenths); },
-         [] { return CurrentSpeed() == kMinSpeedTenths; }},
-        {"Escape minimises", Qt::Key_Escape, {}, [] {},
-         [] { return win::IsIconic(skin.GetWindowHandle()) != 0; }},
+         [&] { session.chapterIndex = 2; }, [&] { return session.chapterIndex == 1; }},
+        {"Up raises the volume 5 %", Qt::Key_Up, {}, [&] {},
+         [&] { return session.volumeLevel == 550 && ReadSetting("voice") == "550"; }},
+        {"Down lowers it", Qt::Key_Down, {}, [&] {},
+         [&] { return session.volumeLevel == 450 && ReadSetting("voice") == "450"; }},
+        {"Up stops at full", Qt::Key_Up, {}, [&] { SetVolumeLevel(session, 980); }, [&] { return session.volumeLevel == 1000; }},
+        {"Down stops at silence", Qt::Key_Down, {}, [&] { SetVolumeLevel(session, 20); }, [&] { return session.volumeLevel == 0; }},
+        {"] speeds up by 0.1", Qt::Key_BracketRight, {}, [&] {}, [&] { return CurrentSpeed(session) == 11; }},
+        {"[ slows down by 0.1", Qt::Key_BracketLeft, {}, [&] {}, [&] { return CurrentSpeed(session) == 9; }},
+        {"[ stops at 0.5x", Qt::Key_BracketLeft, {}, [&] { SetSpeed(session, kMinSpeedTenths); },
+         [&] { return CurrentSpeed(session) == kMinSpeedTenths; }},
+        {"Escape minimises", Qt::Key_Escape, {}, [&] {},
+         [&] { return win::IsIconic(session.skin.GetWindowHandle()) != 0; }},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
         c.before();
         Key(c.key, c.modifiers);
         EXPECT_TRUE(c.after());
-        TearDown();
+        NextCase();
         SetUp();
     }
 }
@@ -128,10 +128,10 @@ TEST_F(PlayerKeysTest, AHeldKeyRepeatsOnlyWhatIsMeantToRepeat) {
     OpenBook();
     Key(Qt::Key_Up, {}, true);
     Key(Qt::Key_Up, {}, true);
-    EXPECT_EQ(volumeLevel, 600);
+    EXPECT_EQ(session.volumeLevel, 600);
     // A held Space does not flicker between play and pause.
     Key(Qt::Key_Space, {}, true);
-    EXPECT_FALSE(PauseButtonShown());
+    EXPECT_FALSE(PauseShown());
     Key(Qt::Key_F3, {}, true);
     EXPECT_EQ(searchWindowLoads, 0);
 }

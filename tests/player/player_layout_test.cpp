@@ -25,28 +25,29 @@ TEST(PlayerPlacement, CentredTwentyPixelsAboveTheMiddle) {
 
 TEST_F(PlayerLayoutTest, FirstStartShowsThePlaceholders) {
     Open();
-    EXPECT_EQ(skin.GetWindowWidth(), 420);
-    EXPECT_EQ(skin.GetWindowHeight(), 160);
+    EXPECT_EQ(session.skin.GetWindowWidth(), 420);
+    EXPECT_EQ(session.skin.GetWindowHeight(), 160);
     const win::POINT place = PlayerWindowPlacement(win::GetSystemMetrics(win::SM_CXSCREEN),
                                                    win::GetSystemMetrics(win::SM_CYSCREEN));
-    EXPECT_EQ(skin.GetWindowLeft(), place.x);
-    EXPECT_EQ(skin.GetWindowTop(), place.y);
-    EXPECT_EQ(skin.GetWindowAlpha(), 230);
+    EXPECT_EQ(session.skin.GetWindowLeft(), place.x);
+    EXPECT_EQ(session.skin.GetWindowTop(), place.y);
+    EXPECT_EQ(session.skin.GetWindowAlpha(), 230);
 
-    EXPECT_EQ(skin.GetElementText(albumTitleElement), "暂无，请点击搜索！");
-    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "暂无，请点击播放！");
-    EXPECT_EQ(skin.GetElementText(timeElement), "00:00 / 00:00");
+    EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "暂无，请点击搜索！");
+    EXPECT_EQ(session.skin.GetElementText(session.chapterTitleElement), "暂无，请点击播放！");
+    EXPECT_EQ(session.skin.GetElementText(session.timeElement), "00:00 / 00:00");
     EXPECT_EQ(win::GetWindowText(Handle()), "暂无，请点击搜索！ / 暂无，请点击播放！");
-    EXPECT_EQ(skin.GetElementX(volumeKnob), 283);
-    EXPECT_EQ(volumeLevel, 600);
+    EXPECT_EQ(session.skin.GetElementX(session.volumeKnob), 283);
+    EXPECT_EQ(session.volumeLevel, 600);
     // No book: the placeholder cover carries no badge.
-    EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
-    EXPECT_EQ(skin.GetElementVisible(finishedBadge), 0);
-    EXPECT_EQ(skin.GetElementImageBytes(coverElement), ArtworkBytes("default_cover.png"));
-    EXPECT_TRUE(chapterList.Empty());
-    EXPECT_EQ(chapterIndex, 0);
-    EXPECT_EQ(streamUrl, "");
-    EXPECT_EQ(StatusTimerPeriod(), 0);
+    EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 0);
+    EXPECT_EQ(session.skin.GetElementVisible(session.finishedBadge), 0);
+    EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
+              ArtworkBytes("default_cover.png"));
+    EXPECT_TRUE(session.chapterList.Empty());
+    EXPECT_EQ(session.chapterIndex, 0);
+    EXPECT_EQ(session.streamUrl, "");
+    EXPECT_EQ(StatusTimerPeriod(session), 0);
     // Nothing was written: the settings file is made by the first change.
     EXPECT_FALSE(fs::FileExists(SettingsPath()));
 }
@@ -58,41 +59,41 @@ TEST_F(PlayerLayoutTest, ElementsInTheirOrderWithTheirNamesAndPlaces) {
         const char* name;
         int x, y, visible, clickThrough;
     } elements[] = {
-        {minimiseButton, "最小化", 330, 40, 1, 0},
-        {closeButton, "关闭", 365, 40, 1, 0},
-        {previousButton, "上一集", 247, 110, 1, 0},
-        {playButton, "播放", 289, 111, 1, 0},
-        {pauseButton, "暂停", 287, 110, 0, 0},
-        {nextButton, "下一集", 323, 110, 1, 0},
-        {searchButton, "搜索", 364, 112, 1, 0},
-        {volumeTrack, "Loading", 157, 90, 1, 1},
-        {volumeKnob, "Slider", 283, 92, 1, 0},
-        {coverElement, "Loading", 45, 40, 1, 1},
+        {session.minimiseButton, "最小化", 330, 40, 1, 0},
+        {session.closeButton, "关闭", 365, 40, 1, 0},
+        {session.previousButton, "上一集", 247, 110, 1, 0},
+        {session.playButton, "播放", 289, 111, 1, 0},
+        {session.pauseButton, "暂停", 287, 110, 0, 0},
+        {session.nextButton, "下一集", 323, 110, 1, 0},
+        {session.searchButton, "搜索", 364, 112, 1, 0},
+        {session.volumeTrack, "Loading", 157, 90, 1, 1},
+        {session.volumeKnob, "Slider", 283, 92, 1, 0},
+        {session.coverElement, "Loading", 45, 40, 1, 1},
         // No book yet: neither badge.
-        {finishedBadge, "完结", 100, 23, 0, 1},
-        {ongoingBadge, "连载", 100, 23, 0, 1},
-        {albumTitleElement, "", 157, 40, 1, 1},
-        {chapterTitleElement, "", 157, 60, 1, 1},
-        {timeElement, "", 157, 113, 1, 1},
-        {speakerElement, "音量", 140, 97, 1, 1},
-        {progressTrack, "进度", 157, 81, 1, 0},
-        {progressFill, "", 157, 81, 0, 1},
-        {sleepTimerElement, "", 157, 22, 0, 1},
+        {session.finishedBadge, "完结", 100, 23, 0, 1},
+        {session.ongoingBadge, "连载", 100, 23, 0, 1},
+        {session.albumTitleElement, "", 157, 40, 1, 1},
+        {session.chapterTitleElement, "", 157, 60, 1, 1},
+        {session.timeElement, "", 157, 113, 1, 1},
+        {session.speakerElement, "音量", 140, 97, 1, 1},
+        {session.progressTrack, "进度", 157, 81, 1, 0},
+        {session.progressFill, "", 157, 81, 0, 1},
+        {session.sleepTimerElement, "", 157, 22, 0, 1},
     };
     for (std::size_t i = 0; i < std::size(elements); ++i) {
         const auto& e = elements[i];
         EXPECT_EQ(e.id, static_cast<ElementId>(i + 1)) << e.name;
-        EXPECT_EQ(skin.GetElementName(e.id), e.name) << i;
-        EXPECT_EQ(skin.GetElementX(e.id), e.x) << i;
-        EXPECT_EQ(skin.GetElementY(e.id), e.y) << i;
-        EXPECT_EQ(skin.GetElementVisible(e.id), e.visible) << i;
-        EXPECT_EQ(skin.GetElementClickThrough(e.id), e.clickThrough) << i;
+        EXPECT_EQ(session.skin.GetElementName(e.id), e.name) << i;
+        EXPECT_EQ(session.skin.GetElementX(e.id), e.x) << i;
+        EXPECT_EQ(session.skin.GetElementY(e.id), e.y) << i;
+        EXPECT_EQ(session.skin.GetElementVisible(e.id), e.visible) << i;
+        EXPECT_EQ(session.skin.GetElementClickThrough(e.id), e.clickThrough) << i;
     }
-    EXPECT_EQ(skin.GetElementCount(), 19);
-    EXPECT_EQ(skin.GetElementImageBytes(playButton), ArtworkBytes("play.png"));
-    EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
-    EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
-    EXPECT_EQ(skin.GetBackgroundImageBytes(), ArtworkBytes("background.png"));
+    EXPECT_EQ(session.skin.GetElementCount(), 19);
+    EXPECT_EQ(session.skin.GetElementImageBytes(session.playButton), ArtworkBytes("play.png"));
+    EXPECT_EQ(session.skin.GetElementWidth(session.coverElement), 72);
+    EXPECT_EQ(session.skin.GetElementHeight(session.coverElement), 96);
+    EXPECT_EQ(session.skin.GetBackgroundImageBytes(), ArtworkBytes("background.png"));
 }
 
 TEST_F(PlayerLayoutTest, KnobFollowsTheSavedVolume) {
@@ -105,9 +106,10 @@ TEST_F(PlayerLayoutTest, KnobFollowsTheSavedVolume) {
         RemoveSettings();
         if (c.voice) Setting("voice", c.voice);
         Open();
-        EXPECT_EQ(skin.GetElementX(volumeKnob), c.knobX) << (c.voice ? c.voice : "missing");
-        EXPECT_EQ(volumeLevel, c.volume) << (c.voice ? c.voice : "missing");
-        TearDown();
+        EXPECT_EQ(session.skin.GetElementX(session.volumeKnob), c.knobX)
+            << (c.voice ? c.voice : "missing");
+        EXPECT_EQ(session.volumeLevel, c.volume) << (c.voice ? c.voice : "missing");
+        NextCase();
     }
 }
 
@@ -122,9 +124,11 @@ TEST_F(PlayerLayoutTest, BadgeFollowsThePublicationState) {
         if (c.serialize) Setting("serialize", c.serialize);
         Open();
         const char* label = c.serialize ? c.serialize : "missing";
-        EXPECT_EQ(skin.GetElementVisible(finishedBadge), c.finishedVisible) << label;
-        EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 1 - c.finishedVisible) << label;
-        TearDown();
+        EXPECT_EQ(session.skin.GetElementVisible(session.finishedBadge), c.finishedVisible)
+            << label;
+        EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 1 - c.finishedVisible)
+            << label;
+        NextCase();
     }
 }
 
@@ -145,18 +149,18 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
     fs::WriteWholeFile(CachePath(kCoverCache), std::string(png.constData(), png.size()));
 
     Open();
-    EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");
-    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第二集");
+    EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
+    EXPECT_EQ(session.skin.GetElementText(session.chapterTitleElement), "第二集");
     EXPECT_EQ(win::GetWindowText(Handle()), "三体 / 第二集");
-    EXPECT_EQ(chapterList,
+    EXPECT_EQ(session.chapterList,
               (ChapterList{{"第一集", "http://a/1.mp3"}, {"第二集", "http://a/2.mp3"}}));
-    EXPECT_EQ(chapterIndex, 1);
-    EXPECT_EQ(streamUrl, "http://127.0.0.1:1/2.mp3");
+    EXPECT_EQ(session.chapterIndex, 1);
+    EXPECT_EQ(session.streamUrl, "http://127.0.0.1:1/2.mp3");
     // The cached cover, decoded at the cover's size.
-    EXPECT_EQ(skin.GetElementImageBytes(coverElement),
+    EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
               gfx::PictureForDisplay(std::string(png.constData(), png.size()), 72, 96));
-    EXPECT_EQ(skin.GetElementWidth(coverElement), 72);
-    EXPECT_EQ(skin.GetElementHeight(coverElement), 96);
+    EXPECT_EQ(session.skin.GetElementWidth(session.coverElement), 72);
+    EXPECT_EQ(session.skin.GetElementHeight(session.coverElement), 96);
 }
 
 // An empty cover file, and covers a site could send that the program refuses: a GIF
@@ -173,9 +177,10 @@ TEST_F(PlayerLayoutTest, EmptyOrRefusedCoverFileShowsTheDefaultCover) {
         MakeCaches();
         fs::WriteWholeFile(CachePath(kCoverCache), cover);
         Open();
-        EXPECT_TRUE(skin.GetElementImageBytes(coverElement) == ArtworkBytes("default_cover.png"))
+        EXPECT_TRUE(session.skin.GetElementImageBytes(session.coverElement) ==
+                    ArtworkBytes("default_cover.png"))
             << "cover of " << cover.size() << " bytes";
-        TearDown();
+        NextCase();
     }
 }
 
@@ -197,12 +202,12 @@ std::string BlankPicture(int width, int height) {
 TEST_F(PlayerLayoutTest, LongTitlesScrollLeftAfterTheOpening) {
     Setting("album", "一二三四五六七八九十一二三四五六七八九十");  // 40 bytes, far wider than 160
     Open();
-    EXPECT_EQ(skin.GetElementX(albumTitleElement), 157);
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementX(albumTitleElement) < 157; }));
-    EXPECT_EQ(skin.GetElementHeading(albumTitleElement), -90);
+    EXPECT_EQ(session.skin.GetElementX(session.albumTitleElement), 157);
+    ASSERT_TRUE(WaitFor([&] { return session.skin.GetElementX(session.albumTitleElement) < 157; }));
+    EXPECT_EQ(session.skin.GetElementHeading(session.albumTitleElement), -90);
     // The placeholder chapter title is narrower than its clip.
-    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
-    EXPECT_NE(skin.GetElementHeading(chapterTitleElement), -90);
+    EXPECT_EQ(session.skin.GetElementX(session.chapterTitleElement), 157);
+    EXPECT_NE(session.skin.GetElementHeading(session.chapterTitleElement), -90);
 }
 
 // Another book's titles start at their home place, whatever the scroll of the last
@@ -211,30 +216,31 @@ TEST_F(PlayerLayoutTest, ANewBooksTitlesStartUnscrolled) {
     Setting("album", "一二三四五六七八九十一二三四五六七八九十");
     Setting("episode", "一二三四五六七八九十一二三四五六七八九十");
     Open();
-    ASSERT_TRUE(WaitFor([] {
-        return skin.GetElementX(albumTitleElement) < 150 &&
-               skin.GetElementX(chapterTitleElement) < 150;
+    ASSERT_TRUE(WaitFor([&] {
+        return session.skin.GetElementX(session.albumTitleElement) < 150 &&
+               session.skin.GetElementX(session.chapterTitleElement) < 150;
     }));
-    ShowBook({.title = "短书名", .firstChapter = ChapterEntry{"第1集", "http://h/1.mp3"}});
-    EXPECT_EQ(skin.GetElementX(albumTitleElement), 157);
-    EXPECT_EQ(skin.GetElementX(chapterTitleElement), 157);
-    EXPECT_EQ(skin.GetElementText(albumTitleElement), "短书名");
-    EXPECT_EQ(skin.GetElementText(chapterTitleElement), "第1集");
+    ShowBook(session, {.title = "短书名", .firstChapter = ChapterEntry{"第1集", "http://h/1.mp3"}});
+    EXPECT_EQ(session.skin.GetElementX(session.albumTitleElement), 157);
+    EXPECT_EQ(session.skin.GetElementX(session.chapterTitleElement), 157);
+    EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "短书名");
+    EXPECT_EQ(session.skin.GetElementText(session.chapterTitleElement), "第1集");
 }
 
 // Twelve Chinese characters are 24 bytes: each pass goes 24 x 10 - 225 = 15 pixels.
 TEST_F(PlayerLayoutTest, ChapterTitleMovesFifteenPixelsPerPass) {
     Setting("episode", "一二三四五六七八九十一二");
     Open();
-    ASSERT_GT(skin.GetElementWidth(chapterTitleElement), 225);
-    ASSERT_TRUE(WaitFor([] { return skin.GetElementX(chapterTitleElement) == 142; }));
+    ASSERT_GT(session.skin.GetElementWidth(session.chapterTitleElement), 225);
+    ASSERT_TRUE(
+        WaitFor([&] { return session.skin.GetElementX(session.chapterTitleElement) == 142; }));
     // Each pass starts again from home: 147 after 142, for ever.
     int leftmost = 157;
     bool restarted = false;
     bool passEnded = false;
     WaitFor(
         [&] {
-            const int x = skin.GetElementX(chapterTitleElement);
+            const int x = session.skin.GetElementX(session.chapterTitleElement);
             leftmost = std::min(leftmost, x);
             passEnded = passEnded || x == 142;
             restarted = restarted || (passEnded && x == 147);
@@ -254,22 +260,23 @@ TEST_F(PlayerLayoutTest, MarqueeThresholdsAreTheClipWidths) {
         bool scrolls;
     } cases[] = {{160, false, false}, {161, false, true}, {225, true, false}, {226, true, true}};
     for (const auto& c : cases) {
-        const ElementId stand_in = skin.CreateElement(157, c.chapter ? 60 : 40, 1);
-        skin.SetElementImage(stand_in, BlankPicture(c.width, 20));
+        const ElementId stand_in = session.skin.CreateElement(157, c.chapter ? 60 : 40, 1);
+        session.skin.SetElementImage(stand_in, BlankPicture(c.width, 20));
         if (c.chapter) {
-            chapterTitleElement = stand_in;
-            chapterTitle = std::string(40, 'x');
-            StartChapterTitleMarquee();
+            session.chapterTitleElement = stand_in;
+            session.chapterTitle = std::string(40, 'x');
+            StartChapterTitleMarquee(session);
         } else {
-            albumTitleElement = stand_in;
-            albumTitle = std::string(40, 'x');
-            StartAlbumTitleMarquee();
+            session.albumTitleElement = stand_in;
+            session.albumTitle = std::string(40, 'x');
+            StartAlbumTitleMarquee(session);
         }
-        EXPECT_EQ(skin.GetElementHeading(stand_in) == -90, c.scrolls) << c.width;
+        EXPECT_EQ(session.skin.GetElementHeading(stand_in) == -90, c.scrolls) << c.width;
         if (c.scrolls) {
-            EXPECT_TRUE(WaitFor([&] { return skin.GetElementX(stand_in) < 157; })) << c.width;
+            EXPECT_TRUE(WaitFor([&] { return session.skin.GetElementX(stand_in) < 157; }))
+                << c.width;
         }
-        skin.DeleteElements(stand_in);
+        session.skin.DeleteElements(stand_in);
     }
 }
 

@@ -45,21 +45,18 @@ struct MenuDeleter {
 };
 using Menu = std::unique_ptr<win::MenuRecord, MenuDeleter>;
 
-Menu MakeMenu() {
-    return Menu(MakePlayerMenu());
-}
-
 class PlayerMenuTest : public ThreeChapterBookTest {
   protected:
     // The book known as "b1", its second chapter current.
     void OpenBook() {
         ThreeChapterBookTest::OpenBook({{"albumid", "b1"}});
-        chapterIndex = 1;
+        session.chapterIndex = 1;
     }
     void TearDown() override {
-        SetSleepTimer({});
+        SetSleepTimer(session, {});
         ThreeChapterBookTest::TearDown();
     }
+    Menu MakeMenu() { return Menu(MakePlayerMenu(session)); }
 };
 
 win::HMENU Submenu(win::HMENU menu, std::string_view startingWith) {
@@ -68,6 +65,7 @@ win::HMENU Submenu(win::HMENU menu, std::string_view startingWith) {
 
 // A command item of the menu, as the listener sees it.
 struct Item {
+    PlayerSession& session;
     win::HMENU menu;
     int position;
     explicit operator bool() const { return position >= 0; }
@@ -79,11 +77,11 @@ struct Item {
     }
     win::UINT Command() const { return win::GetMenuItemID(menu, position); }
     // Chosen: what TrackPopupMenu returns is done.
-    void Choose() const { DoPlayerMenuCommand(Command()); }
+    void Choose() const { DoPlayerMenuCommand(session, Command()); }
 };
 
-Item FindItem(win::HMENU menu, std::string_view startingWith) {
-    return {menu, Position(menu, startingWith)};
+Item FindItem(PlayerSession& session, win::HMENU menu, std::string_view startingWith) {
+    return {session, menu, Position(menu, startingWith)};
 }
 
 // The checked items of a submenu.
@@ -104,7 +102,7 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
                                   "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
                                   "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
                                   "总在最前", "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
-    EXPECT_FALSE(FindItem(menu.get(), "不跳过片头片尾").Enabled());
+    EXPECT_FALSE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());
     const std::vector<std::string> speedKeys = {"加快\t]", "减慢\t["};
     const std::vector<std::string> speedRows = Rows(Submenu(menu.get(), "速度"));
     ASSERT_GE(speedRows.size(), 2u);
@@ -113,38 +111,38 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
     EXPECT_EQ(Checked(Submenu(menu.get(), "定时停止")), std::vector<std::string>{"关闭"});
 
     // Playing, faster, a timer running, on top, an intro marked: the menu says so.
-    MarkIntroHere();
-    PlayPressed();
-    SetSpeed(13);
-    SetSleepTimer({.minutes = 15});
-    SetAlwaysOnTop(true);
+    MarkIntroHere(session);
+    PlayPressed(session);
+    SetSpeed(session, 13);
+    SetSleepTimer(session, {.minutes = 15});
+    SetAlwaysOnTop(session, true);
     menu = MakeMenu();
     EXPECT_EQ(win::GetMenuString(menu.get(), 0, win::MF_BYPOSITION), "暂停\tSpace");
     EXPECT_EQ(Checked(Submenu(menu.get(), "速度 1.3x")), std::vector<std::string>{"1.3x"});
     ASSERT_NE(Submenu(menu.get(), "定时停止（定时 "), nullptr);
     EXPECT_EQ(Checked(Submenu(menu.get(), "定时停止")), std::vector<std::string>{"15 分钟"});
-    EXPECT_TRUE(FindItem(menu.get(), "总在最前").Checked());
-    EXPECT_TRUE(FindItem(menu.get(), "从这里开始正片（片头 "));
-    EXPECT_TRUE(FindItem(menu.get(), "不跳过片头片尾").Enabled());
+    EXPECT_TRUE(FindItem(session, menu.get(), "总在最前").Checked());
+    EXPECT_TRUE(FindItem(session, menu.get(), "从这里开始正片（片头 "));
+    EXPECT_TRUE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());
 }
 
 TEST_F(PlayerMenuTest, SubmenusAndIntroItemsAct) {
     OpenBook();
     Menu menu = MakeMenu();
-    FindItem(Submenu(menu.get(), "速度"), "1.5x").Choose();
-    EXPECT_EQ(CurrentSpeed(), 15);
-    FindItem(Submenu(menu.get(), "速度"), "加快").Choose();
-    EXPECT_EQ(CurrentSpeed(), 16);
-    FindItem(Submenu(menu.get(), "定时停止"), "本集结束").Choose();
-    EXPECT_TRUE(CurrentSleepTimer().endOfChapter);
-    FindItem(Submenu(menu.get(), "定时停止"), "关闭").Choose();
-    EXPECT_EQ(CurrentSleepTimer(), SleepTimerChoice{});
-    FindItem(menu.get(), "从这里开始正片").Choose();
-    EXPECT_EQ(IntroMs(), 60000);
+    FindItem(session, Submenu(menu.get(), "速度"), "1.5x").Choose();
+    EXPECT_EQ(CurrentSpeed(session), 15);
+    FindItem(session, Submenu(menu.get(), "速度"), "加快").Choose();
+    EXPECT_EQ(CurrentSpeed(session), 16);
+    FindItem(session, Submenu(menu.get(), "定时停止"), "本集结束").Choose();
+    EXPECT_TRUE(CurrentSleepTimer(session).endOfChapter);
+    FindItem(session, Submenu(menu.get(), "定时停止"), "关闭").Choose();
+    EXPECT_EQ(CurrentSleepTimer(session), SleepTimerChoice{});
+    FindItem(session, menu.get(), "从这里开始正片").Choose();
+    EXPECT_EQ(IntroMs(session), 60000);
     menu = MakeMenu();
-    EXPECT_TRUE(FindItem(menu.get(), "从这里开始正片（片头 1:00）"));
-    FindItem(menu.get(), "不跳过片头片尾").Choose();
-    EXPECT_EQ(IntroMs(), 0);
+    EXPECT_TRUE(FindItem(session, menu.get(), "从这里开始正片（片头 1:00）"));
+    FindItem(session, menu.get(), "不跳过片头片尾").Choose();
+    EXPECT_EQ(IntroMs(session), 0);
 }
 
 TEST_F(PlayerMenuTest, EachItemActs) {
@@ -154,17 +152,17 @@ TEST_F(PlayerMenuTest, EachItemActs) {
         std::function<bool()> after;
     } cases[] = {
         // Moving within the chapter first, while nothing plays: the place is exact.
-        {"后退 15 秒", [] { return ChapterPositionMs() == 45000; }},
-        {"前进 30 秒", [] { return ChapterPositionMs() == 75000; }},
+        {"后退 15 秒", [&] { return ChapterPositionMs(session) == 45000; }},
+        {"前进 30 秒", [&] { return ChapterPositionMs(session) == 75000; }},
         {"搜索", [this] { return searchWindowLoads == 1; }},
-        {"播放", [] { return PauseButtonShown(); }},
-        {"暂停", [] { return !PauseButtonShown(); }},
-        {"下一集", [] { return chapterIndex == 2; }},
-        {"上一集", [] { return chapterIndex == 1; }},
+        {"播放", [&] { return PauseShown(); }},
+        {"暂停", [&] { return !PauseShown(); }},
+        {"下一集", [&] { return session.chapterIndex == 2; }},
+        {"上一集", [&] { return session.chapterIndex == 1; }},
     };
     for (const auto& c : cases) {
         Menu menu = MakeMenu();
-        const Item item = FindItem(menu.get(), c.item);
+        const Item item = FindItem(session, menu.get(), c.item);
         ASSERT_TRUE(item) << c.item;
         item.Choose();
         EXPECT_TRUE(c.after()) << c.item;
@@ -175,11 +173,11 @@ TEST_F(PlayerMenuTest, AlwaysOnTopTogglesAndIsRemembered) {
     OpenBook();
     for (const bool on : {true, false}) {
         Menu menu = MakeMenu();
-        const Item item = FindItem(menu.get(), "总在最前");
+        const Item item = FindItem(session, menu.get(), "总在最前");
         ASSERT_TRUE(item);
         EXPECT_EQ(item.Checked(), !on);
         item.Choose();
-        EXPECT_EQ(AlwaysOnTop(), on);
+        EXPECT_EQ(AlwaysOnTop(session), on);
         EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         EXPECT_EQ(ReadSetting("topmost"), on ? "1" : "0");
     }
@@ -187,10 +185,11 @@ TEST_F(PlayerMenuTest, AlwaysOnTopTogglesAndIsRemembered) {
 
 TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
     OpenBook();
-    ASSERT_TRUE(WaitFor([] { return skin.transition.mode == 3 && skin.transitionTimerId == 0; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return session.skin.transition.mode == 3 && session.skin.transitionTimerId == 0; }));
     win::SetFocus(Handle());
     const int x = 20, y = 140;
-    win::SetCursorPos(skin.GetWindowLeft() + x, skin.GetWindowTop() + y);
+    win::SetCursorPos(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
     win::SendMessage(Handle(), win::WM_RBUTTONDOWN, win::MK_RBUTTON, win::MAKELPARAM(x, y));
     // The menu is modal: it is looked at and chosen from a timer inside its own loop,
     // and the right-button message returns once it has closed.
@@ -207,7 +206,7 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
                 askedAt = at;
                 if (QWidget* widget = win::TrackedMenuWidget()) shownAt = widget->pos();
                 // Choosing an item acts once the menu has closed.
-                win::ChooseTrackedMenuItem(FindItem(open, "搜索").Command());
+                win::ChooseTrackedMenuItem(FindItem(session, open, "搜索").Command());
             } else if (open && std::chrono::steady_clock::now() > deadline) {
                 win::EndMenu();
             }
@@ -215,9 +214,9 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
     win::SendMessage(Handle(), win::WM_RBUTTONUP, 0, win::MAKELPARAM(x, y));
     win::KillTimer(nullptr, timer);
     ASSERT_TRUE(askedAt.has_value());
-    EXPECT_EQ(askedAt->x, skin.GetWindowLeft() + x);
-    EXPECT_EQ(askedAt->y, skin.GetWindowTop() + y);
-    EXPECT_EQ(shownAt, QPoint(skin.GetWindowLeft() + x, skin.GetWindowTop() + y));
+    EXPECT_EQ(askedAt->x, session.skin.GetWindowLeft() + x);
+    EXPECT_EQ(askedAt->y, session.skin.GetWindowTop() + y);
+    EXPECT_EQ(shownAt, QPoint(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y));
     EXPECT_EQ(searchWindowLoads, 1);
     // Gone once closed, and freed.
     EXPECT_EQ(win::GetTrackedMenu(), nullptr);

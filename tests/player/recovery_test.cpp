@@ -21,15 +21,15 @@ class RecoveryTest : public PlayerWindowTest {
     }
     // A book of chapters at these addresses, its settings naming chapter `index`.
     void OpenBook(const std::vector<std::string>& addresses, int index) {
-        chapterList.Clear();
+        session.chapterList.Clear();
         for (std::size_t i = 0; i < addresses.size(); ++i)
-            chapterList.Append({"第" + std::to_string(i + 1) + "集", addresses[i]});
+            session.chapterList.Append({"第" + std::to_string(i + 1) + "集", addresses[i]});
         Setting("episodeid", std::to_string(index));
         Setting("url", addresses[index]);
         Open();
-        chapterIndex = index;
+        session.chapterIndex = index;
     }
-    static void Click(ElementId button) { OnElementReleased(button, button); }
+    void Click(ElementId button) { OnElementReleased(session, button, button); }
 
     ChapterServer server;
 };
@@ -40,57 +40,60 @@ class RecoveryTest : public PlayerWindowTest {
 TEST_F(RecoveryTest, PlaceInsideTheChapterSurvivesARestart) {
     const std::vector<std::string> book = {server.Url("/long1.mp3"), server.Url("/long2.mp3")};
     OpenBook(book, 0);
-    Click(playButton);
-    ASSERT_TRUE(WaitFor([] { return player.GetPositionMs() >= 6000; }, 30s));
-    SavePosition();  // what the exit routine does
+    Click(session.playButton);
+    ASSERT_TRUE(WaitFor([&] { return session.player.GetPositionMs() >= 6000; }, 30s));
+    SavePosition(session);  // what the exit routine does
     const std::int64_t saved = std::stoll(ReadSetting("position"));
     EXPECT_GE(saved, 6000);
     EXPECT_GT(std::stoll(ReadSetting("length")), 16000);
-    TearDown();
+    // The next start has the book's chapters as its cache would give them.
+    const ChapterList chapters = session.chapterList;
+    NextCase();
 
-    ResetPlayerState();
+    session.chapterList = chapters;
     Open();
-    EXPECT_EQ(timeText.substr(0, 5), CentisecondText(saved).substr(0, 5));
-    EXPECT_EQ(timeText.substr(5), " / 00:16");
-    Click(playButton);
-    ASSERT_TRUE(
-        WaitFor([] { return player.Mode() == StreamMode::Playing && player.GetPositionMs() > 0; }));
-    const std::int64_t resumed = player.GetPositionMs();
+    EXPECT_EQ(session.timeText.substr(0, 5), CentisecondText(saved).substr(0, 5));
+    EXPECT_EQ(session.timeText.substr(5), " / 00:16");
+    Click(session.playButton);
+    ASSERT_TRUE(WaitFor([&] {
+        return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+    }));
+    const std::int64_t resumed = session.player.GetPositionMs();
     EXPECT_GE(resumed, saved - 4000);
     EXPECT_LE(resumed, saved - 2000);
-    EXPECT_EQ(chapterIndex, 0);
+    EXPECT_EQ(session.chapterIndex, 0);
     // The stream was asked for from near there, not played through from its start.
     EXPECT_TRUE(WaitFor([&] {
         const auto requests = server.Requests();
         return requests.size() >= 2 && requests.back().Header("Range").starts_with("bytes=");
     }));
-    TearDown();
+    NextCase();
 
     // Heard to within 5 s of its end: the next chapter.
     Setting("position", "12000");
     Setting("length", "16300");
-    ResetPlayerState();
+    session.chapterList = chapters;
     Open();
-    Click(playButton);
-    EXPECT_EQ(chapterIndex, 1);
+    Click(session.playButton);
+    EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("episodeid"), "1");
 }
 
 // The connection drops at 40 %, then the site answers 503 for 2 s: the same chapter is
 // asked for again from about where it dropped, only then does the next one follow.
 TEST_F(RecoveryTest, DroppedStreamResumesWhereItDroppedThenAdvances) {
-    SetRecoveryTimings({.stall = 5s,
-                        .backOff = {300ms, 600ms, 1200ms},
-                        .every = 1s,
-                        .giveUpAfter = 30s,
-                        .saveEvery = 5s});
+    SetRecoveryTimings(session, {.stall = 5s,
+                                 .backOff = {300ms, 600ms, 1200ms},
+                                 .every = 1s,
+                                 .giveUpAfter = 30s,
+                                 .saveEvery = 5s});
     OpenBook({server.Url("/drops.mp3"), server.Url("/2.mp3")}, 0);
-    Click(playButton);
+    Click(session.playButton);
     bool sawReconnecting = false;
     ASSERT_TRUE(WaitFor(
         [&] {
-            sawReconnecting |= timeText == kReconnectingText;
-            return chapterIndex == 1;
+            sawReconnecting |= session.timeText == kReconnectingText;
+            return session.chapterIndex == 1;
         },
         60s));
     EXPECT_TRUE(sawReconnecting);
@@ -133,41 +136,43 @@ TEST_F(RecoveryTest, FailingChapterStaysAndSaysWhy) {
         {server.Url("/missing"), "无法播放本集", 10s},  // not found: never tried again
     };
     for (const auto& c : cases) {
-        SetRecoveryTimings({.stall = c.stall,
-                            .backOff = {100ms, 200ms},
-                            .every = 300ms,
-                            .giveUpAfter = 2s,
-                            .saveEvery = 5s});
+        SetRecoveryTimings(session, {.stall = c.stall,
+                                     .backOff = {100ms, 200ms},
+                                     .every = 300ms,
+                                     .giveUpAfter = 2s,
+                                     .saveEvery = 5s});
         OpenBook({server.Url("/0.mp3"), c.address, server.Url("/2.mp3")}, 1);
-        StartChapter();
+        StartChapter(session);
         for (int start = 0; start < 3; ++start) {
-            ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s))
+            ASSERT_TRUE(WaitFor(
+                [&] { return session.skin.GetElementVisible(session.playButton) == 1; }, 30s))
                 << c.address << " start " << start;
-            EXPECT_EQ(timeText, c.readOut)
+            EXPECT_EQ(session.timeText, c.readOut)
                 << c.address << " start " << start << ": " << win::GetWindowText(Handle());
             EXPECT_NE(win::GetWindowText(Handle()).find(" - "), std::string::npos);
-            EXPECT_EQ(chapterIndex, 1);
+            EXPECT_EQ(session.chapterIndex, 1);
             EXPECT_EQ(ReadSetting("episodeid"), "1");
             EXPECT_EQ(ReadSetting("url"), c.address);
             // Play tries again at once, and pause is taken at once while it does. A press
             // held up by the site would wait for a server that never answers; the bound
             // leaves room for a slow sanitizer build.
             auto pressed = std::chrono::steady_clock::now();
-            Click(playButton);
+            Click(session.playButton);
             EXPECT_LT(std::chrono::steady_clock::now() - pressed, kPressBound);
-            EXPECT_EQ(skin.GetElementVisible(pauseButton), 1);
+            EXPECT_EQ(session.skin.GetElementVisible(session.pauseButton), 1);
             if (start == 1) {
                 pressed = std::chrono::steady_clock::now();
-                Click(pauseButton);
+                Click(session.pauseButton);
                 EXPECT_LT(std::chrono::steady_clock::now() - pressed, kPressBound);
-                EXPECT_EQ(skin.GetElementVisible(playButton), 1);
-                Click(playButton);
+                EXPECT_EQ(session.skin.GetElementVisible(session.playButton), 1);
+                Click(session.playButton);
             }
         }
-        ASSERT_TRUE(WaitFor([] { return skin.GetElementVisible(playButton) == 1; }, 30s));
-        EXPECT_EQ(chapterIndex, 1);
+        ASSERT_TRUE(
+            WaitFor([&] { return session.skin.GetElementVisible(session.playButton) == 1; }, 30s));
+        EXPECT_EQ(session.chapterIndex, 1);
         for (const auto& request : server.Requests()) EXPECT_NE(request.path, "/2.mp3");
-        TearDown();
+        NextCase();
         RemoveSettings();
     }
 }

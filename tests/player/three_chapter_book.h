@@ -9,7 +9,7 @@
 
 #include "chapter_server.h"
 #include "player/listening.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "player_fixture.h"
 
 class ThreeChapterBookTest : public PlayerWindowTest {
@@ -17,9 +17,9 @@ class ThreeChapterBookTest : public PlayerWindowTest {
     // The first chapter current and not opened, 60 s into a 100 s chapter, normal speed;
     // `more` settings are written before the window opens.
     void OpenBook(const std::vector<std::pair<std::string, std::string>>& more) {
-        chapterList.Clear();
+        session.chapterList.Clear();
         for (int i = 1; i <= 3; ++i)
-            chapterList.Append(
+            session.chapterList.Append(
                 {"第" + std::to_string(i) + "集", server.Url("/" + std::to_string(i) + ".mp3")});
         Setting("url", server.Url("/1.mp3"));
         Setting("episodeid", "0");
@@ -27,8 +27,8 @@ class ThreeChapterBookTest : public PlayerWindowTest {
         Setting("length", "100000");
         for (const auto& [key, value] : more) Setting(key, value);
         Open();
-        SetSpeed(kNormalSpeedTenths);
-        loadSearchWindow = [this] { ++searchWindowLoads; };
+        SetSpeed(session, kNormalSpeedTenths);
+        session.loadSearchWindow = [this] { ++searchWindowLoads; };
     }
 
     ChapterServer server;

@@ -47,8 +47,8 @@ TEST_F(WindowPositionTest, OpensWhereItWasWhenThatFits) {
             c.restored ? win::POINT{std::stoi(c.left), std::stoi(c.top)} : Centred();
         EXPECT_EQ(rect.left, expected.x) << c.left << "," << c.top;
         EXPECT_EQ(rect.top, expected.y) << c.left << "," << c.top;
-        EXPECT_EQ(skin.GetWindowLeft(), expected.x);
-        TearDown();
+        EXPECT_EQ(session.skin.GetWindowLeft(), expected.x);
+        NextCase();
     }
 }
 
@@ -57,8 +57,8 @@ TEST_F(WindowPositionTest, AMoveIsStoredWhereItEnds) {
     Open();
     win::MoveWindow(Handle(), 40, 50, 420, 160, 0);
     win::MoveWindow(Handle(), 60, 70, 420, 160, 0);
-    EXPECT_TRUE(WaitFor([] { return ReadSetting("left") == "60" && ReadSetting("top") == "70"; }));
-    TearDown();
+    EXPECT_TRUE(WaitFor([&] { return ReadSetting("left") == "60" && ReadSetting("top") == "70"; }));
+    NextCase();
     Open();
     win::RECT rect;
     win::GetWindowRect(Handle(), &rect);
@@ -73,7 +73,7 @@ TEST_F(WindowPositionTest, TopmostSettingKeepsTheWindowAbove) {
         const bool above =
             (win::GetWindowLong(Handle(), win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
         EXPECT_EQ(above, std::string(topmost) == "1");
-        TearDown();
+        NextCase();
     }
 }
 

@@ -15,7 +15,6 @@
 #include "player/player_menu.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 
 namespace {
@@ -49,6 +48,7 @@ QImage Compose(QWidget& playerWindow, QWidget& menu) {
 
 int WriteMenuPicture(int& argc, char** argv, const QString& file) {
     win::UserInterface userInterface(argc, argv, {.desktopName = "velmorandis"});
+    PlayerSession session;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + kDeadline;
     std::optional<Clock::time_point> shownSince;
@@ -63,7 +63,7 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
             return;
         }
         // The opening fade first, then a moment for the first frames after it.
-        if (!PlayerWindowExists() || skin.transitionTimerId != 0) return;
+        if (!PlayerWindowExists() || session.skin.transitionTimerId != 0) return;
         if (!shownSince) shownSince = Clock::now();
         if (Clock::now() - *shownSince < kSettle) return;
         QWidget* menu = win::TrackedMenuWidget();
@@ -72,14 +72,14 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
             // it is opened from a call of its own.
             if (!menuAsked) {
                 menuAsked = true;
-                QTimer::singleShot(0, [] {
-                    ShowPlayerMenu(skin.GetWindowLeft() + kClickAt.x(),
-                                   skin.GetWindowTop() + kClickAt.y());
+                QTimer::singleShot(0, [&] {
+                    ShowPlayerMenu(session, session.skin.GetWindowLeft() + kClickAt.x(),
+                                   session.skin.GetWindowTop() + kClickAt.y());
                 });
             }
             return;
         }
-        QWidget* playerWindow = win::WidgetFromHandle(skin.GetWindowHandle());
+        QWidget* playerWindow = win::WidgetFromHandle(session.skin.GetWindowHandle());
         if (playerWindow && Compose(*playerWindow, *menu).save(file, "PNG")) {
             result = 0;
         } else {
@@ -90,6 +90,6 @@ int WriteMenuPicture(int& argc, char** argv, const QString& file) {
         EndProgram();
     });
     driver.start(50);
-    RunProgram();
+    RunProgram(session);
     return result;
 }

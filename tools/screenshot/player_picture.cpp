@@ -24,10 +24,9 @@
 #include "platform/win/window_widget.h"
 #include "player/listening.h"
 #include "player/playback.h"
-#include "player/player_state.h"
+#include "player/player_session.h"
 #include "player/player_window.h"
 #include "skin/skin_engine.h"
-#include "state/process_objects.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 
@@ -59,8 +58,8 @@ bool Fail(const char* what) {
 
 // Opens the first book found for "三体" from the search window, as a listener would,
 // then closes the window once the chapter list is in.
-bool OpenDemoBook(Clock::time_point deadline) {
-    LoadSearchWindow(win::WidgetFromHandle(skin.GetWindowHandle()));
+bool OpenDemoBook(PlayerSession& session, Clock::time_point deadline) {
+    LoadSearchWindow(win::WidgetFromHandle(session.skin.GetWindowHandle()));
     SearchWindow* window = searchWindow;
     if (!window) return Fail("the search window did not open");
     window->keywordBox->setText(QString::fromUtf8(u8"三体"));
@@ -69,37 +68,43 @@ bool OpenDemoBook(Clock::time_point deadline) {
         return Fail("the demo catalogue found no book");
     window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
     OpenSelectedBook();
-    if (!WaitUntil([] { return !chapterListLoading && chapterList.Count() > 0; }, deadline))
+    if (!WaitUntil([&] { return !chapterListLoading && session.chapterList.Count() > 0; },
+                   deadline))
         return Fail("the book's chapters did not come");
     window->close();
     return true;
 }
 
 // The last chapter, heard from a moment before its end: the book ends.
-bool PlayToTheBooksEnd(Clock::time_point deadline) {
-    chapterIndex = chapterList.Count() - 1;
-    StartChapter();
-    if (!WaitUntil([] { return player.GetMode() == "playing" && ChapterLengthMs() > 0; }, deadline))
+bool PlayToTheBooksEnd(PlayerSession& session, Clock::time_point deadline) {
+    session.chapterIndex = session.chapterList.Count() - 1;
+    StartChapter(session);
+    if (!WaitUntil(
+            [&] { return session.player.Mode() == StreamMode::Playing && ChapterLengthMs(session) > 0; },
+            deadline))
         return Fail("the last chapter did not play");
-    SeekChapterTo(ChapterLengthMs() - 1500);
-    return WaitUntil([] { return timeText == kBookFinishedText; }, deadline) ||
+    SeekChapterTo(session, ChapterLengthMs(session) - 1500);
+    return WaitUntil([&] { return session.timeText == kBookFinishedText; }, deadline) ||
            Fail("the book did not end");
 }
 
 // A chapter playing, the sleep timer set to half an hour and counting.
-bool PlayWithTheSleepTimer(Clock::time_point deadline) {
-    PlayPressed();
-    if (!WaitUntil([] { return player.GetMode() == "playing" && player.GetPositionMs() > 0; },
-                   deadline))
+bool PlayWithTheSleepTimer(PlayerSession& session, Clock::time_point deadline) {
+    PlayPressed(session);
+    if (!WaitUntil(
+            [&] {
+                return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+            },
+            deadline))
         return Fail("the chapter did not play");
-    SetSleepTimer({.minutes = 30});
-    const std::string set = SleepTimerText();
-    return WaitUntil([&] { return SleepTimerText() != set; }, deadline) ||
+    SetSleepTimer(session, {.minutes = 30});
+    const std::string set = SleepTimerText(session);
+    return WaitUntil([&] { return SleepTimerText(session) != set; }, deadline) ||
            Fail("the sleep timer did not count");
 }
 
-bool WritePlayer(const QString& file) {
-    QWidget* playerWindow = win::WidgetFromHandle(skin.GetWindowHandle());
+bool WritePlayer(PlayerSession& session, const QString& file) {
+    QWidget* playerWindow = win::WidgetFromHandle(session.skin.GetWindowHandle());
     if (!playerWindow) return Fail("no player window");
     const QPixmap drawn = playerWindow->grab();
     QImage picture(drawn.size() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_RGB32);
@@ -130,23 +135,24 @@ int WritePlayerPicture(int& argc, char** argv, const QString& state, const QStri
         return 1;
     }
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
+    PlayerSession session;
     int result = 1;
     QTimer::singleShot(0, [&] {
         const Clock::time_point deadline = Clock::now() + kDeadline;
         const bool shown =
-            WaitUntil([] { return PlayerWindowExists() && skin.transitionTimerId == 0; },
+            WaitUntil([&] { return PlayerWindowExists() && session.skin.transitionTimerId == 0; },
                       deadline) ||
             Fail("the player window did not open");
-        const bool ready =
-            shown && OpenDemoBook(deadline) &&
-            (state == "book-end" ? PlayToTheBooksEnd(deadline) : PlayWithTheSleepTimer(deadline));
+        const bool ready = shown && OpenDemoBook(session, deadline) &&
+                           (state == "book-end" ? PlayToTheBooksEnd(session, deadline)
+                                                : PlayWithTheSleepTimer(session, deadline));
         if (ready) {
             win::DispatchMessagesFor(kSettleMs);
-            if (WritePlayer(file)) result = 0;
+            if (WritePlayer(session, file)) result = 0;
         }
-        SetSleepTimer({});
+        SetSleepTimer(session, {});
         EndProgram();
     });
-    RunProgram();
+    RunProgram(session);
     return result;
 }
