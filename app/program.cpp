@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "catalogue/search_window.h"
-#include "catalogue/site_search.h"
+#include "catalogue/catalogue_client.h"
+#include "catalogue/search_window_handlers.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
@@ -15,7 +15,20 @@
 #include "state/settings.h"
 #include "state/storage.h"
 
+namespace {
+
+// The catalogue client of the running program, for the exit routine.
+CatalogueClient* runningCatalogue = nullptr;
+
+}  // namespace
+
 int RunProgram() {
+    CatalogueClient catalogue;
+    return RunProgram(catalogue);
+}
+
+int RunProgram(CatalogueClient& catalogue) {
+    runningCatalogue = &catalogue;
     // Writes killed before their rename leave temporaries beside the files they replace.
     const Storage& storage = CurrentStorage();
     const std::string settingsFolder =
@@ -27,7 +40,9 @@ int RunProgram() {
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);
     // The player's search button opens the search window, owned by the player window.
-    loadSearchWindow = [] { LoadSearchWindow(win::WidgetFromHandle(skin.GetWindowHandle())); };
+    loadSearchWindow = [&catalogue] {
+        LoadSearchWindow(catalogue, win::WidgetFromHandle(skin.GetWindowHandle()));
+    };
     LoadPlayerWindow();
     // Media keys and the desktop's sound menu, where there is a session bus.
     PublishPlayerRemote();
@@ -36,6 +51,9 @@ int RunProgram() {
     WithdrawPlayerRemote();
     DestroyPlayerWindow();
     RunExitRoutine();
+    // The search button's handler held this run's catalogue client.
+    loadSearchWindow = {};
+    runningCatalogue = nullptr;
     return 0;
 }
 
@@ -46,6 +64,8 @@ void OnProgramExit() {
     DestroySkin();
     FreePlayerTexts();
     DestroyProcessObjects();
-    nextPageAddress.clear();
-    nextPageAddress.shrink_to_fit();
+    if (runningCatalogue) {
+        runningCatalogue->nextPageAddress.clear();
+        runningCatalogue->nextPageAddress.shrink_to_fit();
+    }
 }

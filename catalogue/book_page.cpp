@@ -1,6 +1,5 @@
 #include "catalogue/book_page.h"
 
-#include <QLineEdit>
 #include <QMetaObject>
 #include <QObject>
 #include <optional>
@@ -8,7 +7,6 @@
 #include <thread>
 
 #include "catalogue/chapter_pages.h"
-#include "catalogue/list_view.h"
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
@@ -102,58 +100,40 @@ bool CoverFetchPending() {
     return coverPending;
 }
 
-void OpenSelectedBook() {
-    const QPointer<SearchWindow> window = searchWindow;
-    if (!window) return;
-    // The selected book.
-    const int row = SelectedRow(window->bookList);
-    if (row < 0) return;
-    // Input waiting since the double-click is handled first; it may close the window.
-    web::PumpPendingInput();
-    if (!SearchWindowStillOpen(window)) return;
-    // The book's id and page address.
-    const std::string albumId = CellText(window->bookList, row, kBookIdColumn);
-    const std::string bookAddress = siteBase + "/book/" + albumId;
-    // The book page, with the search as its referrer.
-    const std::string keyword = web::UrlEncode(FromQString(window->keywordBox->text()),
-                                               {.keepUnreserved = true, .utf8 = true});
-    const std::string title = CellText(window->bookList, row, kBookTitleColumn);
-    const std::string author = CellText(window->bookList, row, kAuthorColumn);
-    const std::string narrator = CellText(window->bookList, row, kNarratorColumn);
-    std::optional<BusyStatus> busy;
-    busy.emplace(window, "正在打开 " + title + "…");
-    web::RequestFailure failure;
-    const std::string page = FetchPage(bookAddress, siteBase + "/search/book/" + keyword, &failure);
-    // A quit during the request leaves the settings and the caches as they were, and so
-    // does a book page that did not come: the open book and its place stay.
-    if (ProgramEnding()) return;
-    if (failure) {
-        if (SearchWindowStillOpen(window)) window->ShowStatus(FailureText(failure));
-        return;
-    }
-    // From here until the new book's first chapter is current, the settings and the
-    // list are half the old book's and half the new one's: the playback sequence
-    // waits.
-    std::optional<PlaybackSequenceHold> hold;
-    hold.emplace();
-    // Finished or still being published, and the chapter count the page states.
-    const bool finished = text::FindAnsi(page, kFinishedWord) != std::string::npos;
-    WriteSetting("serialize", finished ? "0" : "1");
-    const int statedCount =
-        text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight));
-    // The title. The book open until now keeps its place, to come back to.
-    // The same book is the same id, wherever a search has put its row.
-    const bool sameBook = albumId == ReadSetting("albumid");
+namespace {
+
+// What a book's page says of the book.
+struct BookPage {
+    // Finished, or still being published.
+    bool finished = false;
+    // The chapter count the page states; 0 when it states none.
+    int statedCount = 0;
+    std::string coverAddress;
+};
+
+BookPage ReadBookPage(const std::string& page) {
+    return {.finished = text::FindAnsi(page, kFinishedWord) != std::string::npos,
+            .statedCount =
+                text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight)),
+            .coverAddress = CoverAddress(page)};
+}
+
+// The player takes the book: its settings, its title and publication state, and its
+// cover, which comes beside the chapter list. The book open until now keeps its place,
+// to come back to.
+void ShowOpenedBook(const BookEntry& book, const BookPage& page, bool sameBook,
+                    const std::string& bookAddress) {
+    WriteSetting("serialize", page.finished ? "0" : "1");
     // Its stream closes: nothing of it plays on under the new book's title.
     if (!sameBook) LeaveBook();
-    WriteSetting("album", title);
-    WriteSetting("albumid", albumId);
+    WriteSetting("album", book.title);
+    WriteSetting("albumid", book.id);
     // For the desktop's media controls, which name who reads and who wrote it.
-    WriteSetting("author", author);
-    WriteSetting("narrator", narrator);
-    ShowBook({.publication =
-                  finished ? ShownBook::Publication::Finished : ShownBook::Publication::Ongoing,
-              .title = title});
+    WriteSetting("author", book.author);
+    WriteSetting("narrator", book.narrator);
+    ShowBook({.publication = page.finished ? ShownBook::Publication::Finished
+                                           : ShownBook::Publication::Ongoing,
+              .title = book.title});
     // The cover comes beside the chapter list, never before it: one that is slow or
     // never ends must not hold the book's chapters. Until it comes the player shows the
     // default cover, and the cache holds none, so that a start meanwhile shows no other
@@ -162,35 +142,30 @@ void OpenSelectedBook() {
         fs::WriteWholeFile(CachePath(kCoverCache), "");
         ShowBook({.cover = ShownBook::Cover{std::nullopt}});
     }
-    FetchCoverBeside(CoverAddress(page), bookAddress);
+    FetchCoverBeside(page.coverAddress, bookAddress);
+}
 
-    // The check mark is on this book's row.
-    WriteSetting("searchid", std::to_string(row));
-    // The window may have closed while the book page came; the book opens all the same.
-    if (SearchWindowStillOpen(window)) window->MarkBook(albumId);
-    // The same book again keeps its list and chapter; only missing chapters are
-    // fetched.
-    if (!sameBook) {
-        // The cached chapters: all of them become chapterList, even when the window
-        // closes while they are listed.
-        SupersedeChapterLoading();
-        if (SearchWindowStillOpen(window)) window->ClearChapters();
-        ChapterList cached;
-        const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
-        if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());
-        ListChapters(window, cached);
-        chapterList = cached;
-        // The chapter the listener stopped at in this book, or the first, becomes the
-        // current one, stopped.
-        const std::int32_t index = EnterBookPlace(albumId);
-        if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
-    }
-    busy.reset();
-    hold.reset();
-    FlushSettings();
-    // Chapters the list lacks come from the site.
+// A book other than the open one: its cached chapters, all of which become
+// chapterList even when the window closes while they are listed, and the chapter the
+// listener stopped at in it (or the first) becomes the current one, stopped.
+void ListCachedChapters(CatalogueClient& client, const QPointer<SearchWindow>& window,
+                        const std::string& albumId) {
+    SupersedeChapterLoading(client);
+    if (SearchWindowStillOpen(window)) window->ClearChapters();
+    ChapterList cached;
+    const std::optional<std::string> cacheFile = ChapterListCacheFile(albumId);
+    if (cacheFile) cached = ChapterList::FromCacheFile(*cacheFile).value_or(ChapterList());
+    ListChapters(window, cached);
+    chapterList = cached;
+    const std::int32_t index = EnterBookPlace(albumId);
+    if (SearchWindowStillOpen(window)) window->SetStatePicture(index, kStateStop);
+}
+
+// Chapters the list lacks come from the site; a list that has them all says how many.
+void CompleteChapterList(CatalogueClient& client, const QPointer<SearchWindow>& window,
+                         const std::string& albumId, int statedCount) {
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
-        LoadChapterPages(albumId, statedCount);
+        LoadChapterPages(client, albumId, statedCount);
         // A book that had no chapters gets its current one once they have come.
         if (EnterListedBook(albumId) && SearchWindowStillOpen(window))
             window->SetStatePicture(chapterIndex, kStateStop);
@@ -198,4 +173,54 @@ void OpenSelectedBook() {
         window->ShowStatus("已载入 " + std::to_string(window->Chapters().Count()) + " 集");
         window->ShowHint(kStatusLinger);
     }
+}
+
+}  // namespace
+
+void OpenSelectedBook(CatalogueClient& client) {
+    const QPointer<SearchWindow> window = client.searchWindow;
+    if (!window) return;
+    const int row = window->SelectedBookRow();
+    if (row < 0) return;
+    // Input waiting since the double-click is handled first; it may close the window.
+    web::PumpPendingInput();
+    if (!SearchWindowStillOpen(window) || !window->Books().At(row)) return;
+    const BookEntry book = *window->Books().At(row);
+    const std::string bookAddress = book.PageAddress(client.siteBase);
+    // The book page, with the search as its referrer.
+    const std::string keyword =
+        web::UrlEncode(window->Keyword(), {.keepUnreserved = true, .utf8 = true});
+    std::optional<BusyStatus> busy;
+    busy.emplace(window, "正在打开 " + book.title + "…");
+    web::RequestFailure failure;
+    const std::string page =
+        FetchPage(bookAddress, client.siteBase + "/search/book/" + keyword, &failure);
+    // A quit during the request leaves the settings and the caches as they were, and so
+    // does a book page that did not come: the open book and its place stay.
+    if (ProgramEnding()) return;
+    if (failure) {
+        if (SearchWindowStillOpen(window))
+            window->ShowStatus(FailureText(client.siteBase, failure));
+        return;
+    }
+    // From here until the new book's first chapter is current, the settings and the
+    // list are half the old book's and half the new one's: the playback sequence
+    // waits.
+    std::optional<PlaybackSequenceHold> hold;
+    hold.emplace();
+    const BookPage read = ReadBookPage(page);
+    // The same book is the same id, wherever a search has put its row.
+    const bool sameBook = book.id == ReadSetting("albumid");
+    ShowOpenedBook(book, read, sameBook, bookAddress);
+    // The check mark is on this book's row.
+    WriteSetting("searchid", std::to_string(row));
+    // The window may have closed while the book page came; the book opens all the same.
+    if (SearchWindowStillOpen(window)) window->MarkBook(book.id);
+    // The same book again keeps its list and chapter; only missing chapters are
+    // fetched.
+    if (!sameBook) ListCachedChapters(client, window, book.id);
+    busy.reset();
+    hold.reset();
+    FlushSettings();
+    CompleteChapterList(client, window, book.id, read.statedCount);
 }

@@ -6,8 +6,10 @@
 
 #include <string>
 
+struct CatalogueClient;
+
 // Double-click on the book list: opens the selected book.
-void OpenSelectedBook();
+void OpenSelectedBook(CatalogueClient& client);
 
 // Fetches the cover of the open book ("albumid"; `referer` is the book's page) while
 // the caller goes on: the request runs on a thread of its own and, when it ends, the

@@ -6,8 +6,8 @@
 #include "catalogue/search_window.h"
 #include "player/playback.h"
 
-void PlaySelectedChapter() {
-    const QPointer<SearchWindow> window = searchWindow;
+void PlaySelectedChapter(CatalogueClient& client) {
+    const QPointer<SearchWindow> window = client.searchWindow;
     if (!window) return;
     // The selected row's chapter, from the list the window shows: while a list loads it
     // may not be in the playback sequence yet.

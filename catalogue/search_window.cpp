@@ -14,12 +14,8 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "catalogue/book_page.h"
-#include "catalogue/chapter_choice.h"
-#include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_cache.h"
-#include "catalogue/site_search.h"
 #include "catalogue/window_placement.h"
 #include "platform/fs/files.h"
 #include "platform/win/compositor.h"
@@ -29,9 +25,6 @@
 #include "state/process_objects.h"
 #include "state/settings.h"
 #include "ui_search_window.h"
-#include "web/web_request.h"
-
-QPointer<SearchWindow> searchWindow;
 
 namespace {
 
@@ -79,8 +72,8 @@ void SetColumnWidths(QTreeWidget* list, const int* widths, int count, int stretc
 
 }  // namespace
 
-SearchWindow::SearchWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window), record(new Ui::SearchWindow) {
+SearchWindow::SearchWindow(QWidget* owner, CatalogueClient& client)
+    : QWidget(owner, Qt::Window), client(client), record(new Ui::SearchWindow) {
     record->setupUi(this);
     keywordBox = record->keywordBox;
     searchButton = record->searchButton;
@@ -95,9 +88,13 @@ SearchWindow::SearchWindow(QWidget* owner)
                     kChapterTitleColumn);
     keywordBox->installEventFilter(this);
 
-    connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
-    connect(nextPageButton, &QPushButton::clicked, [] { SearchNextPage(); });
-    connect(closeButton, &QPushButton::clicked, [] { CloseSearchWindow(); });
+    connect(searchButton, &QPushButton::clicked, [this] {
+        if (actions.search) actions.search();
+    });
+    connect(nextPageButton, &QPushButton::clicked, [this] {
+        if (actions.nextPage) actions.nextPage();
+    });
+    connect(closeButton, &QPushButton::clicked, [this] { close(); });
     // A double-click reaches the handler wherever it lands, on a row or not; the
     // handler acts on the selected row, which the double-click's first press has
     // already chosen.
@@ -163,9 +160,32 @@ void ShowLoadingProgress(SearchWindow& window) {
     window.ShowStatus(text);
 }
 
+void SearchWindow::ClearBooks() {
+    books.Clear();
+    bookList->clear();
+}
+
+void SearchWindow::AddBook(const BookEntry& book, RowFill& rows) {
+    books.Append(book);
+    rows.Add({book.id, book.title, book.author, book.narrator});
+}
+
+void SearchWindow::AddBook(const BookEntry& book) {
+    RowFill rows(bookList);
+    AddBook(book, rows);
+}
+
+int SearchWindow::SelectedBookRow() const {
+    return SelectedRow(bookList);
+}
+
+std::string SearchWindow::Keyword() const {
+    return FromQString(keywordBox->text());
+}
+
 void SearchWindow::MarkBook(const std::string& albumId) {
-    for (int row = 0; row < RowCount(bookList); ++row) {
-        if (!albumId.empty() && CellText(bookList, row, kBookIdColumn) == albumId)
+    for (int row = 0; row < books.Count(); ++row) {
+        if (!albumId.empty() && books.At(row)->id == albumId)
             SetCheckMark(row);
         else if (CellPicture(bookList, row, kBookTitleColumn) >= 0)
             RemoveCheckMark(row);
@@ -222,13 +242,17 @@ void SearchWindow::PlaceBeside(const QWidget* player) {
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), size());
     // A size the user typed into config.ini is bounded by the work area and the
     // window's minimum like any other.
-    QSize wanted(ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting));
-    if (wanted.width() <= 0 || wanted.height() <= 0) wanted = size();
+    win::SIZE wanted{ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting)};
+    if (wanted.cx <= 0 || wanted.cy <= 0) wanted = {width(), height()};
+    const auto rect = [](const QRect& r) {
+        return win::RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
     // A window not yet shown has no frame to measure: room is kept for a typical one.
-    const QRect place = PlaceBesidePlayer(player ? player->frameGeometry() : QRect(), wanted,
-                                          minimumSize(), area, kAssumedWindowFrame);
-    placedSize = place.size();
-    setGeometry(place);
+    const win::RECT place =
+        PlaceBesidePlayer(player ? rect(player->frameGeometry()) : win::RECT{}, wanted,
+                          {minimumWidth(), minimumHeight()}, rect(area), kAssumedWindowFrame);
+    placedSize = QSize(place.right - place.left, place.bottom - place.top);
+    setGeometry(place.left, place.top, placedSize.width(), placedSize.height());
 }
 
 void SearchWindow::resizeEvent(QResizeEvent* event) {
@@ -240,8 +264,8 @@ void SearchWindow::resizeEvent(QResizeEvent* event) {
     WriteSetting(kSearchHeightSetting, std::to_string(event->size().height()));
 }
 
-void ShowPlaybackInSearchWindow() {
-    SearchWindow* window = searchWindow;
+void ShowPlaybackInSearchWindow(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow;
     if (!window) return;
     switch (CurrentPlaybackState()) {
         case PlaybackState::Playing:
@@ -277,10 +301,8 @@ bool IsEnterOrSpace(int key) {
 bool SearchWindow::HandleListKey(QTreeWidget* list, int key) {
     if (!IsEnterOrSpace(key)) return false;
     if (!SelectCurrentRow(list)) return true;
-    if (list == bookList)
-        OpenSelectedBook();
-    else
-        PlaySelectedChapter();
+    const std::function<void()>& act = list == bookList ? actions.openBook : actions.playChapter;
+    if (act) act();
     return true;
 }
 
@@ -296,7 +318,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
-            CloseSearchWindow();
+            close();
             return true;
         }
         if (watched == keywordBox && key == Qt::Key_Down) {
@@ -313,8 +335,8 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) searchButton->setDefault(true);
         if (event->type() == QEvent::FocusOut) searchButton->setDefault(false);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == bookList->viewport()) OpenSelectedBook();
-        if (watched == chapterListView->viewport()) PlaySelectedChapter();
+        if (watched == bookList->viewport() && actions.openBook) actions.openBook();
+        if (watched == chapterListView->viewport() && actions.playChapter) actions.playChapter();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -328,55 +350,24 @@ void SearchWindow::keyPressEvent(QKeyEvent* event) {
     }
     // Escape is "关闭", with its rule during a load.
     if (event->key() == Qt::Key_Escape) {
-        CloseSearchWindow();
+        close();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
-    // The close button and the caption's close box: while a chapter list loads, the
-    // loading still fills this window's list, and the window closes when it ends.
-    if (chapterListLoading && !closeWhenListLoaded) {
+    // The close button and the caption's close box follow the close rule.
+    if (actions.closeAllowed && !actions.closeAllowed()) {
         event->ignore();
-        closeWhenListLoaded = true;
-        ShowLoadingProgress(*this);
         return;
-    }
-    if (chapterListLoading) {
-        // Pressed again: the loading stops now, with the page under way. The chapters
-        // listed so far play; a list cut short is not cached as the book's whole list.
-        AdoptListedChapters();
-        SupersedeChapterLoading();
-        web::CancelRequests();
     }
     event->accept();
-    if (searchWindow == this) searchWindow = nullptr;
+    if (client.searchWindow == this) client.searchWindow = nullptr;
 }
 
-void LoadSearchWindow(QWidget* owner) {
-    if (searchWindow) {
-        searchWindow->showNormal();
-        searchWindow->raise();
-        searchWindow->activateWindow();
-        return;
-    }
-    // The lower list's mark follows the player from now on.
-    static const bool following = [] {
-        AddPlaybackListener(ShowPlaybackInSearchWindow);
-        return true;
-    }();
-    (void)following;
-    // A changed "site" setting takes effect with the next window.
-    ReadSiteBase();
-    searchWindow = new SearchWindow(owner);
-    searchWindow->PlaceBeside(owner);
-    CreateSearchWindow();
-    searchWindow->show();
-}
-
-void CreateSearchWindow() {
-    SearchWindow* window = searchWindow;
+void CreateSearchWindow(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow;
     if (!window) return;
     // Translucent, where a compositor can show it and the settings ask for it.
     if (win::CompositorRunning() && ReadSetting("translucent") == "1") {
@@ -390,7 +381,8 @@ void CreateSearchWindow() {
             fs::ReadWholeFile(CachePath(kSearchCache), kMaxSearchCacheBytes)) {
         {
             RowFill rows(window->bookList);
-            for (const CacheRecord& row : ParseSearchRecords(*cache)) rows.Add(row);
+            for (const BookEntry& book : BookList::FromSearchRecords(ParseSearchRecords(*cache)))
+                window->AddBook(book, rows);
         }
         window->MarkBook(ReadSetting("albumid"));
     }
@@ -408,21 +400,15 @@ void CreateSearchWindow() {
     }
 }
 
-void SaveSearchState() {
-    SearchWindow* window = searchWindow;
+void SaveSearchState(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow;
     if (!window) return;
-    WriteSetting("key", FromQString(window->keywordBox->text()));
-    std::vector<CacheRecord> rows;
-    for (int row = 0; row < RowCount(window->bookList); ++row) {
-        CacheRecord& record = rows.emplace_back();
-        for (int column = kBookIdColumn; column <= kNarratorColumn; ++column)
-            record.push_back(CellText(window->bookList, row, column));
-    }
-    fs::WriteWholeFile(CachePath(kSearchCache), SearchCacheText(std::move(rows)));
+    WriteSetting("key", window->Keyword());
+    fs::WriteWholeFile(CachePath(kSearchCache), SearchCacheText(window->Books().SearchRecords()));
 }
 
-void CloseSearchWindow() {
-    if (searchWindow) searchWindow->close();
+void CloseSearchWindow(CatalogueClient& client) {
+    if (client.searchWindow) client.searchWindow->close();
 }
 
 bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters) {
@@ -436,5 +422,5 @@ bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapt
 }
 
 bool SearchWindowStillOpen(const QPointer<SearchWindow>& window) {
-    return window && window == searchWindow;
+    return window && window == window->client.searchWindow;
 }

@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "catalogue/book_list.h"
+#include "catalogue/catalogue_client.h"
 #include "catalogue/list_view.h"
 #include "state/chapter_list.h"
 
@@ -23,7 +26,8 @@ namespace Ui {
 class SearchWindow;
 }
 
-// Book list columns; the id column is hidden.
+// Book list columns; the id column is hidden. The list only shows Books(): no book is
+// read back from its cells.
 enum BookColumn { kBookIdColumn = 0, kBookTitleColumn = 1, kAuthorColumn = 2, kNarratorColumn = 3 };
 // Chapter list columns; the stream address column is hidden.
 enum ChapterColumn { kChapterTitleColumn = 0, kStreamColumn = 1 };
@@ -33,12 +37,29 @@ inline constexpr int kCheckMarkPicture = 0;
 // The chapter list's state pictures, shown on the current chapter's row.
 enum StatePicture { kStatePlay = 0, kStatePause = 1, kStateStop = 2 };
 
+// What the window's controls do; the handlers that act on the catalogue are set by
+// whoever makes the window (search_window_handlers.h), so the window itself stays
+// below them.
+struct SearchWindowActions {
+    std::function<void()> search;       // "搜索", and Enter while it is the default
+    std::function<void()> nextPage;     // "下翻"
+    std::function<void()> openBook;     // a book row double-clicked, Enter or Space
+    std::function<void()> playChapter;  // a chapter row double-clicked, Enter or Space
+    // A close asked for ("关闭", Escape, the caption's close box): true when the window
+    // may close now.
+    std::function<bool()> closeAllowed;
+};
+
 class SearchWindow : public QWidget {
   public:
-    explicit SearchWindow(QWidget* owner);
+    SearchWindow(QWidget* owner, CatalogueClient& client);
     ~SearchWindow() override;
     SearchWindow(const SearchWindow&) = delete;
     SearchWindow& operator=(const SearchWindow&) = delete;
+
+    // The client the window works for.
+    CatalogueClient& client;
+    SearchWindowActions actions;
 
     QLineEdit* keywordBox;
     QPushButton* searchButton;
@@ -72,6 +93,17 @@ class SearchWindow : public QWidget {
     bool closeWhenListLoaded = false;
     // The chapter count the open book's page states; 0 when it states none.
     int statedChapterCount = 0;
+
+    // The books the upper list shows, one per row.
+    const BookList& Books() const { return books; }
+    void ClearBooks();
+    // The row joins `rows`, a fill of bookList, and shows when it is flushed.
+    void AddBook(const BookEntry& book, RowFill& rows);
+    void AddBook(const BookEntry& book);
+    // The selected book row; -1 when none is.
+    int SelectedBookRow() const;
+    // The keyword box's text (code page 936).
+    std::string Keyword() const;
 
     // Puts the check mark into the title column of a book row, or takes it out.
     void SetCheckMark(int row);
@@ -108,6 +140,7 @@ class SearchWindow : public QWidget {
     void MoveIntoResults();
 
     std::unique_ptr<Ui::SearchWindow> record;
+    BookList books;
     ChapterList chapters;
     QString hint;
     unsigned statusCount = 0;  // counts statuses, so a late hint does not hide a newer one
@@ -143,30 +176,22 @@ class BusyStatus {
 // close that waits for the end and what a second press does.
 void ShowLoadingProgress(SearchWindow& window);
 
-// The search window while it exists; null before it is made and once it is closed.
-extern QPointer<SearchWindow> searchWindow;
-
-// What the player window's search button does: reads the catalogue's host, makes the
-// search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when
-// it is already open, brings it to the front.
-void LoadSearchWindow(QWidget* owner);
-
 // Moves the lower list's mark to the player's current chapter and its state; the
 // player calls it whenever they change.
-void ShowPlaybackInSearchWindow();
+void ShowPlaybackInSearchWindow(CatalogueClient& client);
 
 // The creation handler: translucency, the last keyword, the last results with the
 // current book's check mark, the current book's chapters with the current chapter's
 // state picture.
-void CreateSearchWindow();
+void CreateSearchWindow(CatalogueClient& client);
 
 // Stores the keyword ("key") and the book list (caches/search.txt).
-void SaveSearchState();
+void SaveSearchState(CatalogueClient& client);
 
 // The close button: destroys the window; while a chapter list loads, the window closes
 // when the loading ends, and the status line says so; a second press stops the loading
 // and closes the window at once.
-void CloseSearchWindow();
+void CloseSearchWindow(CatalogueClient& client);
 
 // Adds a row per chapter to the window's chapter list in batches, letting waiting
 // input through between them; false when the window closed meanwhile, and no row is

@@ -25,6 +25,7 @@
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_cache.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "loopback_server.h"
@@ -40,14 +41,17 @@
 
 namespace {
 
+// The benchmarks' catalogue client.
+CatalogueClient client;
+
 // The window system and a search window in a run directory of their own, made once.
 struct Setting {
     Setting() {
         support::EnsureUserInterface();
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
-        LoadSearchWindow(nullptr);
-        searchWindow->show();
+        LoadSearchWindow(client, nullptr);
+        client.searchWindow->show();
     }
     TempDir dir;
 };
@@ -72,9 +76,9 @@ void BM_ListCachedChapters(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        searchWindow->ClearChapters();
-        ListChapters(searchWindow, ChapterList::FromCacheText(cache));
-        benchmark::DoNotOptimize(RowCount(searchWindow->chapterListView));
+        client.searchWindow->ClearChapters();
+        ListChapters(client.searchWindow, ChapterList::FromCacheText(cache));
+        benchmark::DoNotOptimize(RowCount(client.searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -86,12 +90,12 @@ void BM_ListCachedChaptersPumpingPerRow(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        searchWindow->ClearChapters();
+        client.searchWindow->ClearChapters();
         for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache)) {
             web::PumpPendingInput();
-            searchWindow->AddChapter(chapter);
+            client.searchWindow->AddChapter(chapter);
         }
-        benchmark::DoNotOptimize(RowCount(searchWindow->chapterListView));
+        benchmark::DoNotOptimize(RowCount(client.searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -105,10 +109,10 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
     double clickMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        delete searchWindow.data();
-        LoadSearchWindow(nullptr);
-        searchWindow->show();
-        QPushButton* close = searchWindow->closeButton;
+        delete client.searchWindow.data();
+        LoadSearchWindow(client, nullptr);
+        client.searchWindow->show();
+        QPushButton* close = client.searchWindow->closeButton;
         std::chrono::steady_clock::time_point start;
         QObject::connect(close, &QPushButton::clicked, [&] {
             clickMs +=
@@ -123,13 +127,13 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
         }
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
-        ListChapters(searchWindow, chapters);
+        ListChapters(client.searchWindow, chapters);
         // A fill shorter than the interval lets the click through as it ends.
         web::PumpPendingInput();
     }
     state.counters["click_ms"] = clickMs / static_cast<double>(state.iterations());
-    LoadSearchWindow(nullptr);
-    searchWindow->show();
+    LoadSearchWindow(client, nullptr);
+    client.searchWindow->show();
 }
 BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 
@@ -137,10 +141,10 @@ BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 void BM_WriteChapterListCache(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
-    searchWindow->ClearChapters();
+    client.searchWindow->ClearChapters();
     for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache))
-        searchWindow->AddChapter(chapter);
-    for (auto _ : state) WriteChapterListCache("10001");
+        client.searchWindow->AddChapter(chapter);
+    for (auto _ : state) WriteChapterListCache(client, "10001");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteChapterListCache)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -199,12 +203,12 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
             });
     });
     site.Start();
-    siteBase = site.Url();
-    searchWindow->keywordBox->setText("abc");
+    client.siteBase = site.Url();
+    client.searchWindow->keywordBox->setText("abc");
 
     Clock::time_point filledAt;
     double filledCpuAt = 0;
-    QTreeWidget* books = searchWindow->bookList;
+    QTreeWidget* books = client.searchWindow->bookList;
     const QMetaObject::Connection watch =
         QObject::connect(books->model(), &QAbstractItemModel::rowsInserted, [&] {
             if (RowCount(books) == 500 && filledAt == Clock::time_point{}) {
@@ -218,7 +222,7 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
         filledAt = {};
         sentAt = 0;
         const double cpuStart = ThreadCpuMs();
-        SearchFirstPage();
+        SearchFirstPage(client);
         if (RowCount(books) != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
             state.SkipWithError("the page's 500 books were not listed");
             break;

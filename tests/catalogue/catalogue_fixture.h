@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/book_page.h"
+#include "catalogue/catalogue_client.h"
+#include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -40,15 +44,13 @@ class CatalogueTest : public support::UserInterfaceTest {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
         WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
-        ReadSiteBase();
-        nextPageAddress.clear();
+        ReadSiteBase(client);
         chapterList.Clear();
-        chapterListLoading = false;
         site->ClearRequests();
     }
     void TearDown() override {
-        chapterListLoading = false;
-        delete searchWindow.data();
+        client.chapterListLoading = false;
+        delete client.searchWindow.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -77,4 +79,6 @@ class CatalogueTest : public support::UserInterfaceTest {
 
     static inline std::unique_ptr<demo_site::DemoSite> site;
     TempDir dir;
+    // Each test's own catalogue client.
+    CatalogueClient client;
 };

@@ -33,12 +33,12 @@ class SearchWindowTest : public CatalogueTest {
 };
 
 TEST_F(SearchWindowTest, LayoutAndTranslucency) {
-    LoadSearchWindow(nullptr);
-    SearchWindow& window = *searchWindow;
+    LoadSearchWindow(client, nullptr);
+    SearchWindow& window = *client.searchWindow;
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
     // Without a player to go beside, its frame (as assumed before it has one) at 50,50.
     EXPECT_EQ(window.geometry(),
-              QRect(QPoint(50 + kAssumedWindowFrame.left(), 50 + kAssumedWindowFrame.top()),
+              QRect(QPoint(50 + kAssumedWindowFrame.left, 50 + kAssumedWindowFrame.top),
                     QSize(340, 340)));
     // Opaque unless the settings ask for translucency (the offscreen platform counts as
     // composited).
@@ -69,13 +69,13 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), titleWidth + 200);
     EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), chapterWidth + 200);
     // A second press of the player's search button brings back the same window.
-    LoadSearchWindow(nullptr);
-    EXPECT_EQ(searchWindow.data(), &window);
+    LoadSearchWindow(client, nullptr);
+    EXPECT_EQ(client.searchWindow.data(), &window);
 
-    delete searchWindow.data();
+    delete client.searchWindow.data();
     WriteSetting("translucent", "1");
-    LoadSearchWindow(nullptr);
-    EXPECT_NEAR(searchWindow->windowOpacity(), 200 / 255.0, 0.01);
+    LoadSearchWindow(client, nullptr);
+    EXPECT_NEAR(client.searchWindow->windowOpacity(), 200 / 255.0, 0.01);
 }
 
 // Beside the player on the side with room, level with it; inside the area whatever
@@ -104,8 +104,16 @@ TEST(SearchWindowPlace, BesideThePlayerInsideTheArea) {
         {"smaller than the minimum", {0, 0, 420, 160}, {10, 10}, wide, {432, 30, 300, 240}},
         {"no player", {}, {340, 340}, offset, {154, 104, 340, 340}},
     };
+    const auto rect = [](const QRect& r) {
+        return win::RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
     for (const Case& c : cases) {
-        const QRect place = PlaceBesidePlayer(c.player, c.wanted, minimum, c.area, frame);
+        const win::RECT placed = PlaceBesidePlayer(
+            rect(c.player), {c.wanted.width(), c.wanted.height()},
+            {minimum.width(), minimum.height()}, rect(c.area),
+            {frame.left(), frame.top(), frame.right(), frame.bottom()});
+        const QRect place(placed.left, placed.top, placed.right - placed.left,
+                          placed.bottom - placed.top);
         EXPECT_EQ(place, c.place) << c.name << ": " << place.x() << "," << place.y() << " "
                                   << place.width() << "x" << place.height();
         EXPECT_TRUE(c.area.contains(place.marginsAdded(frame))) << c.name;
@@ -137,15 +145,15 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
         WriteSetting("albumid", c.albumid);
         WriteSetting("searchid", c.searchid);
         WriteSetting("key", "三体");
-        LoadSearchWindow(nullptr);
+        LoadSearchWindow(client, nullptr);
         std::vector<std::string> ids;
-        for (int row = 0; row < RowCount(searchWindow->bookList); ++row)
-            ids.push_back(CellText(searchWindow->bookList, row, kBookIdColumn));
+        for (int row = 0; row < RowCount(client.searchWindow->bookList); ++row)
+            ids.push_back(CellText(client.searchWindow->bookList, row, kBookIdColumn));
         EXPECT_EQ(ids, c.ids) << c.cache;
-        EXPECT_EQ(Marks(searchWindow->bookList, kBookTitleColumn), c.marks)
+        EXPECT_EQ(Marks(client.searchWindow->bookList, kBookTitleColumn), c.marks)
             << c.cache << " albumid " << c.albumid;
-        EXPECT_EQ(FromQString(searchWindow->keywordBox->text()), "三体");
-        delete searchWindow.data();
+        EXPECT_EQ(FromQString(client.searchWindow->keywordBox->text()), "三体");
+        delete client.searchWindow.data();
     }
 }
 
@@ -161,10 +169,10 @@ TEST_F(SearchWindowTest, SearchCacheBounds) {
     const std::string huge = row + "*" + std::string(kMaxSearchCacheBytes, 'x');
     for (const std::string* cache : std::initializer_list<const std::string*>{&many, &huge}) {
         ASSERT_TRUE(fs::WriteWholeFile(CachePath(kSearchCache), *cache));
-        LoadSearchWindow(nullptr);
-        EXPECT_EQ(static_cast<std::size_t>(RowCount(searchWindow->bookList)),
+        LoadSearchWindow(client, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(RowCount(client.searchWindow->bookList)),
                   cache == &many ? kMaxSearchRows : 0);
-        delete searchWindow.data();
+        delete client.searchWindow.data();
     }
 }
 
@@ -198,34 +206,34 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
                 return 0;
             });
         player.SetDeviceType("mp3");
-        LoadSearchWindow(nullptr);
-        EXPECT_EQ(Rows(searchWindow->chapterListView, 2),
+        LoadSearchWindow(client, nullptr);
+        EXPECT_EQ(Rows(client.searchWindow->chapterListView, 2),
                   (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
                                                          {"第二集", "http://a/2.mp3"},
                                                          {"", ""},
                                                          {"第四集", "x|http://a/4.mp3"}}));
-        EXPECT_EQ(Marks(searchWindow->chapterListView, kChapterTitleColumn),
+        EXPECT_EQ(Marks(client.searchWindow->chapterListView, kChapterTitleColumn),
                   (std::vector<int>{-1, c.picture, -1, -1}))
             << c.mode;
-        delete searchWindow.data();
+        delete client.searchWindow.data();
     }
 }
 
 // The caption's close box is "关闭" too: while a chapter list loads, a first press waits
 // for its end (a second one stops it: chapter_pages_test).
 TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
-    LoadSearchWindow(nullptr);
-    chapterListLoading = true;
-    searchWindow->close();
+    LoadSearchWindow(client, nullptr);
+    client.chapterListLoading = true;
+    client.searchWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(searchWindow.isNull());
-    EXPECT_TRUE(searchWindow->isVisible());
-    EXPECT_TRUE(searchWindow->closeWhenListLoaded);
+    ASSERT_FALSE(client.searchWindow.isNull());
+    EXPECT_TRUE(client.searchWindow->isVisible());
+    EXPECT_TRUE(client.searchWindow->closeWhenListLoaded);
 
-    chapterListLoading = false;
-    QPointer<SearchWindow> closed = searchWindow;
-    searchWindow->closeButton->click();
-    EXPECT_TRUE(searchWindow.isNull());
+    client.chapterListLoading = false;
+    QPointer<SearchWindow> closed = client.searchWindow;
+    client.searchWindow->closeButton->click();
+    EXPECT_TRUE(client.searchWindow.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
 }
@@ -234,12 +242,12 @@ TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
 // handled within the fill, a batch or so after it began, and no row is added after it.
 // (The time it takes is measured in bench/catalogue.)
 TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
-    LoadSearchWindow(nullptr);
+    LoadSearchWindow(client, nullptr);
     ChapterList chapters;
     for (int n = 1; n <= kMaxChapters; ++n)
         chapters.Append(
             {"第" + std::to_string(n) + "集", "http://h/" + std::to_string(n) + ".mp3"});
-    const QPointer<SearchWindow> window = searchWindow;
+    const QPointer<SearchWindow> window = client.searchWindow;
     const QPointer<QTreeWidget> view = window->chapterListView;
     QPushButton* close = window->closeButton;
     int rowsAtClose = -1;
@@ -251,7 +259,7 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
                                    Qt::LeftButton, Qt::NoModifier));
     }
     EXPECT_FALSE(ListChapters(window, chapters));
-    EXPECT_TRUE(searchWindow.isNull());
+    EXPECT_TRUE(client.searchWindow.isNull());
     EXPECT_GT(rowsAtClose, 0);
     EXPECT_LT(rowsAtClose, kMaxChapters);
     if (view) {
@@ -261,8 +269,8 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
 
 // While the keyword box has the focus "搜索" is the default button and Enter searches.
 TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
-    LoadSearchWindow(nullptr);
-    SearchWindow& window = *searchWindow;
+    LoadSearchWindow(client, nullptr);
+    SearchWindow& window = *client.searchWindow;
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.keywordBox->setFocus();
@@ -364,11 +372,11 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          {},
          [](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
         {"Escape during a chapter load waits for its end", At::Books, 0, Qt::Key_Escape,
-         [](SearchWindow&) { chapterListLoading = true; },
+         [](SearchWindow& w) { w.client.chapterListLoading = true; },
          [](SearchWindow* w) {
              ASSERT_NE(w, nullptr);
              EXPECT_TRUE(w->closeWhenListLoaded);
-             chapterListLoading = false;
+             w->client.chapterListLoading = false;
          }},
     };
     for (const Case& c : cases) {
@@ -378,8 +386,8 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
         chapterList = ChapterList::FromCacheText("第一集|http://a/1.mp3*第二集|http://a/2.mp3");
         chapterIndex = -1;
         WriteSetting("episode", "");
-        LoadSearchWindow(nullptr);
-        const QPointer<SearchWindow> window = searchWindow;
+        LoadSearchWindow(client, nullptr);
+        const QPointer<SearchWindow> window = client.searchWindow;
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
         if (c.before) c.before(*window);
@@ -392,7 +400,7 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
         target->setFocus();
         ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
         QTest::keyClick(target, static_cast<Qt::Key>(c.key));
-        c.after(searchWindow.data());
+        c.after(client.searchWindow.data());
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

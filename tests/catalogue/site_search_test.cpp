@@ -27,9 +27,9 @@ std::string Utf8(std::u8string_view text) {
 class SiteSearchTest : public CatalogueTest {
   protected:
     SearchWindow& Open(std::string_view keyword) {
-        LoadSearchWindow(nullptr);
-        searchWindow->keywordBox->setText(ToQString(keyword));
-        return *searchWindow;
+        LoadSearchWindow(client, nullptr);
+        client.searchWindow->keywordBox->setText(ToQString(keyword));
+        return *client.searchWindow;
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     const auto first = RequestsTo("/search/book/");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].target, "/search/book/" + k三体);
-    EXPECT_EQ(first[0].Header("Referer"), siteBase + "/");
+    EXPECT_EQ(first[0].Header("Referer"), client.siteBase + "/");
     EXPECT_EQ(first[0].Header("Accept"), "*/*");
     EXPECT_EQ(first[0].Header("Accept-Language"), "zh-cn");
     EXPECT_EQ(first[0].Header("Content-Type"), "application/x-www-form-urlencoded");
@@ -51,7 +51,7 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     // A title holding "-" keeps it; author and narrator are the last two fields.
     EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体-地球往事", "刘慈欣", "王一帆"}));
     EXPECT_TRUE(window.nextPageButton->isEnabled());
-    EXPECT_EQ(nextPageAddress, siteBase + "/search/book/2/" + k三体);
+    EXPECT_EQ(client.nextPageAddress, client.siteBase + "/search/book/2/" + k三体);
     EXPECT_EQ(ReadSetting("key"), "三体");
     EXPECT_TRUE(
         ReadCache(kSearchCache).starts_with("10001|三体|刘慈欣|林远航*10002|三体II：黑暗森林|"));
@@ -64,7 +64,7 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].target, "/search/book/2/" + k三体);
     // The server hands over a Referer with its escapes decoded.
-    EXPECT_EQ(next[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
+    EXPECT_EQ(next[0].Header("Referer"), client.siteBase + "/search/book/" + Utf8(u8"三体"));
     const Table all = Rows(window.bookList, 4);
     ASSERT_EQ(all.size(), 13u);
     EXPECT_EQ(Table(all.begin(), all.begin() + 10), rows);
@@ -99,13 +99,13 @@ TEST_F(SiteSearchTest, ResultPageShapes) {
     };
     for (const Case& c : cases) {
         site->ServePage(std::string("/search/book/") + c.keyword, c.page);
-        nextPageAddress = "earlier";
+        client.nextPageAddress = "earlier";
         SearchWindow& window = Open(c.keyword);
         window.nextPageButton->setEnabled(!c.nextEnabled);
         window.searchButton->click();
         EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
         EXPECT_EQ(window.nextPageButton->isEnabled(), c.nextEnabled) << c.keyword;
-        EXPECT_EQ(nextPageAddress, c.nextPath.empty() ? "earlier" : siteBase + c.nextPath)
+        EXPECT_EQ(client.nextPageAddress, c.nextPath.empty() ? "earlier" : client.siteBase + c.nextPath)
             << c.keyword;
         EXPECT_EQ(ReadCache(kSearchCache).empty(), c.rows == 0) << c.keyword;
     }
@@ -127,9 +127,9 @@ TEST_F(SiteSearchTest, FailedRequests) {
     ASSERT_EQ(RowCount(window.bookList), 10);
     EXPECT_FALSE(window.ShowsEarlierResults());
     const std::string cache = ReadCache(kSearchCache);
-    siteBase = "http://127.0.0.1:1";
+    client.siteBase = "http://127.0.0.1:1";
     window.nextPageButton->setEnabled(true);
-    nextPageAddress = siteBase + "/search/book/2/x";
+    client.nextPageAddress = client.siteBase + "/search/book/2/x";
     window.nextPageButton->click();
     EXPECT_EQ(RowCount(window.bookList), 10);
     EXPECT_FALSE(window.nextPageButton->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(SiteSearchTest, FailedRequests) {
     EXPECT_EQ(ReadCache(kSearchCache), cache);
     EXPECT_EQ(ReadSetting("key"), "三体");
 
-    ReadSiteBase();
+    ReadSiteBase(client);
     window.searchButton->click();
     EXPECT_EQ(RowCount(window.bookList), 7);
     EXPECT_FALSE(window.ShowsEarlierResults());
@@ -191,7 +191,7 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
         const std::string hint = window.StatusText();
         window.searchButton->click();
         ASSERT_EQ(RowCount(window.bookList), 10);
-        siteBase = c.base;
+        client.siteBase = c.base;
         window.keywordBox->setText(ToQString(c.keyword));
         std::string during;
         bool busyCursor = false;
@@ -214,8 +214,8 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
             EXPECT_EQ(rowsDuring, 10);
             EXPECT_TRUE(earlierDuring);
         }
-        delete searchWindow.data();
-        ReadSiteBase();
+        delete client.searchWindow.data();
+        ReadSiteBase(client);
     }
 }
 
@@ -315,6 +315,7 @@ TEST(BookNames, SplitFromTheRight) {
 TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
+    CatalogueClient client;
     struct Case {
         const char* setting;  // nullptr: not set
         const char* base;
@@ -326,8 +327,8 @@ TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
     };
     for (const Case& c : cases) {
         if (c.setting) WriteSetting("site", c.setting);
-        ReadSiteBase();
-        EXPECT_EQ(siteBase, c.base) << (c.setting ? c.setting : "(none)");
+        ReadSiteBase(client);
+        EXPECT_EQ(client.siteBase, c.base) << (c.setting ? c.setting : "(none)");
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "catalogue/window_placement.h"
 #include "demo_site.h"
@@ -56,7 +57,7 @@ class SearchWindowOnXServer : public ::testing::Test {
     }
 
     void TearDown() override {
-        delete searchWindow.data();
+        delete client.searchWindow.data();
         playerWindow.reset();
     }
 
@@ -77,8 +78,8 @@ class SearchWindowOnXServer : public ::testing::Test {
     // Opens the search window as the player's search button does, and waits until the
     // server shows it at the size the toolkit gave it.
     SearchWindow& OpenSearchWindow() {
-        LoadSearchWindow(playerWindow.get());
-        SearchWindow& window = *searchWindow;
+        LoadSearchWindow(client, playerWindow.get());
+        SearchWindow& window = *client.searchWindow;
         EXPECT_TRUE(WaitFor([&] {
             return window.windowHandle()->isExposed() &&
                    probe.WindowRect(Native(&window)).width == window.width() * Scale();
@@ -87,8 +88,8 @@ class SearchWindowOnXServer : public ::testing::Test {
     }
 
     void CloseSearchWindow() {
-        searchWindow->closeButton->click();
-        ASSERT_TRUE(WaitFor([] { return searchWindow.isNull(); }));
+        client.searchWindow->closeButton->click();
+        ASSERT_TRUE(WaitFor([&] { return client.searchWindow.isNull(); }));
     }
 
     static xcb_window_t Native(const QWidget* widget) {
@@ -109,6 +110,7 @@ class SearchWindowOnXServer : public ::testing::Test {
     TempDir dir;
     XProbe probe;
     std::unique_ptr<QWidget> playerWindow;
+    CatalogueClient client;
 };
 
 // Beside the player, on the side with room for the window and its frame, top edges
@@ -116,8 +118,8 @@ class SearchWindowOnXServer : public ::testing::Test {
 // bottom, inside the screen all the same.
 TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
     const QRect area = WorkArea();
-    const int frameWidth = kAssumedWindowFrame.left() + kAssumedWindowFrame.right();
-    const int frameHeight = kAssumedWindowFrame.top() + kAssumedWindowFrame.bottom();
+    const int frameWidth = kAssumedWindowFrame.left + kAssumedWindowFrame.right;
+    const int frameHeight = kAssumedWindowFrame.top + kAssumedWindowFrame.bottom;
     const struct {
         const char* name;
         QPoint player;  // in the toolkit's pixels
@@ -148,9 +150,9 @@ TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
         }
         if (area.height() - c.player.y() >= window.height() + frameHeight) {
             // Its frame's top (as assumed) level with the player's.
-            EXPECT_EQ(shown.y, (c.player.y() + kAssumedWindowFrame.top()) * Scale());
+            EXPECT_EQ(shown.y, (c.player.y() + kAssumedWindowFrame.top) * Scale());
         }
-        delete searchWindow.data();
+        delete client.searchWindow.data();
         playerWindow->hide();
     }
 }
@@ -177,7 +179,7 @@ TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
 
     CloseSearchWindow();
     EXPECT_EQ(OpenSearchWindow().size(), chosen);
-    EXPECT_TRUE(Inside(probe.WindowRect(Native(searchWindow)), probe.RootRect()));
+    EXPECT_TRUE(Inside(probe.WindowRect(Native(client.searchWindow)), probe.RootRect()));
     CloseSearchWindow();
 
     for (const char* kept : {"4000", "99999999999"}) {
@@ -188,7 +190,7 @@ TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
         const XProbe::Rect shown = probe.WindowRect(Native(&fitted));
         EXPECT_TRUE(Inside(shown, probe.RootRect())) << Describe(shown);
         EXPECT_EQ(fitted.height(),
-                  area.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+                  area.height() - kAssumedWindowFrame.top - kAssumedWindowFrame.bottom);
         // The server has reported the fitted size back by now; it is not a choice.
         ASSERT_TRUE(support::DispatchPostedMessages());
         EXPECT_EQ(ReadSetting("searchwidth"), kept);
@@ -225,7 +227,7 @@ TEST_F(SearchWindowOnXServer, AFailedSearchKeepsTheEarlierRowsGreyed) {
     };
     ASSERT_TRUE(WaitFor([&] { return darkestOfFirstRow() < 80; })) << darkestOfFirstRow();
 
-    siteBase = "http://127.0.0.1:1";
+    client.siteBase = "http://127.0.0.1:1";
     window.keywordBox->setText(ToQString("刘慈欣"));
     window.searchButton->click();
     EXPECT_EQ(RowCount(window.bookList), 10);
@@ -234,7 +236,7 @@ TEST_F(SearchWindowOnXServer, AFailedSearchKeepsTheEarlierRowsGreyed) {
     EXPECT_EQ(window.StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝，列表为上次的结果");
     EXPECT_TRUE(WaitFor([&] { return darkestOfFirstRow() > 120; })) << darkestOfFirstRow();
 
-    ReadSiteBase();
+    ReadSiteBase(client);
     window.searchButton->click();
     EXPECT_EQ(RowCount(window.bookList), 7);
     EXPECT_FALSE(window.ShowsEarlierResults());

@@ -20,6 +20,7 @@
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -76,7 +77,7 @@ class StorageTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        delete searchWindow.data();
+        delete client.searchWindow.data();
         window.reset();
         skin.DetachWindow();
         // Writable again, so that the folders can be removed.
@@ -98,6 +99,7 @@ class StorageTest : public ::testing::Test {
     TempDir home;
     TempDir program;
     std::unique_ptr<win::WindowWidget> window;
+    CatalogueClient client;
     static inline std::unique_ptr<win::UserInterface> userInterface;
 };
 
@@ -178,24 +180,24 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     UseProgramFolder(false);
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
     OpenPlayer();
-    LoadSearchWindow(window.get());
-    ASSERT_TRUE(searchWindow);
-    searchWindow->keywordBox->setText("holmes");
-    SearchFirstPage();
-    ASSERT_TRUE(WaitFor([] { return searchWindow && RowCount(searchWindow->bookList) > 0; }));
-    searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
-    OpenSelectedBook();
+    LoadSearchWindow(client, window.get());
+    ASSERT_TRUE(client.searchWindow);
+    client.searchWindow->keywordBox->setText("holmes");
+    SearchFirstPage(client);
+    ASSERT_TRUE(WaitFor([&] { return client.searchWindow && RowCount(client.searchWindow->bookList) > 0; }));
+    client.searchWindow->bookList->setCurrentItem(client.searchWindow->bookList->topLevelItem(0));
+    OpenSelectedBook(client);
     const std::string id = ReadSetting("albumid");
     ASSERT_FALSE(id.empty());
     const std::string lists = home.path + "/.cache/velmorandis/lists/" + id + ".txt";
-    EXPECT_TRUE(WaitFor([&] { return !chapterListLoading && IsFile(lists); }));
+    EXPECT_TRUE(WaitFor([&] { return !client.chapterListLoading && IsFile(lists); }));
     // Written behind, at once for a book opened.
     EXPECT_TRUE(WaitFor([&] { return IsFile(home.path + "/.config/velmorandis/config.ini"); }));
     const std::string album = ReadSetting("album");
     const std::int32_t chapters = chapterList.Count();
     EXPECT_GT(chapters, 0);
 
-    delete searchWindow.data();
+    delete client.searchWindow.data();
     window.reset();
     skin.DetachWindow();
     ResetPlayerState();
