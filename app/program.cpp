@@ -41,7 +41,7 @@ int RunProgram(CatalogueClient& catalogue) {
     RegisterExitRoutine(OnProgramExit);
     // The player's search button opens the search window, owned by the player window.
     loadSearchWindow = [&catalogue] {
-        LoadSearchWindow(catalogue, win::WidgetFromHandle(skin.GetWindowHandle()));
+        LoadSearchWindow(catalogue, skin.GetWindowHandle());
     };
     LoadPlayerWindow();
     // Media keys and the desktop's sound menu, where there is a session bus.

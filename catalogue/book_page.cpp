@@ -1,7 +1,6 @@
 #include "catalogue/book_page.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
+#include "platform/win/window.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
@@ -64,29 +64,49 @@ void TakeCover(const std::string& address, const std::string& referer, unsigned 
     ShowBook({.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
 }
 
-// Where a cover's answer is handed to the user-interface thread; made there once and
-// never destroyed, since a request may end after any window has gone.
-QObject* CoverReceiver() {
-    static QObject* const receiver = new QObject;
+// A cover's answer, posted to the user-interface thread.
+constexpr win::UINT kCoverArrived = win::WM_APP + 1;
+struct CoverAnswer {
+    std::string address;
+    std::string referer;
+    unsigned asked = 0;
+    int triesLeft = 0;
+    std::string book;
+    std::string cover;
+    web::RequestFailure failure;
+};
+
+// Where a cover's answer is handed to the user-interface thread: a hidden window, made
+// there once and never destroyed, since a request may end after any other window has
+// gone. Its messages carry the answer they own.
+win::HWND CoverReceiver() {
+    static const win::HWND receiver = win::CreateWindowEx(
+        0, "", static_cast<win::DWORD>(win::WS_POPUP), 0, 0, 1, 1,
+        [](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+            if (message != kCoverArrived)
+                return win::DefWindowProc(hwnd, message, wParam, lParam);
+            const std::unique_ptr<CoverAnswer> answer(reinterpret_cast<CoverAnswer*>(lParam));
+            TakeCover(answer->address, answer->referer, answer->asked, answer->triesLeft,
+                      answer->book, answer->cover, answer->failure);
+            return win::LRESULT{0};
+        });
     return receiver;
 }
 
 // The request runs on a thread of its own, so that the user-interface thread's own
 // waits (the chapter list's pages) never wait for it, nor it for them; its answer
-// comes back as a queued call.
+// comes back as a posted message.
 void FetchCover(std::string address, std::string referer, unsigned asked, int triesLeft) {
     coverPending = true;
-    QObject* const receiver = CoverReceiver();
+    const win::HWND receiver = CoverReceiver();
     const std::string book = ReadSetting("albumid");
     std::thread([=] {
-        web::RequestFailure failure;
-        std::string cover = FetchBytes(address, referer, web::kCoverDeadline, &failure);
-        QMetaObject::invokeMethod(
-            receiver,
-            [=, cover = std::move(cover)] {
-                TakeCover(address, referer, asked, triesLeft - 1, book, cover, failure);
-            },
-            Qt::QueuedConnection);
+        auto answer = std::make_unique<CoverAnswer>(CoverAnswer{
+            .address = address, .referer = referer, .asked = asked, .triesLeft = triesLeft - 1,
+            .book = book});
+        answer->cover = FetchBytes(address, referer, web::kCoverDeadline, &answer->failure);
+        if (win::PostMessage(receiver, kCoverArrived, 0, reinterpret_cast<win::LPARAM>(answer.get())))
+            answer.release();
     }).detach();
 }
 
@@ -148,7 +168,7 @@ void ShowOpenedBook(const BookEntry& book, const BookPage& page, bool sameBook,
 // A book other than the open one: its cached chapters, all of which become
 // chapterList even when the window closes while they are listed, and the chapter the
 // listener stopped at in it (or the first) becomes the current one, stopped.
-void ListCachedChapters(CatalogueClient& client, const QPointer<SearchWindow>& window,
+void ListCachedChapters(CatalogueClient& client, const SearchWindowRef& window,
                         const std::string& albumId) {
     SupersedeChapterLoading(client);
     if (SearchWindowStillOpen(window)) window->ClearChapters();
@@ -162,7 +182,7 @@ void ListCachedChapters(CatalogueClient& client, const QPointer<SearchWindow>& w
 }
 
 // Chapters the list lacks come from the site; a list that has them all says how many.
-void CompleteChapterList(CatalogueClient& client, const QPointer<SearchWindow>& window,
+void CompleteChapterList(CatalogueClient& client, const SearchWindowRef& window,
                          const std::string& albumId, int statedCount) {
     if (SearchWindowStillOpen(window) && statedCount > window->Chapters().Count()) {
         LoadChapterPages(client, albumId, statedCount);
@@ -178,7 +198,7 @@ void CompleteChapterList(CatalogueClient& client, const QPointer<SearchWindow>& 
 }  // namespace
 
 void OpenSelectedBook(CatalogueClient& client) {
-    const QPointer<SearchWindow> window = client.searchWindow;
+    const SearchWindowRef window(client);
     if (!window) return;
     const int row = window->SelectedBookRow();
     if (row < 0) return;

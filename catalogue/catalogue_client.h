@@ -5,16 +5,16 @@
 // own, and every catalogue operation is handed the one it works for. User-interface
 // thread only.
 
-#include <QPointer>
 #include <memory>
 #include <string>
 
 class SearchWindow;
 
 struct CatalogueClient {
-    CatalogueClient() = default;
-    // Listeners it left with the player (LoadSearchWindow) hear of it and do nothing.
-    ~CatalogueClient() { *self = nullptr; }
+    // Both in search_window.cpp; the destructor destroys the search window when it is
+    // still open.
+    CatalogueClient();
+    ~CatalogueClient();
     CatalogueClient(const CatalogueClient&) = delete;
     CatalogueClient& operator=(const CatalogueClient&) = delete;
 
@@ -35,11 +35,12 @@ struct CatalogueClient {
     // would append its book's chapters to the new book's list and cache the mixture.
     unsigned chapterListGeneration = 0;
 
-    // The search window while it exists; null before it is made and once it is closed.
-    QPointer<SearchWindow> searchWindow;
+    // The search window while it exists; null before it is made and once it is
+    // destroyed (its window procedure lets it go).
+    std::unique_ptr<SearchWindow> searchWindow;
 
-    // This client while it lives, null after; callbacks that may outlive it hold it
-    // weakly. Set once the search window's mark follows the player.
+    // This client while it lives; callbacks that may outlive it hold it weakly. Set
+    // once the search window's mark follows the player.
     std::shared_ptr<CatalogueClient*> self = std::make_shared<CatalogueClient*>(this);
     bool followingPlayback = false;
 };

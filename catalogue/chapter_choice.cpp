@@ -1,13 +1,11 @@
 #include "catalogue/chapter_choice.h"
 
-#include <QPointer>
-
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "player/playback.h"
 
 void PlaySelectedChapter(CatalogueClient& client) {
-    const QPointer<SearchWindow> window = client.searchWindow;
+    const SearchWindowRef window(client);
     if (!window) return;
     // The selected row's chapter, from the list the window shows: while a list loads it
     // may not be in the playback sequence yet.

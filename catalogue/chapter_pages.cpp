@@ -55,7 +55,7 @@ class ChapterLoading {
     ChapterLoading(CatalogueClient& client, const std::string& albumId, int statedCount,
                    ChapterLoadLimits limits)
         : client(client),
-          window(client.searchWindow),
+          window(client),
           albumId(albumId),
           statedCount(statedCount),
           limits(limits),
@@ -168,7 +168,7 @@ class ChapterLoading {
     }
 
     CatalogueClient& client;
-    const QPointer<SearchWindow> window;
+    const SearchWindowRef window;
     const std::string albumId;
     const int statedCount;
     const ChapterLoadLimits limits;
@@ -182,15 +182,15 @@ class ChapterLoading {
 void LoadChapterPages(CatalogueClient& client, const std::string& albumId, int statedCount,
                       ChapterLoadLimits limits) {
     ChapterLoading loading(client, albumId, statedCount, limits);
-    const BusyStatus busy(client.searchWindow, "");
-    if (SearchWindow* window = client.searchWindow) window->statedChapterCount = statedCount;
+    const BusyStatus busy(SearchWindowRef(client), "");
+    if (SearchWindow* window = client.searchWindow.get()) window->statedChapterCount = statedCount;
     const LoadingOutcome outcome = loading.Run();
     client.chapterListLoading = false;
     if (loading.Superseded()) return;
     SearchWindow& window = *client.searchWindow;
     if (window.closeWhenListLoaded) {
         // The close pressed during the loading.
-        window.close();
+        CloseSearchWindow(client);
         return;
     }
     window.ShowStatus(outcome.status);
@@ -213,7 +213,7 @@ std::string PlaylistTimestamp(bool secondsOnly) {
 }
 
 void WriteChapterListCache(CatalogueClient& client, const std::string& albumId) {
-    const SearchWindow* window = client.searchWindow;
+    const SearchWindow* window = client.searchWindow.get();
     if (!window) return;
     // The list as the cache keeps it, names cut to its read bound, so that the playback
     // sequence holds what the next start reads from the file. A list too long for the
@@ -229,5 +229,5 @@ void WriteChapterListCache(CatalogueClient& client, const std::string& albumId) 
 }
 
 void AdoptListedChapters(CatalogueClient& client) {
-    if (const SearchWindow* window = client.searchWindow) chapterList = window->Chapters();
+    if (const SearchWindow* window = client.searchWindow.get()) chapterList = window->Chapters();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 // The search window: keyword box, "搜索", "下翻" and "关闭", the book list above and
-// the chapter list below. Loaded from its window record, owned by the player window,
+// the chapter list below. Made from its window record, owned by the player window,
 // not modal, translucent. It shows the last search again from caches/search.txt and
 // the current book's chapters from chapterList, with the current book and chapter
 // marked. User-interface thread only.
 
-#include <QPointer>
-#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,14 +15,19 @@
 #include "catalogue/book_list.h"
 #include "catalogue/catalogue_client.h"
 #include "catalogue/list_view.h"
+#include "platform/win/window.h"
 #include "state/chapter_list.h"
 
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-namespace Ui {
-class SearchWindow;
-}
+// The controls of the window record, by id.
+enum SearchControl {
+    kKeywordBoxId = 1001,
+    kSearchButtonId = 1002,
+    kNextPageButtonId = 1003,
+    kCloseButtonId = 1004,
+    kBookListId = 1005,
+    kChapterListId = 1006,
+    kStatusLineId = 1007,
+};
 
 // Book list columns; the id column is hidden. The list only shows Books(): no book is
 // read back from its cells.
@@ -50,24 +53,40 @@ struct SearchWindowActions {
     std::function<bool()> closeAllowed;
 };
 
-class SearchWindow : public QWidget {
+class SearchWindow {
   public:
-    SearchWindow(QWidget* owner, CatalogueClient& client);
-    ~SearchWindow() override;
+    // Over the window `handle`, made from the record with `client` as its client.
+    SearchWindow(CatalogueClient& client, win::HWND handle);
+    ~SearchWindow();
     SearchWindow(const SearchWindow&) = delete;
     SearchWindow& operator=(const SearchWindow&) = delete;
+
+    win::HWND Handle() const { return handle; }
 
     // The client the window works for.
     CatalogueClient& client;
     SearchWindowActions actions;
 
-    QLineEdit* keywordBox;
-    QPushButton* searchButton;
-    QPushButton* nextPageButton;
-    QPushButton* closeButton;
-    QTreeWidget* bookList;
+    // Its controls.
+    const win::HWND keywordBox;
+    const win::HWND searchButton;
+    const win::HWND nextPageButton;
+    const win::HWND closeButton;
+    const win::HWND bookList;
     // Shows `chapters`, one row per entry; filled only through the two calls below.
-    QTreeWidget* chapterListView;
+    const win::HWND chapterListView;
+
+    // The books the upper list shows, one per row.
+    const BookList& Books() const { return books; }
+    void ClearBooks();
+    // The row joins `rows`, a fill of bookList, and shows when it is flushed.
+    void AddBook(const BookEntry& book, RowFill& rows);
+    void AddBook(const BookEntry& book);
+    // The selected book row; -1 when none is.
+    int SelectedBookRow() const;
+    // The keyword box's text (code page 936).
+    std::string Keyword() const;
+    void EnableNextPage(bool enable);
 
     // The chapters the lower list shows: chapterList's when the window is made, then
     // the opened book's as they are read from its cache and loaded from the site. The
@@ -94,17 +113,6 @@ class SearchWindow : public QWidget {
     // The chapter count the open book's page states; 0 when it states none.
     int statedChapterCount = 0;
 
-    // The books the upper list shows, one per row.
-    const BookList& Books() const { return books; }
-    void ClearBooks();
-    // The row joins `rows`, a fill of bookList, and shows when it is flushed.
-    void AddBook(const BookEntry& book, RowFill& rows);
-    void AddBook(const BookEntry& book);
-    // The selected book row; -1 when none is.
-    int SelectedBookRow() const;
-    // The keyword box's text (code page 936).
-    std::string Keyword() const;
-
     // Puts the check mark into the title column of a book row, or takes it out.
     void SetCheckMark(int row);
     void RemoveCheckMark(int row);
@@ -123,33 +131,36 @@ class SearchWindow : public QWidget {
     // Before the window is first shown: sizes it as the settings keep it (the default
     // size without them) within the work area of `player`'s screen, and puts it beside
     // `player` (PlaceBesidePlayer).
-    void PlaceBeside(const QWidget* player);
+    void PlaceBeside(win::HWND player);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    // A resize by the listener (through the window manager) is kept in the settings.
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    // Enter or Space on a list: opens the current book or plays the current chapter.
-    // True when the key was one of them.
-    bool HandleListKey(QTreeWidget* list, int key);
+    // The window's messages that need the window; see SearchWindowProcedure.
+    void OnHintTimer();
+    void OnResizedByListener();
+    void OnKeywordFocus(bool focused);
+    // Enter on the window: presses "搜索" while it is the default button.
+    void PressDefaultButton();
     // Down from the keyword box: the focus goes to the results.
     void MoveIntoResults();
+    // Enter or Space on a list: its current row becomes the selected one; false when
+    // it has none.
+    bool SelectCurrentRow(win::HWND list);
 
-    std::unique_ptr<Ui::SearchWindow> record;
+  private:
+    const win::HWND handle;
     BookList books;
     ChapterList chapters;
-    QString hint;
+    std::string hint;
     unsigned statusCount = 0;  // counts statuses, so a late hint does not hide a newer one
+    unsigned hintShownAt = 0;  // the status count the pending hint waits for
     int busyDepth = 0;
     int markedChapterRow = -1;
     StatePicture markedChapterPicture = kStateStop;
     bool earlierResults = false;
+    bool searchIsDefault = false;
     // The size PlaceBeside gave; a resize to it is the program's, not the listener's.
-    QSize placedSize;
+    win::SIZE placedSize;
+    struct Pictures;
+    std::unique_ptr<Pictures> pictures;
 };
 
 // The settings that keep the search window's size (its inside, in the toolkit's
@@ -160,21 +171,43 @@ inline constexpr std::string_view kSearchHeightSetting = "searchheight";
 // How long a status that reports success stays before the hint returns.
 inline constexpr std::chrono::milliseconds kStatusLinger{5000};
 
+// A search window for as long as it stays open: null once that window is closed, even
+// when another one has been opened since (its handle is checked with IsWindow).
+class SearchWindowRef {
+  public:
+    SearchWindowRef() = default;
+    // The client's open window; null when it has none.
+    explicit SearchWindowRef(CatalogueClient& client);
+    SearchWindow* get() const;
+    SearchWindow* operator->() const { return get(); }
+    SearchWindow& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    CatalogueClient* client = nullptr;
+    win::HWND handle = nullptr;
+};
+
 // A busy cursor and a status for as long as it lives; the status stays afterwards.
 class BusyStatus {
   public:
-    BusyStatus(SearchWindow* window, const std::string& status);
+    BusyStatus(SearchWindowRef window, const std::string& status);
     ~BusyStatus();
     BusyStatus(const BusyStatus&) = delete;
     BusyStatus& operator=(const BusyStatus&) = delete;
 
   private:
-    QPointer<SearchWindow> window;
+    SearchWindowRef window;
 };
 
 // Says "正在载入章节 45/120" (without "/120" when the page stated no count), noting a
 // close that waits for the end and what a second press does.
 void ShowLoadingProgress(SearchWindow& window);
+
+// Makes the search window from its record, owned by `owner` (none for null), hidden;
+// it becomes the client's window. Its controls do what `actions` says.
+SearchWindow& MakeSearchWindow(CatalogueClient& client, win::HWND owner,
+                               SearchWindowActions actions);
 
 // Moves the lower list's mark to the player's current chapter and its state; the
 // player calls it whenever they change.
@@ -193,11 +226,14 @@ void SaveSearchState(CatalogueClient& client);
 // and closes the window at once.
 void CloseSearchWindow(CatalogueClient& client);
 
+// Destroys the window at once, whatever loads; the program's end and tests.
+void DestroySearchWindow(CatalogueClient& client);
+
 // Adds a row per chapter to the window's chapter list in batches, letting waiting
 // input through between them; false when the window closed meanwhile, and no row is
 // added after that.
-bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters);
+bool ListChapters(const SearchWindowRef& window, const ChapterList& chapters);
 
 // True while `window` is still the open search window. Handlers that dispatch
 // messages check this afterwards: the window may have been closed meanwhile.
-bool SearchWindowStillOpen(const QPointer<SearchWindow>& window);
+bool SearchWindowStillOpen(const SearchWindowRef& window);

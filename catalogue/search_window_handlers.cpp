@@ -7,6 +7,7 @@
 #include "catalogue/chapter_pages.h"
 #include "catalogue/search_window.h"
 #include "catalogue/site_search.h"
+#include "platform/win/dialogs.h"
 #include "player/playback.h"
 #include "web/web_request.h"
 
@@ -15,7 +16,7 @@ namespace {
 // "关闭" and the caption's close box: while a chapter list loads, the loading still
 // fills the window's list, and the window closes when it ends.
 bool CloseAllowed(CatalogueClient& client) {
-    SearchWindow* window = client.searchWindow;
+    SearchWindow* window = client.searchWindow.get();
     if (!client.chapterListLoading || !window) return true;
     if (!window->closeWhenListLoaded) {
         window->closeWhenListLoaded = true;
@@ -32,11 +33,9 @@ bool CloseAllowed(CatalogueClient& client) {
 
 }  // namespace
 
-void LoadSearchWindow(CatalogueClient& client, QWidget* owner) {
-    if (SearchWindow* window = client.searchWindow) {
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
+void LoadSearchWindow(CatalogueClient& client, win::HWND owner) {
+    if (SearchWindow* window = client.searchWindow.get()) {
+        win::SetForegroundWindow(window->Handle());
         return;
     }
     // The lower list's mark follows the player from now on.
@@ -48,16 +47,16 @@ void LoadSearchWindow(CatalogueClient& client, QWidget* owner) {
     }
     // A changed "site" setting takes effect with the next window.
     ReadSiteBase(client);
-    auto* window = new SearchWindow(owner, client);
-    window->actions = {
-        .search = [&client] { SearchFirstPage(client); },
-        .nextPage = [&client] { SearchNextPage(client); },
-        .openBook = [&client] { OpenSelectedBook(client); },
-        .playChapter = [&client] { PlaySelectedChapter(client); },
-        .closeAllowed = [&client] { return CloseAllowed(client); },
-    };
-    client.searchWindow = window;
-    window->PlaceBeside(owner);
+    SearchWindow& window =
+        MakeSearchWindow(client, owner,
+                         {
+                             .search = [&client] { SearchFirstPage(client); },
+                             .nextPage = [&client] { SearchNextPage(client); },
+                             .openBook = [&client] { OpenSelectedBook(client); },
+                             .playChapter = [&client] { PlaySelectedChapter(client); },
+                             .closeAllowed = [&client] { return CloseAllowed(client); },
+                         });
+    window.PlaceBeside(owner);
     CreateSearchWindow(client);
-    window->show();
+    win::ShowWindow(window.Handle(), win::SW_SHOW);
 }

@@ -1,10 +1,5 @@
 #include "catalogue/site_search.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <string_view>
 
 #include "catalogue/list_view.h"
@@ -12,6 +7,7 @@
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_values.h"
+#include "platform/win/keyboard.h"
 #include "state/settings.h"
 #include "state/stored_text.h"
 #include "web/message_waits.h"
@@ -54,7 +50,7 @@ BookEntry MatchedBook(web::RegexMatcher& matcher, int match) {
 }
 
 // Appends one row per book of the page. False when the window closed meanwhile.
-bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
+bool FillResults(const SearchWindowRef& window, web::RegexMatcher& matcher,
                  const std::string& page) {
     matcher.Execute(kBookPattern, page, PagePatternOptions());
     const int matches = matcher.MatchCount();
@@ -77,9 +73,9 @@ void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::s
     if (matcher.MatchCount() == 1 && matcher.GroupCount() == 1) {
         client.nextPageAddress = client.siteBase + "/search/book/" + matcher.GroupText(1, 1) +
                                  "/" + EncodedKeyword(window);
-        window.nextPageButton->setEnabled(true);
+        window.EnableNextPage(true);
     } else {
-        window.nextPageButton->setEnabled(false);
+        window.EnableNextPage(false);
     }
 }
 
@@ -88,7 +84,7 @@ enum class ResultPage { kFirst, kNext };
 // A first page that did not arrive: the earlier rows stay, greyed, with the cache and
 // keyword they were saved with, and the status line says why they are still there.
 void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure) {
-    window.nextPageButton->setEnabled(false);
+    window.EnableNextPage(false);
     window.MarkResultsEarlier(true);
     std::string status = FailureText(window.client.siteBase, failure);
     if (window.Books().Count() > 0 && !status.empty()) status += "，列表为上次的结果";
@@ -100,7 +96,7 @@ void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure
 
 // The page's rows (a first page's in place of the earlier ones), the next-page link, a
 // short wait and the saved state; then the status line says what came of it.
-void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
+void TakePage(const SearchWindowRef& window, web::RegexMatcher& matcher,
               const std::string& page, const web::RequestFailure& failure, ResultPage which) {
     if (which == ResultPage::kFirst) {
         if (failure) {
@@ -151,7 +147,7 @@ void ReadSiteBase(CatalogueClient& client) {
 }
 
 void SearchFirstPage(CatalogueClient& client) {
-    const QPointer<SearchWindow> window = client.searchWindow;
+    const SearchWindowRef window(client);
     if (!window) return;
     web::RegexMatcher matcher;
     web::PumpPendingInput();
@@ -168,13 +164,12 @@ void SearchFirstPage(CatalogueClient& client) {
 }
 
 void SearchNextPage(CatalogueClient& client) {
-    const QPointer<SearchWindow> window = client.searchWindow;
+    const SearchWindowRef window(client);
     if (!window) return;
     web::RegexMatcher matcher;
     // Posted, not sent: when it is handled the list's selection moves to its last row
     // and the rows of this page follow it.
-    QCoreApplication::postEvent(window->bookList,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+    win::PostMessage(window->bookList, win::WM_KEYDOWN, win::VK_END, 0);
     const BusyStatus busy(window, "正在搜索…");
     web::RequestFailure failure;
     const std::string page =

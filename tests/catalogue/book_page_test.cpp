@@ -64,9 +64,9 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     // A player that only answers, so choosing a chapter plays nothing.
     player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
     LoadSearchWindow(client, nullptr);
-    const QPointer<SearchWindow> window = client.searchWindow;
-    window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
-    window->bookList->topLevelItem(0)->setSelected(true);
+    const SearchWindowRef window(client);
+    List(window->bookList)->setCurrentItem(List(window->bookList)->topLevelItem(0));
+    List(window->bookList)->topLevelItem(0)->setSelected(true);
 
     OpenSelectedBook(client);
     // The list is complete and cached, and the cover has not finished.
@@ -77,8 +77,8 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
               "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
     EXPECT_EQ(window->StatusText(), "已载入 3 集");
     EXPECT_EQ(ReadCache(kCoverCache), "");  // no other book's cover meanwhile
-    window->chapterListView->clearSelection();
-    window->chapterListView->topLevelItem(1)->setSelected(true);
+    List(window->chapterListView)->clearSelection();
+    List(window->chapterListView)->topLevelItem(1)->setSelected(true);
     PlaySelectedChapter(client);
     EXPECT_EQ(chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://h/2.mp3");
@@ -110,8 +110,8 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     fs::WriteWholeFile(CachePath(kSearchCache), "90030|书|作者|播音");
     fs::WriteWholeFile(CachePath(ChapterListCache("90030")), "c1|http://h/1.mp3*c2|http://h/2.mp3");
     LoadSearchWindow(client, nullptr);
-    client.searchWindow->bookList->setCurrentItem(client.searchWindow->bookList->topLevelItem(0));
-    client.searchWindow->bookList->topLevelItem(0)->setSelected(true);
+    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    List(client.searchWindow->bookList)->topLevelItem(0)->setSelected(true);
     bool closed = false;
     QTimer::singleShot(100, [&] {
         CloseSearchWindow(client);
@@ -121,7 +121,7 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     });
     OpenSelectedBook(client);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(client.searchWindow.isNull());
+    EXPECT_TRUE(!client.searchWindow);
     EXPECT_EQ(ReadSetting("albumid"), "90030");
     EXPECT_EQ(ReadSetting("album"), "书");
     EXPECT_EQ(chapterList, (ChapterList{{"c1", "http://h/1.mp3"}, {"c2", "http://h/2.mp3"}}));

@@ -20,6 +20,7 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -50,7 +51,7 @@ class CatalogueTest : public support::UserInterfaceTest {
     }
     void TearDown() override {
         client.chapterListLoading = false;
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -63,7 +64,7 @@ class CatalogueTest : public support::UserInterfaceTest {
     }
 
     // A list's rows, each as its cells in column order.
-    static std::vector<std::vector<std::string>> Rows(const QTreeWidget* list, int columns) {
+    static std::vector<std::vector<std::string>> Rows(win::HWND list, int columns) {
         std::vector<std::vector<std::string>> rows;
         for (int row = 0; row < RowCount(list); ++row) {
             std::vector<std::string>& cells = rows.emplace_back();

@@ -263,7 +263,7 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
         SCOPED_TRACE(escape ? "Escape" : "关闭");
         site->ClearRequests();
         if (!client.searchWindow) LoadSearchWindow(client, nullptr);
-        const QPointer<SearchWindow> window = client.searchWindow;
+        const SearchWindowRef window(client);
         std::string statusAfterFirst;
         std::size_t pagesAtSecond = 0;
         ChapterList listedAtSecond;
@@ -274,16 +274,16 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
             const int rows = RowCount(window->chapterListView);
             if (presses == 0 && rows >= 4) {
                 ++presses;
-                window->closeButton->click();
+                Button(window->closeButton)->click();
                 statusAfterFirst = window->StatusText();
             } else if (presses == 1 && rows >= 10) {
                 ++presses;
                 pagesAtSecond = PlaylistTargets().size();
                 listedAtSecond = window->Chapters();
                 if (escape)
-                    QTest::keyClick(window.data(), Qt::Key_Escape);
+                    QTest::keyClick(WidgetOf(*window), Qt::Key_Escape);
                 else
-                    window->closeButton->click();
+                    Button(window->closeButton)->click();
             }
         });
         presser.start(1);
@@ -293,7 +293,7 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
         EXPECT_TRUE(statusAfterFirst.find("载入完成后关闭窗口；再按一次即停止") !=
                     std::string::npos)
             << statusAfterFirst;
-        EXPECT_TRUE(client.searchWindow.isNull());
+        EXPECT_TRUE(!client.searchWindow);
         EXPECT_FALSE(client.chapterListLoading);
         // The page under way when the press came may still reach the server.
         EXPECT_LE(PlaylistTargets().size(), pagesAtSecond + 1);

@@ -24,7 +24,7 @@ class SearchWindowTest : public CatalogueTest {
         CatalogueTest::TearDown();
     }
     // Every mark of a list's rows in one column: the picture index, -1 for none.
-    static std::vector<int> Marks(const QTreeWidget* list, int column) {
+    static std::vector<int> Marks(win::HWND list, int column) {
         std::vector<int> marks;
         for (int row = 0; row < RowCount(list); ++row)
             marks.push_back(CellPicture(list, row, column));
@@ -34,7 +34,8 @@ class SearchWindowTest : public CatalogueTest {
 
 TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     LoadSearchWindow(client, nullptr);
-    SearchWindow& window = *client.searchWindow;
+    SearchWindow& search = *client.searchWindow;
+    QWidget& window = *WidgetOf(search);
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
     // Without a player to go beside, its frame (as assumed before it has one) at 50,50.
     EXPECT_EQ(window.geometry(),
@@ -44,38 +45,38 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     // composited).
     EXPECT_EQ(window.windowOpacity(), 1.0);
     EXPECT_FALSE(window.isModal());
-    EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
-    EXPECT_EQ(window.bookList->columnWidth(kAuthorColumn), 60);
-    EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
-    EXPECT_TRUE(window.chapterListView->isColumnHidden(kStreamColumn));
-    for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
-        EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(List(search.bookList)->isColumnHidden(kBookIdColumn));
+    EXPECT_EQ(List(search.bookList)->columnWidth(kAuthorColumn), 60);
+    EXPECT_EQ(FromQString(List(search.bookList)->headerItem()->text(kNarratorColumn)), "播音");
+    EXPECT_TRUE(List(search.chapterListView)->isColumnHidden(kStreamColumn));
+    for (win::HWND button : {search.searchButton, search.nextPageButton, search.closeButton})
+        EXPECT_TRUE(Button(button)->isEnabled());
 
     // Resizable: the lists take the room, the titles the width.
     EXPECT_LT(window.minimumWidth(), 340);
     EXPECT_GT(window.maximumHeight(), 340);
-    const QSize books = window.bookList->size(), chapters = window.chapterListView->size();
-    const int titleWidth = window.bookList->columnWidth(kBookTitleColumn);
-    const int chapterWidth = window.chapterListView->columnWidth(kChapterTitleColumn);
+    const QSize books = List(search.bookList)->size(), chapters = List(search.chapterListView)->size();
+    const int titleWidth = List(search.bookList)->columnWidth(kBookTitleColumn);
+    const int chapterWidth = List(search.chapterListView)->columnWidth(kChapterTitleColumn);
     EXPECT_GE(titleWidth, 150);
     window.resize(540, 500);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(window.bookList->width(), books.width() + 200);
-    EXPECT_EQ(window.chapterListView->width(), chapters.width() + 200);
-    EXPECT_EQ(window.bookList->height() + window.chapterListView->height(),
+    EXPECT_EQ(List(search.bookList)->width(), books.width() + 200);
+    EXPECT_EQ(List(search.chapterListView)->width(), chapters.width() + 200);
+    EXPECT_EQ(List(search.bookList)->height() + List(search.chapterListView)->height(),
               books.height() + chapters.height() + 160);
-    EXPECT_GT(window.bookList->height(), books.height());
-    EXPECT_GT(window.chapterListView->height(), chapters.height());
-    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), titleWidth + 200);
-    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), chapterWidth + 200);
+    EXPECT_GT(List(search.bookList)->height(), books.height());
+    EXPECT_GT(List(search.chapterListView)->height(), chapters.height());
+    EXPECT_EQ(List(search.bookList)->columnWidth(kBookTitleColumn), titleWidth + 200);
+    EXPECT_EQ(List(search.chapterListView)->columnWidth(kChapterTitleColumn), chapterWidth + 200);
     // A second press of the player's search button brings back the same window.
     LoadSearchWindow(client, nullptr);
-    EXPECT_EQ(client.searchWindow.data(), &window);
+    EXPECT_EQ(client.searchWindow.get(), &search);
 
-    delete client.searchWindow.data();
+    DestroySearchWindow(client);
     WriteSetting("translucent", "1");
     LoadSearchWindow(client, nullptr);
-    EXPECT_NEAR(client.searchWindow->windowOpacity(), 200 / 255.0, 0.01);
+    EXPECT_NEAR(WidgetOf(*client.searchWindow)->windowOpacity(), 200 / 255.0, 0.01);
 }
 
 // Beside the player on the side with room, level with it; inside the area whatever
@@ -152,8 +153,8 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
         EXPECT_EQ(ids, c.ids) << c.cache;
         EXPECT_EQ(Marks(client.searchWindow->bookList, kBookTitleColumn), c.marks)
             << c.cache << " albumid " << c.albumid;
-        EXPECT_EQ(FromQString(client.searchWindow->keywordBox->text()), "三体");
-        delete client.searchWindow.data();
+        EXPECT_EQ(FromQString(Edit(client.searchWindow->keywordBox)->text()), "三体");
+        DestroySearchWindow(client);
     }
 }
 
@@ -172,7 +173,7 @@ TEST_F(SearchWindowTest, SearchCacheBounds) {
         LoadSearchWindow(client, nullptr);
         EXPECT_EQ(static_cast<std::size_t>(RowCount(client.searchWindow->bookList)),
                   cache == &many ? kMaxSearchRows : 0);
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
     }
 }
 
@@ -215,7 +216,7 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
         EXPECT_EQ(Marks(client.searchWindow->chapterListView, kChapterTitleColumn),
                   (std::vector<int>{-1, c.picture, -1, -1}))
             << c.mode;
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
     }
 }
 
@@ -224,18 +225,18 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
 TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
     LoadSearchWindow(client, nullptr);
     client.chapterListLoading = true;
-    client.searchWindow->close();
+    WidgetOf(*client.searchWindow)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(client.searchWindow.isNull());
-    EXPECT_TRUE(client.searchWindow->isVisible());
+    ASSERT_FALSE(!client.searchWindow);
+    EXPECT_TRUE(WidgetOf(*client.searchWindow)->isVisible());
     EXPECT_TRUE(client.searchWindow->closeWhenListLoaded);
 
     client.chapterListLoading = false;
-    QPointer<SearchWindow> closed = client.searchWindow;
-    client.searchWindow->closeButton->click();
-    EXPECT_TRUE(client.searchWindow.isNull());
+    SearchWindowRef closed(client);
+    Button(client.searchWindow->closeButton)->click();
+    EXPECT_TRUE(!client.searchWindow);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(closed.isNull());
+    EXPECT_FALSE(closed);
 }
 
 // A click on "关闭" that waits while the longest list a book may have is listed is
@@ -247,11 +248,11 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
     for (int n = 1; n <= kMaxChapters; ++n)
         chapters.Append(
             {"第" + std::to_string(n) + "集", "http://h/" + std::to_string(n) + ".mp3"});
-    const QPointer<SearchWindow> window = client.searchWindow;
-    const QPointer<QTreeWidget> view = window->chapterListView;
-    QPushButton* close = window->closeButton;
+    const SearchWindowRef window(client);
+    const QPointer<QTreeWidget> view = List(window->chapterListView);
+    QPushButton* close = Button(window->closeButton);
     int rowsAtClose = -1;
-    QObject::connect(close, &QPushButton::clicked, [&] { rowsAtClose = RowCount(view); });
+    QObject::connect(close, &QPushButton::clicked, [&] { rowsAtClose = view->topLevelItemCount(); });
     const QPoint middle = close->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QCoreApplication::postEvent(
@@ -259,11 +260,11 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
                                    Qt::LeftButton, Qt::NoModifier));
     }
     EXPECT_FALSE(ListChapters(window, chapters));
-    EXPECT_TRUE(client.searchWindow.isNull());
+    EXPECT_TRUE(!client.searchWindow);
     EXPECT_GT(rowsAtClose, 0);
     EXPECT_LT(rowsAtClose, kMaxChapters);
     if (view) {
-        EXPECT_EQ(RowCount(view), rowsAtClose);
+        EXPECT_EQ(view->topLevelItemCount(), rowsAtClose);
     }
 }
 
@@ -271,22 +272,22 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
 TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
     LoadSearchWindow(client, nullptr);
     SearchWindow& window = *client.searchWindow;
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.keywordBox->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return window.keywordBox->hasFocus(); }));
-    EXPECT_TRUE(window.searchButton->isDefault());
-    QTest::keyClicks(window.keywordBox, "holmes");
-    QTest::keyClick(window.keywordBox, Qt::Key_Return);
+    WidgetOf(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(window)));
+    Edit(window.keywordBox)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Edit(window.keywordBox)->hasFocus(); }));
+    EXPECT_TRUE(Button(window.searchButton)->isDefault());
+    QTest::keyClicks(Edit(window.keywordBox), "holmes");
+    QTest::keyClick(Edit(window.keywordBox), Qt::Key_Return);
     const auto sent = RequestsTo("/search/book/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/search/book/holmes");
     EXPECT_EQ(RowCount(window.bookList), 1);
 
-    window.bookList->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return !window.keywordBox->hasFocus(); }));
-    EXPECT_FALSE(window.searchButton->isDefault());
-    QTest::keyClick(&window, Qt::Key_Return);
+    List(window.bookList)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return !Edit(window.keywordBox)->hasFocus(); }));
+    EXPECT_FALSE(Button(window.searchButton)->isDefault());
+    QTest::keyClick(WidgetOf(window), Qt::Key_Return);
     EXPECT_EQ(RequestsTo("/search/book/").size(), 1u);
 }
 
@@ -350,14 +351,14 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          Qt::Key_Down,
          {},
          [](SearchWindow* w) {
-             EXPECT_TRUE(WaitFor([&] { return w->bookList->hasFocus(); }));
-             EXPECT_EQ(w->bookList->currentItem(), w->bookList->topLevelItem(0));
+             EXPECT_TRUE(WaitFor([&] { return List(w->bookList)->hasFocus(); }));
+             EXPECT_EQ(List(w->bookList)->currentItem(), List(w->bookList)->topLevelItem(0));
              EXPECT_TRUE(RequestsTo("/book/").empty());
          }},
         {"Down with no books moves into the chapters", At::KeywordBox, -1, Qt::Key_Down,
-         [](SearchWindow& w) { w.bookList->clear(); },
+         [](SearchWindow& w) { List(w.bookList)->clear(); },
          [](SearchWindow* w) {
-             EXPECT_TRUE(WaitFor([&] { return w->chapterListView->hasFocus(); }));
+             EXPECT_TRUE(WaitFor([&] { return List(w->chapterListView)->hasFocus(); }));
          }},
         {"Escape closes",
          At::KeywordBox,
@@ -387,21 +388,22 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
         chapterIndex = -1;
         WriteSetting("episode", "");
         LoadSearchWindow(client, nullptr);
-        const QPointer<SearchWindow> window = client.searchWindow;
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+        const SearchWindowRef window(client);
+        WidgetOf(*window)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*window)));
         if (c.before) c.before(*window);
-        QWidget* target = window->keywordBox;
+        QWidget* target = Edit(window->keywordBox);
         if (c.at != At::KeywordBox) {
-            QTreeWidget* list = c.at == At::Books ? window->bookList : window->chapterListView;
+            QTreeWidget* list =
+                List(c.at == At::Books ? window->bookList : window->chapterListView);
             list->setCurrentItem(list->topLevelItem(c.row));
             target = list;
         }
         target->setFocus();
         ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
         QTest::keyClick(target, static_cast<Qt::Key>(c.key));
-        c.after(client.searchWindow.data());
-        delete window.data();
+        c.after(client.searchWindow.get());
+        DestroySearchWindow(client);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -21,6 +21,7 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -77,7 +78,7 @@ class StorageTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
         window.reset();
         skin.DetachWindow();
         // Writable again, so that the folders can be removed.
@@ -180,12 +181,12 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     UseProgramFolder(false);
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
     OpenPlayer();
-    LoadSearchWindow(client, window.get());
+    LoadSearchWindow(client, window->Handle());
     ASSERT_TRUE(client.searchWindow);
-    client.searchWindow->keywordBox->setText("holmes");
+    Edit(client.searchWindow->keywordBox)->setText("holmes");
     SearchFirstPage(client);
     ASSERT_TRUE(WaitFor([&] { return client.searchWindow && RowCount(client.searchWindow->bookList) > 0; }));
-    client.searchWindow->bookList->setCurrentItem(client.searchWindow->bookList->topLevelItem(0));
+    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
     OpenSelectedBook(client);
     const std::string id = ReadSetting("albumid");
     ASSERT_FALSE(id.empty());
@@ -197,7 +198,7 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     const std::int32_t chapters = chapterList.Count();
     EXPECT_GT(chapters, 0);
 
-    delete client.searchWindow.data();
+    DestroySearchWindow(client);
     window.reset();
     skin.DetachWindow();
     ResetPlayerState();

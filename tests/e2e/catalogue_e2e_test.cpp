@@ -24,6 +24,7 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -105,18 +106,19 @@ class EndToEndTest : public support::UserInterfaceTest {
 
     static SearchWindow& OpenSearchWindow() {
         ClickElement(searchButton);
-        EXPECT_FALSE(client.searchWindow.isNull());
+        EXPECT_FALSE(!client.searchWindow);
         return *client.searchWindow;
     }
     static void Search(SearchWindow& window, std::string_view keyword) {
-        window.keywordBox->clear();
+        Edit(window.keywordBox)->clear();
         // Chinese arrives from an input method as committed text.
         QInputMethodEvent typed;
         typed.setCommitString(ToQString(keyword));
-        QApplication::sendEvent(window.keywordBox, &typed);
-        QTest::mouseClick(window.searchButton, Qt::LeftButton);
+        QApplication::sendEvent(Edit(window.keywordBox), &typed);
+        QTest::mouseClick(Button(window.searchButton), Qt::LeftButton);
     }
-    static void DoubleClickRow(QTreeWidget* list, int row) {
+    static void DoubleClickRow(win::HWND control, int row) {
+        QTreeWidget* list = List(control);
         QTreeWidgetItem* item = list->topLevelItem(row);
         ASSERT_NE(item, nullptr) << row;
         list->scrollToItem(item);
@@ -160,11 +162,11 @@ TEST_F(EndToEndTest, TypicalRun) {
         SearchWindow* window = &OpenSearchWindow();
         // A second press brings the same window back.
         ClickElement(searchButton);
-        EXPECT_EQ(client.searchWindow.data(), window);
+        EXPECT_EQ(client.searchWindow.get(), window);
 
         // Double-clicks where no row is selected change nothing.
-        for (QTreeWidget* list : {window->bookList, window->chapterListView})
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        for (win::HWND list : {window->bookList, window->chapterListView})
+            QTest::mouseDClick(List(list)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(RequestsTo("/book/").empty());
         EXPECT_EQ(ReadSetting("episodeid"), "");
 
@@ -181,8 +183,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (client.chapterListLoading && !triedWhileLoading) {
                 triedWhileLoading = true;
-                window->closeButton->click();
-                stayedOpen = !client.searchWindow.isNull();
+                Button(window->closeButton)->click();
+                stayedOpen = !!client.searchWindow;
                 statusWhileLoading = window->StatusText();
             }
         });
@@ -194,7 +196,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
         EXPECT_NE(statusWhileLoading.find("/120，载入完成后关闭窗口"), std::string::npos)
             << statusWhileLoading;
-        EXPECT_TRUE(WaitFor([] { return client.searchWindow.isNull(); }));
+        EXPECT_TRUE(WaitFor([] { return !client.searchWindow; }));
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
         window = &OpenSearchWindow();
 
@@ -273,8 +275,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(CellPicture(window->chapterListView, 4, kChapterTitleColumn), kStatePause);
 
         // After loading, the close button works.
-        window->closeButton->click();
-        EXPECT_TRUE(client.searchWindow.isNull());
+        Button(window->closeButton)->click();
+        EXPECT_TRUE(!client.searchWindow);
         player.Stop(1);
         SetStatusTimer(0);
     });
@@ -294,7 +296,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(volumeLevel, 250);
 
         SearchWindow* window = &OpenSearchWindow();
-        EXPECT_EQ(FromQString(window->keywordBox->text()), "三体");
+        EXPECT_EQ(FromQString(Edit(window->keywordBox)->text()), "三体");
         EXPECT_EQ(RowCount(window->bookList), 10);
         EXPECT_EQ(CellPicture(window->bookList, 0, kBookTitleColumn), kCheckMarkPicture);
         EXPECT_EQ(RowCount(window->chapterListView), 120);

@@ -11,6 +11,7 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "chapter_server.h"
 #include "loopback_server.h"
@@ -43,7 +44,7 @@ class BookOpeningTest : public PlayerWindowTest {
         Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
     }
     void TearDown() override {
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
         PlayerWindowTest::TearDown();
     }
 
@@ -78,10 +79,10 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     player.SetDeviceType("mp3");
     SetStatusTimer(5);
 
-    LoadSearchWindow(client, window.get());
+    LoadSearchWindow(client, window->Handle());
     ASSERT_TRUE(client.searchWindow);
     client.searchWindow->AddBook({"77", "新书", "作者", "播音"});
-    client.searchWindow->bookList->setCurrentItem(client.searchWindow->bookList->topLevelItem(0));
+    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
     OpenSelectedBook(client);
     const int ticksDuringTheOpening = ticks;
     SetStatusTimer(0);
@@ -138,7 +139,7 @@ class AnotherBookTest : public PlayerWindowTest {
         ASSERT_TRUE(site.Start());
     }
     void TearDown() override {
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
         PlayerWindowTest::TearDown();
     }
 
@@ -154,11 +155,11 @@ class AnotherBookTest : public PlayerWindowTest {
     }
     // Opens book `id` from the search window's book list.
     void OpenFromSearchWindow(const std::string& id) {
-        if (!client.searchWindow) LoadSearchWindow(client, window.get());
+        if (!client.searchWindow) LoadSearchWindow(client, window->Handle());
         ASSERT_TRUE(client.searchWindow);
         client.searchWindow->ClearBooks();
         client.searchWindow->AddBook({id, "书B", "作者", "播音"});
-        client.searchWindow->bookList->setCurrentItem(client.searchWindow->bookList->topLevelItem(0));
+        List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
         OpenSelectedBook(client);
     }
     // The first request for `path` at or after request `from`; none: -1.
