@@ -26,6 +26,7 @@
 #include "catalogue/search_cache.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "search_window_widgets.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "loopback_server.h"
@@ -51,7 +52,6 @@ struct Setting {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
         LoadSearchWindow(client, nullptr);
-        client.searchWindow->show();
     }
     TempDir dir;
 };
@@ -77,7 +77,7 @@ void BM_ListCachedChapters(benchmark::State& state) {
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         client.searchWindow->ClearChapters();
-        ListChapters(client.searchWindow, ChapterList::FromCacheText(cache));
+        ListChapters(SearchWindowRef(client), ChapterList::FromCacheText(cache));
         benchmark::DoNotOptimize(RowCount(client.searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -109,10 +109,9 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
     double clickMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        delete client.searchWindow.data();
+        DestroySearchWindow(client);
         LoadSearchWindow(client, nullptr);
-        client.searchWindow->show();
-        QPushButton* close = client.searchWindow->closeButton;
+        QPushButton* close = Button(client.searchWindow->closeButton);
         std::chrono::steady_clock::time_point start;
         QObject::connect(close, &QPushButton::clicked, [&] {
             clickMs +=
@@ -127,13 +126,12 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
         }
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
-        ListChapters(client.searchWindow, chapters);
+        ListChapters(SearchWindowRef(client), chapters);
         // A fill shorter than the interval lets the click through as it ends.
         web::PumpPendingInput();
     }
     state.counters["click_ms"] = clickMs / static_cast<double>(state.iterations());
     LoadSearchWindow(client, nullptr);
-    client.searchWindow->show();
 }
 BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 
@@ -204,14 +202,14 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
     });
     site.Start();
     client.siteBase = site.Url();
-    client.searchWindow->keywordBox->setText("abc");
+    Edit(client.searchWindow->keywordBox)->setText("abc");
 
     Clock::time_point filledAt;
     double filledCpuAt = 0;
-    QTreeWidget* books = client.searchWindow->bookList;
+    QTreeWidget* books = List(client.searchWindow->bookList);
     const QMetaObject::Connection watch =
         QObject::connect(books->model(), &QAbstractItemModel::rowsInserted, [&] {
-            if (RowCount(books) == 500 && filledAt == Clock::time_point{}) {
+            if (books->topLevelItemCount() == 500 && filledAt == Clock::time_point{}) {
                 filledAt = Clock::now();
                 filledCpuAt = ThreadCpuMs();
             }
@@ -223,7 +221,7 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
         sentAt = 0;
         const double cpuStart = ThreadCpuMs();
         SearchFirstPage(client);
-        if (RowCount(books) != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
+        if (books->topLevelItemCount() != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
             state.SkipWithError("the page's 500 books were not listed");
             break;
         }
