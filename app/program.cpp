@@ -40,9 +40,7 @@ int RunProgram(CatalogueClient& catalogue) {
     CreateProcessObjects();
     RegisterExitRoutine(OnProgramExit);
     // The player's search button opens the search window, owned by the player window.
-    loadSearchWindow = [&catalogue] {
-        LoadSearchWindow(catalogue, skin.GetWindowHandle());
-    };
+    loadSearchWindow = [&catalogue] { LoadSearchWindow(catalogue, skin.GetWindowHandle()); };
     LoadPlayerWindow();
     // Media keys and the desktop's sound menu, where there is a session bus.
     PublishPlayerRemote();

@@ -83,8 +83,7 @@ win::HWND CoverReceiver() {
     static const win::HWND receiver = win::CreateWindowEx(
         0, "", static_cast<win::DWORD>(win::WS_POPUP), 0, 0, 1, 1,
         [](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-            if (message != kCoverArrived)
-                return win::DefWindowProc(hwnd, message, wParam, lParam);
+            if (message != kCoverArrived) return win::DefWindowProc(hwnd, message, wParam, lParam);
             const std::unique_ptr<CoverAnswer> answer(reinterpret_cast<CoverAnswer*>(lParam));
             TakeCover(answer->address, answer->referer, answer->asked, answer->triesLeft,
                       answer->book, answer->cover, answer->failure);
@@ -101,11 +100,14 @@ void FetchCover(std::string address, std::string referer, unsigned asked, int tr
     const win::HWND receiver = CoverReceiver();
     const std::string book = ReadSetting("albumid");
     std::thread([=] {
-        auto answer = std::make_unique<CoverAnswer>(CoverAnswer{
-            .address = address, .referer = referer, .asked = asked, .triesLeft = triesLeft - 1,
-            .book = book});
+        auto answer = std::make_unique<CoverAnswer>(CoverAnswer{.address = address,
+                                                                .referer = referer,
+                                                                .asked = asked,
+                                                                .triesLeft = triesLeft - 1,
+                                                                .book = book});
         answer->cover = FetchBytes(address, referer, web::kCoverDeadline, &answer->failure);
-        if (win::PostMessage(receiver, kCoverArrived, 0, reinterpret_cast<win::LPARAM>(answer.get())))
+        if (win::PostMessage(receiver, kCoverArrived, 0,
+                             reinterpret_cast<win::LPARAM>(answer.get())))
             answer.release();
     }).detach();
 }

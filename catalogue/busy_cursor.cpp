@@ -8,7 +8,8 @@
 #include "platform/win/cursors.h"
 
 void ShowBusyCursor(win::HWND window, bool busy) {
-    const win::HCURSOR cursor = win::LoadCursor(nullptr, busy ? win::IDC_APPSTARTING : win::IDC_ARROW);
+    const win::HCURSOR cursor =
+        win::LoadCursor(nullptr, busy ? win::IDC_APPSTARTING : win::IDC_ARROW);
     win::SetClassLongPtr(window, win::GCL_HCURSOR, reinterpret_cast<std::uintptr_t>(cursor));
     win::ShowClassCursor(window);
 }

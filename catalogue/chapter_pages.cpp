@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "catalogue/page_patterns.h"
+#include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
-#include "catalogue/search_window.h"
 #include "platform/fs/files.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
@@ -117,8 +117,7 @@ class ChapterLoading {
     std::optional<LoadingOutcome> TakeNextPage() {
         ShowLoadingProgress(*window);
         web::RequestFailure failure;
-        std::string page =
-            FetchPage(PageAddress(), client.siteBase + "/book/" + albumId, &failure);
+        std::string page = FetchPage(PageAddress(), client.siteBase + "/book/" + albumId, &failure);
         ++pagesAsked;
         if (failure && StillCurrent()) {
             // A page that did not come is no end of the list: what is listed plays, and

@@ -43,9 +43,9 @@ void SetColumnWidths(win::HWND list, const int* widths, int count, int stretched
 
 // An image list of the artwork pictures `fileNames`, in order.
 win::HIMAGELIST PictureList(std::initializer_list<std::string_view> fileNames) {
-    const win::HIMAGELIST list = win::ImageList_Create(kCellPictureSize, kCellPictureSize,
-                                                       win::ILC_COLOR32,
-                                                       static_cast<int>(fileNames.size()), 0);
+    const win::HIMAGELIST list =
+        win::ImageList_Create(kCellPictureSize, kCellPictureSize, win::ILC_COLOR32,
+                              static_cast<int>(fileNames.size()), 0);
     for (std::string_view fileName : fileNames) {
         const std::string bytes = ArtworkBytes(fileName);
         const win::HICON icon = win::CreateIconFromResourceEx(
@@ -339,7 +339,8 @@ void SearchWindow::PlaceBeside(win::HWND player) {
         area = monitor.rcWork;
     // A size the user typed into config.ini is bounded by the work area and the
     // window's minimum like any other.
-    win::SIZE wanted{ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting)};
+    win::SIZE wanted{ReadSettingNumber(kSearchWidthSetting),
+                     ReadSettingNumber(kSearchHeightSetting)};
     if (wanted.cx <= 0 || wanted.cy <= 0) wanted = size;
     win::MINMAXINFO limits;
     win::SendMessage(handle, win::WM_GETMINMAXINFO, 0, reinterpret_cast<win::LPARAM>(&limits));
@@ -347,9 +348,8 @@ void SearchWindow::PlaceBeside(win::HWND player) {
     if (!player || !win::GetWindowRect(player, &playerRect)) playerRect = {};
     // A window not yet shown has no frame to measure: room is kept for a typical one.
     const win::RECT place =
-        PlaceBesidePlayer(playerRect, wanted,
-                          {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}, area,
-                          kAssumedWindowFrame);
+        PlaceBesidePlayer(playerRect, wanted, {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y},
+                          area, kAssumedWindowFrame);
     placedSize = {place.right - place.left, place.bottom - place.top};
     win::SetWindowClientRect(handle, place);
 }
@@ -466,8 +466,7 @@ void SaveSearchState(CatalogueClient& client) {
 }
 
 void CloseSearchWindow(CatalogueClient& client) {
-    if (client.searchWindow)
-        win::SendMessage(client.searchWindow->Handle(), win::WM_CLOSE, 0, 0);
+    if (client.searchWindow) win::SendMessage(client.searchWindow->Handle(), win::WM_CLOSE, 0, 0);
 }
 
 // The client's constructor and destructor live with its window, which the destructor

@@ -71,8 +71,8 @@ void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::s
     matcher.Execute(kNextPagePattern, page, PagePatternOptions());
     CatalogueClient& client = window.client;
     if (matcher.MatchCount() == 1 && matcher.GroupCount() == 1) {
-        client.nextPageAddress = client.siteBase + "/search/book/" + matcher.GroupText(1, 1) +
-                                 "/" + EncodedKeyword(window);
+        client.nextPageAddress = client.siteBase + "/search/book/" + matcher.GroupText(1, 1) + "/" +
+                                 EncodedKeyword(window);
         window.EnableNextPage(true);
     } else {
         window.EnableNextPage(false);
@@ -96,8 +96,8 @@ void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure
 
 // The page's rows (a first page's in place of the earlier ones), the next-page link, a
 // short wait and the saved state; then the status line says what came of it.
-void TakePage(const SearchWindowRef& window, web::RegexMatcher& matcher,
-              const std::string& page, const web::RequestFailure& failure, ResultPage which) {
+void TakePage(const SearchWindowRef& window, web::RegexMatcher& matcher, const std::string& page,
+              const web::RequestFailure& failure, ResultPage which) {
     if (which == ResultPage::kFirst) {
         if (failure) {
             KeepEarlierResults(*window, failure);

@@ -8,9 +8,9 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <set>
 #include <unordered_map>

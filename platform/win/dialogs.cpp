@@ -110,8 +110,8 @@ class Notifier : public QObject {
         switch (event->type()) {
             case QEvent::KeyPress: {
                 NMKEY key;
-                key.nVKey = static_cast<UINT>(
-                    VirtualKeyOfQtKey(static_cast<QKeyEvent*>(event)->key()));
+                key.nVKey =
+                    static_cast<UINT>(VirtualKeyOfQtKey(static_cast<QKeyEvent*>(event)->key()));
                 return key.nVKey != 0 && Notify(widget, NM_KEYDOWN, &key.hdr) != 0;
             }
             case QEvent::FocusIn:
@@ -157,16 +157,26 @@ QWidget* DialogControl(HWND dialog, int id) {
 // The Qt key of a virtual key a control may be posted; 0 for others.
 int QtKeyOfVirtualKey(WPARAM key) {
     switch (key) {
-        case 0x0D: return Qt::Key_Return;
-        case 0x1B: return Qt::Key_Escape;
-        case 0x20: return Qt::Key_Space;
-        case 0x21: return Qt::Key_PageUp;
-        case 0x22: return Qt::Key_PageDown;
-        case 0x23: return Qt::Key_End;
-        case 0x24: return Qt::Key_Home;
-        case 0x26: return Qt::Key_Up;
-        case 0x28: return Qt::Key_Down;
-        default: return 0;
+        case 0x0D:
+            return Qt::Key_Return;
+        case 0x1B:
+            return Qt::Key_Escape;
+        case 0x20:
+            return Qt::Key_Space;
+        case 0x21:
+            return Qt::Key_PageUp;
+        case 0x22:
+            return Qt::Key_PageDown;
+        case 0x23:
+            return Qt::Key_End;
+        case 0x24:
+            return Qt::Key_Home;
+        case 0x26:
+            return Qt::Key_Up;
+        case 0x28:
+            return Qt::Key_Down;
+        default:
+            return 0;
     }
 }
 

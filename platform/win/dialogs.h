@@ -49,8 +49,7 @@ struct NMKEY {
 // is `procedure`, which gets WM_INITDIALOG with `param` once the controls exist, and
 // hands what it does not handle to DefDlgProc. Null for an unknown record. The window
 // is resizable; its controls follow the record's layout.
-HWND CreateDialogParam(std::string_view record, HWND owner, const WNDPROC& procedure,
-                       LPARAM param);
+HWND CreateDialogParam(std::string_view record, HWND owner, const WNDPROC& procedure, LPARAM param);
 
 // The default handling of a window made from a record: WM_GETMINMAXINFO gives the
 // record's smallest size as ptMinTrackSize; WM_NEXTDLGCTL with lParam nonzero moves the

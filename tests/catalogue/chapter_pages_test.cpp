@@ -64,7 +64,8 @@ TEST_F(ChapterPagesTest, WholeListFromTheSite) {
         "第1集 “科学边界”", "第2集 射手和农场主(上)", "第3集 红岸基地-上-下", "第4集 叶文洁's 选择",
         "第5集 三体游戏",   "第6集 宇宙闪烁 ",        "第7集  古筝行动"};
     for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(CellText(client.searchWindow->chapterListView, row, kChapterTitleColumn), names[row])
+        EXPECT_EQ(CellText(client.searchWindow->chapterListView, row, kChapterTitleColumn),
+                  names[row])
             << row;
 
     const std::string cache = ReadCache(ChapterListCache("10001"));

@@ -55,7 +55,8 @@ TEST_F(SearchWindowTest, LayoutAndTranslucency) {
     // Resizable: the lists take the room, the titles the width.
     EXPECT_LT(window.minimumWidth(), 340);
     EXPECT_GT(window.maximumHeight(), 340);
-    const QSize books = List(search.bookList)->size(), chapters = List(search.chapterListView)->size();
+    const QSize books = List(search.bookList)->size(),
+                chapters = List(search.chapterListView)->size();
     const int titleWidth = List(search.bookList)->columnWidth(kBookTitleColumn);
     const int chapterWidth = List(search.chapterListView)->columnWidth(kChapterTitleColumn);
     EXPECT_GE(titleWidth, 150);
@@ -109,10 +110,10 @@ TEST(SearchWindowPlace, BesideThePlayerInsideTheArea) {
         return win::RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     };
     for (const Case& c : cases) {
-        const win::RECT placed = PlaceBesidePlayer(
-            rect(c.player), {c.wanted.width(), c.wanted.height()},
-            {minimum.width(), minimum.height()}, rect(c.area),
-            {frame.left(), frame.top(), frame.right(), frame.bottom()});
+        const win::RECT placed =
+            PlaceBesidePlayer(rect(c.player), {c.wanted.width(), c.wanted.height()},
+                              {minimum.width(), minimum.height()}, rect(c.area),
+                              {frame.left(), frame.top(), frame.right(), frame.bottom()});
         const QRect place(placed.left, placed.top, placed.right - placed.left,
                           placed.bottom - placed.top);
         EXPECT_EQ(place, c.place) << c.name << ": " << place.x() << "," << place.y() << " "
@@ -252,7 +253,8 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
     const QPointer<QTreeWidget> view = List(window->chapterListView);
     QPushButton* close = Button(window->closeButton);
     int rowsAtClose = -1;
-    QObject::connect(close, &QPushButton::clicked, [&] { rowsAtClose = view->topLevelItemCount(); });
+    QObject::connect(close, &QPushButton::clicked,
+                     [&] { rowsAtClose = view->topLevelItemCount(); });
     const QPoint middle = close->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QCoreApplication::postEvent(

@@ -105,7 +105,8 @@ TEST_F(SiteSearchTest, ResultPageShapes) {
         Button(window.searchButton)->click();
         EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
         EXPECT_EQ(Button(window.nextPageButton)->isEnabled(), c.nextEnabled) << c.keyword;
-        EXPECT_EQ(client.nextPageAddress, c.nextPath.empty() ? "earlier" : client.siteBase + c.nextPath)
+        EXPECT_EQ(client.nextPageAddress,
+                  c.nextPath.empty() ? "earlier" : client.siteBase + c.nextPath)
             << c.keyword;
         EXPECT_EQ(ReadCache(kSearchCache).empty(), c.rows == 0) << c.keyword;
     }

@@ -21,11 +21,11 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
-#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "catalogue/window_placement.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
+#include "search_window_widgets.h"
 #include "state/chapter_list.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
@@ -84,7 +84,8 @@ class SearchWindowOnXServer : public ::testing::Test {
         SearchWindow& window = *client.searchWindow;
         EXPECT_TRUE(WaitFor([&] {
             return WidgetOf(window)->windowHandle()->isExposed() &&
-                   probe.WindowRect(Native(WidgetOf(window))).width == WidgetOf(window)->width() * Scale();
+                   probe.WindowRect(Native(WidgetOf(window))).width ==
+                       WidgetOf(window)->width() * Scale();
         })) << "the search window never showed";
         return window;
     }
@@ -170,7 +171,8 @@ TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
     const int chaptersHeight = List(window.chapterListView)->height();
     const QSize chosen(std::min(600, area.width() - 60), std::min(520, area.height() - 40));
     ASSERT_GT(chosen.height(), 340);
-    probe.ResizeWindow(Native(WidgetOf(window)), chosen.width() * Scale(), chosen.height() * Scale());
+    probe.ResizeWindow(Native(WidgetOf(window)), chosen.width() * Scale(),
+                       chosen.height() * Scale());
     ASSERT_TRUE(WaitFor([&] { return WidgetOf(window)->size() == chosen; }))
         << WidgetOf(window)->width() << "x" << WidgetOf(window)->height();
     EXPECT_EQ(ReadSetting("searchwidth"), std::to_string(chosen.width()));

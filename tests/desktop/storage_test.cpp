@@ -21,7 +21,6 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
-#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -30,6 +29,7 @@
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
 #include "player/player_state.h"
+#include "search_window_widgets.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/settings.h"
@@ -185,8 +185,10 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     ASSERT_TRUE(client.searchWindow);
     Edit(client.searchWindow->keywordBox)->setText("holmes");
     SearchFirstPage(client);
-    ASSERT_TRUE(WaitFor([&] { return client.searchWindow && RowCount(client.searchWindow->bookList) > 0; }));
-    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    ASSERT_TRUE(WaitFor(
+        [&] { return client.searchWindow && RowCount(client.searchWindow->bookList) > 0; }));
+    List(client.searchWindow->bookList)
+        ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
     OpenSelectedBook(client);
     const std::string id = ReadSetting("albumid");
     ASSERT_FALSE(id.empty());

@@ -24,7 +24,6 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
-#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -35,6 +34,7 @@
 #include "platform/win/message_pump.h"
 #include "player/playback.h"
 #include "player/player_state.h"
+#include "search_window_widgets.h"
 #include "skin/skin_engine.h"
 #include "state/process_objects.h"
 #include "state/program_exit.h"
@@ -204,7 +204,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         const auto book = RequestsTo("/book/10001");
         ASSERT_EQ(book.size(), 1u);
         EXPECT_EQ(book[0].Header("Referer"), client.siteBase + "/search/book/" + Utf8(u8"三体"));
-        EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"), client.siteBase + "/book/10001");
+        EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"),
+                  client.siteBase + "/book/10001");
         EXPECT_EQ(skin.GetElementVisible(finishedBadge), 1);
         EXPECT_EQ(skin.GetElementVisible(ongoingBadge), 0);
         EXPECT_EQ(skin.GetElementText(albumTitleElement), "三体");

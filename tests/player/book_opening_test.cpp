@@ -11,7 +11,6 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
-#include "search_window_widgets.h"
 #include "catalogue/site_search.h"
 #include "chapter_server.h"
 #include "loopback_server.h"
@@ -19,6 +18,7 @@
 #include "platform/mci/mci.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
+#include "search_window_widgets.h"
 #include "state/book_places.h"
 
 namespace {
@@ -82,7 +82,8 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     LoadSearchWindow(client, window->Handle());
     ASSERT_TRUE(client.searchWindow);
     client.searchWindow->AddBook({"77", "新书", "作者", "播音"});
-    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    List(client.searchWindow->bookList)
+        ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
     OpenSelectedBook(client);
     const int ticksDuringTheOpening = ticks;
     SetStatusTimer(0);
@@ -159,7 +160,8 @@ class AnotherBookTest : public PlayerWindowTest {
         ASSERT_TRUE(client.searchWindow);
         client.searchWindow->ClearBooks();
         client.searchWindow->AddBook({id, "书B", "作者", "播音"});
-        List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+        List(client.searchWindow->bookList)
+            ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
         OpenSelectedBook(client);
     }
     // The first request for `path` at or after request `from`; none: -1.

@@ -73,8 +73,7 @@ bool OpenDemoBook(CatalogueClient& client, Clock::time_point deadline) {
         return Fail("the demo catalogue found no book");
     bookList->setCurrentItem(bookList->topLevelItem(0));
     OpenSelectedBook(client);
-    if (!WaitUntil([&] { return !client.chapterListLoading && chapterList.Count() > 0; },
-                   deadline))
+    if (!WaitUntil([&] { return !client.chapterListLoading && chapterList.Count() > 0; }, deadline))
         return Fail("the book's chapters did not come");
     CloseSearchWindow(client);
     return true;
