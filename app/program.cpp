@@ -1,18 +1,22 @@
 #include "app/program.h"
 
-#include "catalogue/search_window.h"
-#include "catalogue/site_search.h"
+#include "catalogue/catalogue_client.h"
+#include "catalogue/search_window_handlers.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "player/playback.h"
-#include "player/player_session.h"
 #include "player/player_window.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "state/storage.h"
 
 int RunProgram(PlayerSession& session) {
+    CatalogueClient catalogue;
+    return RunProgram(session, catalogue);
+}
+
+int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
     // Writes killed before their rename leave temporaries beside the files they replace.
     const Storage& storage = CurrentStorage();
     const std::string settingsFolder =
@@ -21,11 +25,11 @@ int RunProgram(PlayerSession& session) {
          {settingsFolder, storage.cacheFolder, storage.cacheFolder + "/lists"}) {
         fs::RemoveStaleTemporaries(folder);
     }
-    RegisterExitRoutine([&session] { OnProgramExit(session); });
+    RegisterExitRoutine([&session, &catalogue] { OnProgramExit(session, catalogue); });
     // The player's search button opens the search window, owned by the player window.
-    UseCataloguePlayer(session);
-    session.loadSearchWindow = [&session] {
-        LoadSearchWindowOwnedBy(session.skin.GetWindowHandle());
+    catalogue.session = &session;
+    session.loadSearchWindow = [&session, &catalogue] {
+        LoadSearchWindow(catalogue, session.skin.GetWindowHandle());
     };
     LoadPlayerWindow(session);
     // Media keys and the desktop's sound menu, where there is a session bus.
@@ -35,16 +39,17 @@ int RunProgram(PlayerSession& session) {
     WithdrawPlayerRemote();
     DestroyPlayerWindow();
     RunExitRoutine();
+    session.loadSearchWindow = nullptr;
     return 0;
 }
 
-void OnProgramExit(PlayerSession& session) {
+void OnProgramExit(PlayerSession& session, CatalogueClient& catalogue) {
     // The place inside the chapter, before the player goes, and on the disk.
     SaveBookPlace(session);
     FinishSettingsFlush();
     DestroySkin(session);
     FreePlayerTexts(session);
     DestroyPlayerObjects(session);
-    nextPageAddress.clear();
-    nextPageAddress.shrink_to_fit();
+    catalogue.nextPageAddress.clear();
+    catalogue.nextPageAddress.shrink_to_fit();
 }

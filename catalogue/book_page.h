@@ -6,15 +6,18 @@
 
 #include <string>
 
+struct CatalogueClient;
+
 // Double-click on the book list: opens the selected book.
-void OpenSelectedBook();
+void OpenSelectedBook(CatalogueClient& client);
 
 // Fetches the cover of the open book ("albumid"; `referer` is the book's page) while
 // the caller goes on: the request runs on a thread of its own and, when it ends, the
 // cover is stored in caches/cover.jpg as it came (empty included) and shown, unless
 // another cover has been asked for since, another book is open or the program is
-// ending.
-void FetchCoverBeside(const std::string& address, const std::string& referer);
+// ending, or the client has gone.
+void FetchCoverBeside(CatalogueClient& client, const std::string& address,
+                      const std::string& referer);
 
 // True while the cover asked for last has not come yet.
 bool CoverFetchPending();

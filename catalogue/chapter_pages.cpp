@@ -10,6 +10,7 @@
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
+#include "player/player_session.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "state/stored_text.h"
@@ -17,16 +18,7 @@
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
 
-bool chapterListLoading = false;
-
 namespace {
-
-// Counts the chapter lists begun: a book opened or a loading started while another
-// loading waits (messages are dispatched inside it) supersedes that one, which then
-// stops without touching the list or the cache. Without this the earlier loading
-// would append its book's chapters to the new book's list and cache the mixture.
-// User-interface thread.
-unsigned chapterListGeneration = 0;
 
 // A playlist page this short (bytes) has no chapters: the list is complete.
 constexpr std::size_t kLastPageSize = 100;
@@ -39,8 +31,8 @@ constexpr long kPlaylistEpochOffset = 8 * 3600;
 
 }  // namespace
 
-void SupersedeChapterLoading() {
-    ++chapterListGeneration;
+void SupersedeChapterLoading(CatalogueClient& client) {
+    ++client.chapterListGeneration;
 }
 
 std::optional<std::string> ChapterListCacheFile(const std::string& albumId) {
@@ -48,93 +40,121 @@ std::optional<std::string> ChapterListCacheFile(const std::string& albumId) {
     return CachePath(ChapterListCache(albumId));
 }
 
-void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLimits limits) {
-    const QPointer<SearchWindow> window = searchWindow;
-    const unsigned generation = ++chapterListGeneration;
+namespace {
+
+// How a loading ended: what the status line says (empty when it was stopped), and
+// whether that is a failure, which stays rather than giving way to the hint.
+struct LoadingOutcome {
+    std::string status;
+    bool failed = false;
+};
+
+// One loading of a book's chapter list, page by page into the search window's list.
+class ChapterLoading {
+  public:
+    ChapterLoading(CatalogueClient& client, const std::string& albumId, int statedCount,
+                   ChapterLoadLimits limits)
+        : client(client),
+          window(client),
+          albumId(albumId),
+          statedCount(statedCount),
+          limits(limits),
+          generation(++client.chapterListGeneration) {}
+
+    // Asks for pages until one of them, a limit or a stop ends the list.
+    LoadingOutcome Run() {
+        for (;;) {
+            client.chapterListLoading = true;
+            web::PumpPendingInput();
+            if (!StillCurrent()) return {};
+            if (std::optional<LoadingOutcome> end = EndBeforeAsking()) return *end;
+            if (std::optional<LoadingOutcome> end = TakeNextPage()) return *end;
+        }
+    }
+
+    // Whether the loading still owns the window's list (a close, another book or the
+    // program's end takes it away).
+    bool Superseded() const {
+        return !SearchWindowStillOpen(window) || generation != client.chapterListGeneration;
+    }
+
+  private:
     // Whether this loading may still add to the list, after messages were dispatched.
-    const auto stillCurrent = [&] {
-        return !ProgramEnding() && SearchWindowStillOpen(window) &&
-               generation == chapterListGeneration;
-    };
-    int pagesAsked = 0;
-    std::string previousPage;
-    const BusyStatus busy(window, "");
-    if (window) window->statedChapterCount = statedCount;
-    // What the status line says when the loading ends; a failure says why instead.
-    std::string outcome;
-    // The site could not be reached: the status line keeps saying so.
-    bool unreachable = false;
-    const auto loaded = [&] {
-        return "已载入 " + std::to_string(window->Chapters().Count()) + " 集";
-    };
-    for (;;) {
-        web::RegexMatcher sources;
-        web::RegexMatcher names;
-        chapterListLoading = true;
-        web::PumpPendingInput();
-        if (!stillCurrent()) break;
-        // The position is 1-based: the first chapter wanted.
+    bool StillCurrent() const { return !ProgramEnding() && !Superseded(); }
+
+    LoadingOutcome Loaded() const {
+        return {"已载入 " + std::to_string(window->Chapters().Count()) + " 集"};
+    }
+    // The list is complete: cached and made the playback sequence.
+    LoadingOutcome Complete() {
+        WriteChapterListCache(client, albumId);
+        return Loaded();
+    }
+    // The list ends short of the site's: played, never cached as complete.
+    LoadingOutcome CutShort() {
+        AdoptListedChapters(client);
+        return Loaded();
+    }
+
+    // The list past the stated count, or at a limit, needs no further page.
+    std::optional<LoadingOutcome> EndBeforeAsking() {
         const int rows = window->Chapters().Count();
-        if (statedCount > 0 && rows > statedCount) {
-            WriteChapterListCache(albumId);
-            outcome = loaded();
-            break;
-        }
-        if (rows >= limits.chapters || pagesAsked >= limits.pages) {
-            AdoptListedChapters();
-            outcome = loaded();
-            break;
-        }
-        ShowLoadingProgress(*window);
-        std::string address = siteBase + "/ajax/playlist/2/" + albumId;
+        if (statedCount > 0 && rows > statedCount) return Complete();
+        if (rows >= limits.chapters || pagesAsked >= limits.pages) return CutShort();
+        return std::nullopt;
+    }
+
+    // The playlist page from the first chapter the list lacks; its position is 1-based.
+    std::string PageAddress() const {
+        const int rows = window->Chapters().Count();
+        std::string address = client.siteBase + "/ajax/playlist/2/" + albumId;
         address += rows == 0 ? "?_=" : "/" + std::to_string(rows + 1) + "/next?_=";
-        address += PlaylistTimestamp();
+        return address + PlaylistTimestamp();
+    }
+
+    // Asks for the next page and lists its chapters; an outcome when the page ends the
+    // list.
+    std::optional<LoadingOutcome> TakeNextPage() {
+        ShowLoadingProgress(*window);
         web::RequestFailure failure;
-        std::string page = FetchPage(address, siteBase + "/book/" + albumId, &failure);
+        std::string page = FetchPage(PageAddress(), client.siteBase + "/book/" + albumId, &failure);
         ++pagesAsked;
-        if (failure && stillCurrent()) {
+        if (failure && StillCurrent()) {
             // A page that did not come is no end of the list: what is listed plays, and
             // nothing is cached as if complete.
-            AdoptListedChapters();
-            outcome = FailureText(failure);
-            unreachable = !outcome.empty();
-            break;
+            AdoptListedChapters(client);
+            std::string status = FailureText(client.siteBase, failure);
+            const bool failed = !status.empty();
+            return LoadingOutcome{std::move(status), failed};
         }
         web::WaitWhilePumping(kAfterPlaylistPageWait);
-        if (!stillCurrent()) break;
-        if (page.size() <= kLastPageSize) {
-            WriteChapterListCache(albumId);
-            outcome = loaded();
-            break;
-        }
+        if (!StillCurrent()) return LoadingOutcome{};
+        if (page.size() <= kLastPageSize) return Complete();
         // A site that ignores the position would otherwise be asked for ever.
-        if (page == previousPage) {
-            AdoptListedChapters();
-            outcome = loaded();
-            break;
-        }
+        if (page == previousPage) return CutShort();
+        web::RegexMatcher sources;
+        web::RegexMatcher names;
         sources.Execute(kSourcePattern, page, PagePatternOptions());
         names.Execute(kNamePattern, page, PagePatternOptions());
         previousPage = std::move(page);
         const int count = sources.MatchCount();
-        if (count == 0 || count != names.MatchCount()) {
-            // A page without usable chapters ends the list as a short one does.
-            WriteChapterListCache(albumId);
-            outcome = loaded();
-            break;
-        }
+        // A page without usable chapters ends the list as a short one does.
+        if (count == 0 || count != names.MatchCount()) return Complete();
         const int groups = sources.GroupCount();
-        if (groups == 0 || groups != names.GroupCount()) continue;
+        if (groups == 0 || groups != names.GroupCount()) return std::nullopt;
+        ListPage(sources, names);
+        return std::nullopt;
+    }
+
+    // The page's chapters join the list in batches, until the loading is superseded
+    // or the list reaches its limit. An address that is no stream address is dropped
+    // with its name.
+    void ListPage(web::RegexMatcher& sources, web::RegexMatcher& names) {
         RowFill fill(window->chapterListView);
-        bool adding = true;
-        for (int match = 1; match <= count && adding; ++match) {
-            for (int group = 1; group <= groups; ++group) {
-                if (fill.PumpWhenDue() && !stillCurrent()) {
-                    adding = false;
-                    break;
-                }
+        for (int match = 1; match <= sources.MatchCount(); ++match) {
+            for (int group = 1; group <= sources.GroupCount(); ++group) {
+                if (fill.PumpWhenDue() && !StillCurrent()) return;
                 if (window->Chapters().Count() >= limits.chapters) break;
-                // An address that is no stream address is dropped with its name.
                 const std::optional<std::string> address =
                     CatalogueStreamAddress("http://" + sources.GroupText(match, group));
                 if (!address) continue;
@@ -145,15 +165,35 @@ void LoadChapterPages(const std::string& albumId, int statedCount, ChapterLoadLi
             }
         }
     }
-    chapterListLoading = false;
-    if (!SearchWindowStillOpen(window) || generation != chapterListGeneration) return;
-    if (window->closeWhenListLoaded) {
+
+    CatalogueClient& client;
+    const SearchWindowRef window;
+    const std::string albumId;
+    const int statedCount;
+    const ChapterLoadLimits limits;
+    const unsigned generation;
+    int pagesAsked = 0;
+    std::string previousPage;
+};
+
+}  // namespace
+
+void LoadChapterPages(CatalogueClient& client, const std::string& albumId, int statedCount,
+                      ChapterLoadLimits limits) {
+    ChapterLoading loading(client, albumId, statedCount, limits);
+    const BusyStatus busy(SearchWindowRef(client), "");
+    if (SearchWindow* window = client.searchWindow.get()) window->statedChapterCount = statedCount;
+    const LoadingOutcome outcome = loading.Run();
+    client.chapterListLoading = false;
+    if (loading.Superseded()) return;
+    SearchWindow& window = *client.searchWindow;
+    if (window.closeWhenListLoaded) {
         // The close pressed during the loading.
-        window->close();
+        CloseSearchWindow(client);
         return;
     }
-    window->ShowStatus(outcome);
-    if (!unreachable) window->ShowHint(kStatusLinger);
+    window.ShowStatus(outcome.status);
+    if (!outcome.failed) window.ShowHint(kStatusLinger);
 }
 
 std::string PlaylistTimestamp(bool secondsOnly) {
@@ -171,23 +211,23 @@ std::string PlaylistTimestamp(bool secondsOnly) {
     return secondsOnly ? result.substr(0, 10) : result;
 }
 
-void WriteChapterListCache(const std::string& albumId) {
-    const QPointer<SearchWindow> window = searchWindow;
+void WriteChapterListCache(CatalogueClient& client, const std::string& albumId) {
+    const SearchWindow* window = client.searchWindow.get();
     if (!window) return;
-    // Read back from the cache text rather than copied, so that the playback sequence
-    // holds what the next start reads from the file. A list too long for the cache's
-    // read bound even with its names cut is kept for playing but not cached.
-    const std::optional<std::string> text = window->Chapters().CacheTextWithin();
-    if (!text) {
-        AdoptListedChapters();
+    // The list as the cache keeps it, names cut to its read bound, so that the playback
+    // sequence holds what the next start reads from the file. A list too long for the
+    // bound even with its names cut is kept for playing but not cached.
+    const std::optional<ChapterList> cached = window->Chapters().WithinCacheBound();
+    if (!cached) {
+        AdoptListedChapters(client);
         return;
     }
-    CataloguePlayer().chapterList = ChapterList::FromCacheText(*text);
+    client.Player().chapterList = *cached;
     if (const std::optional<std::string> file = ChapterListCacheFile(albumId))
-        fs::WriteWholeFile(*file, *text);
+        fs::WriteWholeFile(*file, client.Player().chapterList.CacheText());
 }
 
-void AdoptListedChapters() {
-    if (const QPointer<SearchWindow> window = searchWindow)
-        CataloguePlayer().chapterList = ChapterList::FromCacheText(window->Chapters().CacheText());
+void AdoptListedChapters(CatalogueClient& client) {
+    if (const SearchWindow* window = client.searchWindow.get())
+        client.Player().chapterList = window->Chapters();
 }

@@ -1,77 +1,47 @@
 #include "catalogue/list_view.h"
 
-#include <QIcon>
-#include <QTreeWidget>
-
-#include "platform/text/code_page.h"
+#include "platform/win/controls.h"
 #include "web/message_waits.h"
 
-namespace {
-
-// Where a cell keeps the index of its picture.
-constexpr int kPictureIndexRole = Qt::UserRole + 1;
-
-QTreeWidgetItem* Row(const QTreeWidget* list, int row) {
-    if (!list || row < 0 || row >= list->topLevelItemCount()) return nullptr;
-    return list->topLevelItem(row);
+int RowCount(win::HWND list) {
+    return win::ListView_GetItemCount(list);
 }
 
-}  // namespace
-
-QString ToQString(std::string_view ansi) {
-    return QString::fromStdU16String(text::AnsiToWide(ansi));
+std::string CellText(win::HWND list, int row, int column) {
+    return win::ListView_GetItemText(list, row, column);
 }
 
-std::string FromQString(const QString& text) {
-    return text::WideToAnsi(text.toStdU16String());
+int AppendRow(win::HWND list, const std::vector<std::string>& cells) {
+    win::LVITEM first{.mask = win::LVIF_TEXT,
+                      .iItem = win::ListView_GetItemCount(list),
+                      .pszText = cells.empty() ? std::string() : cells[0]};
+    const int row = win::ListView_InsertItem(list, &first);
+    if (row < 0) return row;
+    for (std::size_t column = 1; column < cells.size(); ++column)
+        win::ListView_SetItemText(list, row, static_cast<int>(column), cells[column]);
+    return row;
 }
 
-int RowCount(const QTreeWidget* list) {
-    return list ? list->topLevelItemCount() : 0;
-}
-
-std::string CellText(const QTreeWidget* list, int row, int column) {
-    const QTreeWidgetItem* item = Row(list, row);
-    return item ? FromQString(item->text(column)) : std::string();
-}
-
-namespace {
-
-QTreeWidgetItem* NewRow(const std::vector<std::string>& cells) {
-    auto* item = new QTreeWidgetItem;
-    for (std::size_t column = 0; column < cells.size(); ++column)
-        item->setText(static_cast<int>(column), ToQString(cells[column]));
-    return item;
-}
-
-}  // namespace
-
-int AppendRow(QTreeWidget* list, const std::vector<std::string>& cells) {
-    list->addTopLevelItem(NewRow(cells));
-    return list->topLevelItemCount() - 1;
-}
-
-RowFill::RowFill(QTreeWidget* list) : list(list), lastPump(std::chrono::steady_clock::now()) {}
+RowFill::RowFill(win::HWND list) : list(list), lastPump(std::chrono::steady_clock::now()) {}
 
 RowFill::~RowFill() {
     Flush();
 }
 
 void RowFill::Add(const std::vector<std::string>& cells) {
-    waiting.append(NewRow(cells));
+    // The row goes in at once, unseen until the batch is shown. A list gone meanwhile
+    // takes no rows: the calls fail on its handle.
+    if (!hidingRows) {
+        win::SetWindowRedraw(list, 0);
+        hidingRows = true;
+    }
+    AppendRow(list, cells);
 }
 
 void RowFill::Flush() {
-    if (waiting.isEmpty()) return;
-    if (!list) {
-        qDeleteAll(waiting);
-    } else {
-        const bool updating = list->updatesEnabled();
-        list->setUpdatesEnabled(false);
-        list->addTopLevelItems(waiting);
-        list->setUpdatesEnabled(updating);
-    }
-    waiting.clear();
+    if (!hidingRows) return;
+    win::SetWindowRedraw(list, 1);
+    hidingRows = false;
 }
 
 bool RowFill::PumpWhenDue() {
@@ -83,29 +53,21 @@ bool RowFill::PumpWhenDue() {
     return true;
 }
 
-int SelectedRow(const QTreeWidget* list) {
-    for (int row = 0; row < RowCount(list); ++row)
-        if (list->topLevelItem(row)->isSelected()) return row;
-    return -1;
+int SelectedRow(win::HWND list) {
+    return win::ListView_GetNextItem(list, -1, win::LVNI_SELECTED);
 }
 
-void SetCellPicture(QTreeWidget* list, int row, int column, int index, const QIcon& picture) {
-    QTreeWidgetItem* item = Row(list, row);
-    if (!item) return;
-    item->setIcon(column, picture);
-    item->setData(column, kPictureIndexRole, index);
+void SetCellPicture(win::HWND list, int row, int column, int index) {
+    win::LVITEM cell{.mask = win::LVIF_IMAGE, .iItem = row, .iSubItem = column, .iImage = index};
+    win::ListView_SetItem(list, &cell);
 }
 
-void RemoveCellPicture(QTreeWidget* list, int row, int column) {
-    QTreeWidgetItem* item = Row(list, row);
-    if (!item) return;
-    item->setIcon(column, QIcon());
-    item->setData(column, kPictureIndexRole, QVariant());
+void RemoveCellPicture(win::HWND list, int row, int column) {
+    SetCellPicture(list, row, column, win::I_IMAGENONE);
 }
 
-int CellPicture(const QTreeWidget* list, int row, int column) {
-    const QTreeWidgetItem* item = Row(list, row);
-    if (!item) return -1;
-    const QVariant index = item->data(column, kPictureIndexRole);
-    return index.isValid() ? index.toInt() : -1;
+int CellPicture(win::HWND list, int row, int column) {
+    win::LVITEM cell{.mask = win::LVIF_IMAGE, .iItem = row, .iSubItem = column};
+    if (!win::ListView_GetItem(list, &cell) || cell.iImage < 0) return -1;
+    return cell.iImage;
 }

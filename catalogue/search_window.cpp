@@ -1,54 +1,21 @@
 #include "catalogue/search_window.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QIcon>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPixmap>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QScreen>
-#include <QTimer>
-#include <QTreeWidget>
 #include <optional>
 
-#include "catalogue/book_page.h"
-#include "catalogue/chapter_choice.h"
-#include "catalogue/chapter_pages.h"
-#include "catalogue/list_view.h"
+#include "catalogue/busy_cursor.h"
 #include "catalogue/search_cache.h"
-#include "catalogue/site_search.h"
 #include "catalogue/window_placement.h"
 #include "platform/fs/files.h"
 #include "platform/win/compositor.h"
-#include "platform/win/window_widget.h"
+#include "platform/win/controls.h"
+#include "platform/win/dialogs.h"
+#include "platform/win/keyboard.h"
+#include "platform/win/screen.h"
+#include "platform/win/timers.h"
 #include "player/artwork.h"
 #include "player/playback.h"
 #include "player/player_session.h"
 #include "state/settings.h"
-#include "ui_search_window.h"
-#include "web/web_request.h"
-
-QPointer<SearchWindow> searchWindow;
-
-namespace {
-
-// Owned by the user-interface thread; set by the program before any search window.
-PlayerSession* cataloguePlayer = nullptr;
-
-}  // namespace
-
-void UseCataloguePlayer(PlayerSession& session) {
-    cataloguePlayer = &session;
-    // The lower list's mark follows the player from now on.
-    AddPlaybackListener(session, ShowPlaybackInSearchWindow);
-}
-
-PlayerSession& CataloguePlayer() {
-    return *cataloguePlayer;
-}
 
 namespace {
 
@@ -56,79 +23,173 @@ namespace {
 // this degree (of 255); otherwise it is opaque, so the lists stay legible.
 constexpr int kWindowAlpha = 200;
 
-// Column widths in pixels; the id and address columns are hidden.
+// Column widths in pixels; the id and address columns are hidden. The title column
+// takes the room the window's width gives the list.
 constexpr int kBookColumnWidths[] = {0, 170, 60, 60};
 constexpr int kChapterColumnWidths[] = {290, 0};
 
-QIcon Picture(std::string_view fileName) {
-    QPixmap picture;
-    const std::string bytes = ArtworkBytes(fileName);
-    picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                         static_cast<uint>(bytes.size()));
-    return QIcon(picture);
+// The pictures of a cell, as the record's lists show them (pixels).
+constexpr int kCellPictureSize = 14;
+
+// The timer that brings the hint back after a status.
+constexpr win::UINT_PTR kHintTimer = 1;
+
+void SetColumnWidths(win::HWND list, const int* widths, int count, int stretchedColumn) {
+    for (int column = 0; column < count; ++column)
+        win::ListView_SetColumnWidth(list, column, widths[column]);
+    win::ListView_SetColumnWidth(list, stretchedColumn, win::LVSCW_AUTOSIZE_USEHEADER);
 }
 
-QIcon CheckMarkPicture() {
-    return Picture("check_mark.png");
-}
-
-QIcon StatePictureOf(StatePicture picture) {
-    switch (picture) {
-        case kStatePlay:
-            return Picture("state_play.png");
-        case kStatePause:
-            return Picture("state_pause.png");
-        case kStateStop:
-            break;
+// An image list of the artwork pictures `fileNames`, in order.
+win::HIMAGELIST PictureList(std::initializer_list<std::string_view> fileNames) {
+    const win::HIMAGELIST list =
+        win::ImageList_Create(kCellPictureSize, kCellPictureSize, win::ILC_COLOR32,
+                              static_cast<int>(fileNames.size()), 0);
+    for (std::string_view fileName : fileNames) {
+        const std::string bytes = ArtworkBytes(fileName);
+        const win::HICON icon = win::CreateIconFromResourceEx(
+            reinterpret_cast<const win::BYTE*>(bytes.data()), static_cast<win::DWORD>(bytes.size()),
+            1, 0x00030000, 0, 0, 0);
+        win::ImageList_AddIcon(list, icon);
+        win::DestroyIcon(icon);
     }
-    return Picture("state_stop.png");
+    return list;
 }
 
-// The title column takes the room the window's width gives the list.
-void SetColumnWidths(QTreeWidget* list, const int* widths, int count, int stretchedColumn) {
-    list->header()->setStretchLastSection(false);
-    for (int column = 0; column < count; ++column) {
-        list->setColumnWidth(column, widths[column]);
-        list->setColumnHidden(column, widths[column] == 0);
+SearchWindow* WindowOf(CatalogueClient& client, win::HWND hwnd) {
+    SearchWindow* window = client.searchWindow.get();
+    return window && window->Handle() == hwnd ? window : nullptr;
+}
+
+// Runs a handler of the window's from a copy: the handler may close the window, and the
+// window's handlers with it.
+template <typename Handler>
+void Run(const Handler& handler) {
+    const Handler copy = handler;
+    if (copy) copy();
+}
+
+win::LRESULT OnNotify(SearchWindow& window, const win::NMHDR& header) {
+    const bool books = header.hwndFrom == window.bookList;
+    const bool chapters = header.hwndFrom == window.chapterListView;
+    if (header.code == win::NM_DBLCLK) {
+        // A double-click reaches the handler wherever it lands, on a row or not; the
+        // handler acts on the selected row, which the first press has chosen.
+        if (books) Run(window.actions.openBook);
+        if (chapters) Run(window.actions.playChapter);
+        return 0;
     }
-    list->header()->setSectionResizeMode(stretchedColumn, QHeaderView::Stretch);
+    if (header.code != win::NM_KEYDOWN) return 0;
+    const win::UINT key = reinterpret_cast<const win::NMKEY&>(header).nVKey;
+    if (key == win::VK_ESCAPE) {
+        win::SendMessage(window.Handle(), win::WM_CLOSE, 0, 0);
+        return 1;
+    }
+    if (header.hwndFrom == window.keywordBox && key == win::VK_DOWN) {
+        window.MoveIntoResults();
+        return 1;
+    }
+    // Enter or Space on a list opens the current book or plays the current chapter.
+    if ((books || chapters) && (key == win::VK_RETURN || key == win::VK_SPACE)) {
+        if (window.SelectCurrentRow(header.hwndFrom))
+            Run(books ? window.actions.openBook : window.actions.playChapter);
+        return 1;
+    }
+    return 0;
+}
+
+win::LRESULT SearchWindowProcedure(CatalogueClient& client, win::HWND hwnd, win::UINT message,
+                                   win::WPARAM wParam, win::LPARAM lParam) {
+    if (message == win::WM_INITDIALOG) {
+        client.searchWindow = std::make_unique<SearchWindow>(client, hwnd);
+        return 1;
+    }
+    SearchWindow* window = WindowOf(client, hwnd);
+    if (!window) return win::DefDlgProc(hwnd, message, wParam, lParam);
+    switch (message) {
+        case win::WM_COMMAND:
+            switch (win::LOWORD(wParam)) {
+                case kSearchButtonId:
+                    Run(window->actions.search);
+                    break;
+                case kNextPageButtonId:
+                    Run(window->actions.nextPage);
+                    break;
+                case kCloseButtonId:
+                    win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
+                    break;
+                case kKeywordBoxId:
+                    if (win::HIWORD(wParam) == win::EN_SETFOCUS) window->OnKeywordFocus(true);
+                    if (win::HIWORD(wParam) == win::EN_KILLFOCUS) window->OnKeywordFocus(false);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case win::WM_NOTIFY:
+            return OnNotify(*window, *reinterpret_cast<const win::NMHDR*>(lParam));
+        case win::WM_KEYDOWN:
+            // Keys the controls leave to their window: Enter presses the default
+            // button, Escape is "关闭".
+            if (wParam == win::VK_RETURN) window->PressDefaultButton();
+            if (wParam == win::VK_ESCAPE) win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
+            return 0;
+        case win::WM_TIMER:
+            if (wParam == kHintTimer) window->OnHintTimer();
+            return 0;
+        case win::WM_EXITSIZEMOVE:
+            window->OnResizedByListener();
+            return 0;
+        case win::WM_CLOSE: {
+            // "关闭" and the caption's close box follow the close rule.
+            const std::function<bool()> allowed = window->actions.closeAllowed;
+            if (allowed && !allowed()) return 0;
+            return win::DefDlgProc(hwnd, message, wParam, lParam);
+        }
+        case win::WM_NCDESTROY:
+            client.searchWindow.reset();
+            return win::DefDlgProc(hwnd, message, wParam, lParam);
+        default:
+            return win::DefDlgProc(hwnd, message, wParam, lParam);
+    }
 }
 
 }  // namespace
 
-SearchWindow::SearchWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window), record(new Ui::SearchWindow) {
-    record->setupUi(this);
-    keywordBox = record->keywordBox;
-    searchButton = record->searchButton;
-    nextPageButton = record->nextPageButton;
-    closeButton = record->closeButton;
-    bookList = record->bookList;
-    chapterListView = record->chapterList;
-    hint = record->hintLabel->text();
-    setAttribute(Qt::WA_DeleteOnClose);
+struct SearchWindow::Pictures {
+    win::HIMAGELIST checkMark = nullptr;
+    win::HIMAGELIST states = nullptr;
+};
+
+SearchWindow::SearchWindow(CatalogueClient& client, win::HWND handle)
+    : client(client),
+      keywordBox(win::GetDlgItem(handle, kKeywordBoxId)),
+      searchButton(win::GetDlgItem(handle, kSearchButtonId)),
+      nextPageButton(win::GetDlgItem(handle, kNextPageButtonId)),
+      closeButton(win::GetDlgItem(handle, kCloseButtonId)),
+      bookList(win::GetDlgItem(handle, kBookListId)),
+      chapterListView(win::GetDlgItem(handle, kChapterListId)),
+      handle(handle),
+      hint(win::GetDlgItemText(handle, kStatusLineId)),
+      pictures(std::make_unique<Pictures>()) {
     SetColumnWidths(bookList, kBookColumnWidths, std::size(kBookColumnWidths), kBookTitleColumn);
     SetColumnWidths(chapterListView, kChapterColumnWidths, std::size(kChapterColumnWidths),
                     kChapterTitleColumn);
-    keywordBox->installEventFilter(this);
-
-    connect(searchButton, &QPushButton::clicked, [] { SearchFirstPage(); });
-    connect(nextPageButton, &QPushButton::clicked, [] { SearchNextPage(); });
-    connect(closeButton, &QPushButton::clicked, [] { CloseSearchWindow(); });
-    // A double-click reaches the handler wherever it lands, on a row or not; the
-    // handler acts on the selected row, which the double-click's first press has
-    // already chosen.
-    bookList->viewport()->installEventFilter(this);
-    chapterListView->viewport()->installEventFilter(this);
-    // Their keys: Enter or Space acts on the current row as a double-click does.
-    bookList->installEventFilter(this);
-    chapterListView->installEventFilter(this);
+    // In the order of kCheckMarkPicture and StatePicture.
+    pictures->checkMark = PictureList({"check_mark.png"});
+    pictures->states = PictureList({"state_play.png", "state_pause.png", "state_stop.png"});
+    win::ListView_SetImageList(bookList, pictures->checkMark, win::LVSIL_SMALL);
+    win::ListView_SetImageList(chapterListView, pictures->states, win::LVSIL_SMALL);
 }
 
-SearchWindow::~SearchWindow() = default;
+SearchWindow::~SearchWindow() {
+    win::KillTimer(handle, kHintTimer);
+    win::ImageList_Destroy(pictures->checkMark);
+    win::ImageList_Destroy(pictures->states);
+}
 
 void SearchWindow::SetCheckMark(int row) {
-    SetCellPicture(bookList, row, kBookTitleColumn, kCheckMarkPicture, CheckMarkPicture());
+    SetCellPicture(bookList, row, kBookTitleColumn, kCheckMarkPicture);
 }
 
 void SearchWindow::RemoveCheckMark(int row) {
@@ -137,32 +198,42 @@ void SearchWindow::RemoveCheckMark(int row) {
 
 void SearchWindow::ShowStatus(const std::string& text) {
     ++statusCount;
-    record->hintLabel->setText(ToQString(text));
+    win::SetDlgItemText(handle, kStatusLineId, text);
 }
 
 void SearchWindow::ShowHint(std::chrono::milliseconds after) {
     const unsigned shown = ++statusCount;
     if (after.count() <= 0) {
-        record->hintLabel->setText(hint);
+        win::SetDlgItemText(handle, kStatusLineId, hint);
         return;
     }
-    const QPointer<SearchWindow> self = this;
-    QTimer::singleShot(after, this, [self, shown] {
-        if (self && self->statusCount == shown) self->record->hintLabel->setText(self->hint);
-    });
+    hintShownAt = shown;
+    win::SetTimer(handle, kHintTimer, static_cast<win::UINT>(after.count()), nullptr);
+}
+
+void SearchWindow::OnHintTimer() {
+    win::KillTimer(handle, kHintTimer);
+    if (statusCount == hintShownAt) win::SetDlgItemText(handle, kStatusLineId, hint);
 }
 
 std::string SearchWindow::StatusText() const {
-    return FromQString(record->hintLabel->text());
+    return win::GetDlgItemText(handle, kStatusLineId);
 }
 
 void SearchWindow::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;
-    if (busy && busyDepth == 1) setCursor(Qt::BusyCursor);
-    if (!busy && busyDepth == 0) unsetCursor();
+    if ((busy && busyDepth == 1) || (!busy && busyDepth == 0)) ShowBusyCursor(handle, busy);
 }
 
-BusyStatus::BusyStatus(SearchWindow* shown, const std::string& status) : window(shown) {
+SearchWindowRef::SearchWindowRef(CatalogueClient& client)
+    : client(&client), handle(client.searchWindow ? client.searchWindow->Handle() : nullptr) {}
+
+SearchWindow* SearchWindowRef::get() const {
+    if (!client || !handle || !win::IsWindow(handle)) return nullptr;
+    return WindowOf(*client, handle);
+}
+
+BusyStatus::BusyStatus(SearchWindowRef shown, const std::string& status) : window(shown) {
     if (!window) return;
     window->SetBusy(true);
     window->ShowStatus(status);
@@ -180,9 +251,36 @@ void ShowLoadingProgress(SearchWindow& window) {
     window.ShowStatus(text);
 }
 
+void SearchWindow::ClearBooks() {
+    books.Clear();
+    win::ListView_DeleteAllItems(bookList);
+}
+
+void SearchWindow::AddBook(const BookEntry& book, RowFill& rows) {
+    books.Append(book);
+    rows.Add({book.id, book.title, book.author, book.narrator});
+}
+
+void SearchWindow::AddBook(const BookEntry& book) {
+    RowFill rows(bookList);
+    AddBook(book, rows);
+}
+
+int SearchWindow::SelectedBookRow() const {
+    return SelectedRow(bookList);
+}
+
+std::string SearchWindow::Keyword() const {
+    return win::GetDlgItemText(handle, kKeywordBoxId);
+}
+
+void SearchWindow::EnableNextPage(bool enable) {
+    win::EnableWindow(nextPageButton, enable ? 1 : 0);
+}
+
 void SearchWindow::MarkBook(const std::string& albumId) {
-    for (int row = 0; row < RowCount(bookList); ++row) {
-        if (!albumId.empty() && CellText(bookList, row, kBookIdColumn) == albumId)
+    for (int row = 0; row < books.Count(); ++row) {
+        if (!albumId.empty() && books.At(row)->id == albumId)
             SetCheckMark(row);
         else if (CellPicture(bookList, row, kBookTitleColumn) >= 0)
             RemoveCheckMark(row);
@@ -191,7 +289,7 @@ void SearchWindow::MarkBook(const std::string& albumId) {
 
 void SearchWindow::ClearChapters() {
     chapters.Clear();
-    chapterListView->clear();
+    win::ListView_DeleteAllItems(chapterListView);
     markedChapterRow = -1;
 }
 
@@ -200,8 +298,7 @@ void SearchWindow::AddChapter(const ChapterEntry& chapter) {
     AppendRow(chapterListView, {chapter.name, chapter.address});
     const int row = chapters.Count() - 1;
     if (row == markedChapterRow)
-        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture,
-                       StatePictureOf(markedChapterPicture));
+        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture);
 }
 
 void SearchWindow::AddChapter(const ChapterEntry& chapter, RowFill& rows) {
@@ -211,8 +308,7 @@ void SearchWindow::AddChapter(const ChapterEntry& chapter, RowFill& rows) {
     if (row == markedChapterRow) {
         // The mark needs its row in the list.
         rows.Flush();
-        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture,
-                       StatePictureOf(markedChapterPicture));
+        SetCellPicture(chapterListView, row, kChapterTitleColumn, markedChapterPicture);
     }
 }
 
@@ -221,200 +317,140 @@ void SearchWindow::SetStatePicture(int row, StatePicture picture) {
         RemoveCellPicture(chapterListView, markedChapterRow, kChapterTitleColumn);
     markedChapterRow = row;
     markedChapterPicture = picture;
-    SetCellPicture(chapterListView, row, kChapterTitleColumn, picture, StatePictureOf(picture));
+    SetCellPicture(chapterListView, row, kChapterTitleColumn, picture);
 }
 
 void SearchWindow::MarkResultsEarlier(bool earlier) {
     earlierResults = earlier;
-    const QBrush text = earlier ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
-    for (int row = 0; row < bookList->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = bookList->topLevelItem(row);
-        for (int column = 0; column < bookList->columnCount(); ++column)
-            item->setForeground(column, text);
-    }
+    win::ListView_SetTextColor(bookList,
+                               earlier ? win::GetSysColor(win::COLOR_GRAYTEXT) : win::CLR_DEFAULT);
 }
 
-void SearchWindow::PlaceBeside(const QWidget* player) {
-    const QScreen* screen = player ? player->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), size());
+void SearchWindow::PlaceBeside(win::HWND player) {
+    win::MONITORINFO monitor;
+    monitor.cbSize = sizeof monitor;
+    win::RECT client;
+    win::GetClientRect(handle, &client);
+    const win::SIZE size{client.right - client.left, client.bottom - client.top};
+    win::RECT area{0, 0, size.cx, size.cy};
+    if (win::GetMonitorInfo(win::MonitorFromWindow(player, win::MONITOR_DEFAULTTOPRIMARY),
+                            &monitor))
+        area = monitor.rcWork;
     // A size the user typed into config.ini is bounded by the work area and the
     // window's minimum like any other.
-    QSize wanted(ReadSettingNumber(kSearchWidthSetting), ReadSettingNumber(kSearchHeightSetting));
-    if (wanted.width() <= 0 || wanted.height() <= 0) wanted = size();
+    win::SIZE wanted{ReadSettingNumber(kSearchWidthSetting),
+                     ReadSettingNumber(kSearchHeightSetting)};
+    if (wanted.cx <= 0 || wanted.cy <= 0) wanted = size;
+    win::MINMAXINFO limits;
+    win::SendMessage(handle, win::WM_GETMINMAXINFO, 0, reinterpret_cast<win::LPARAM>(&limits));
+    win::RECT playerRect;
+    if (!player || !win::GetWindowRect(player, &playerRect)) playerRect = {};
     // A window not yet shown has no frame to measure: room is kept for a typical one.
-    const QRect place = PlaceBesidePlayer(player ? player->frameGeometry() : QRect(), wanted,
-                                          minimumSize(), area, kAssumedWindowFrame);
-    placedSize = place.size();
-    setGeometry(place);
+    const win::RECT place =
+        PlaceBesidePlayer(playerRect, wanted, {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y},
+                          area, kAssumedWindowFrame);
+    placedSize = {place.right - place.left, place.bottom - place.top};
+    win::SetWindowClientRect(handle, place);
 }
 
-void SearchWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Only the listener's own resizes are kept: the window manager's report of a size
-    // the program set, or of the size fitted to a smaller screen, is not a choice.
-    if (!event->spontaneous() || !isVisible() || event->size() == placedSize) return;
-    WriteSetting(kSearchWidthSetting, std::to_string(event->size().width()));
-    WriteSetting(kSearchHeightSetting, std::to_string(event->size().height()));
+void SearchWindow::OnResizedByListener() {
+    // Only the listener's own resizes are kept: a report of the size fitted to a
+    // smaller screen is not a choice.
+    win::RECT client;
+    win::GetClientRect(handle, &client);
+    const win::SIZE size{client.right - client.left, client.bottom - client.top};
+    if (size.cx == placedSize.cx && size.cy == placedSize.cy) return;
+    WriteSetting(kSearchWidthSetting, std::to_string(size.cx));
+    WriteSetting(kSearchHeightSetting, std::to_string(size.cy));
 }
 
-void ShowPlaybackInSearchWindow() {
-    SearchWindow* window = searchWindow;
-    if (!window) return;
-    switch (CurrentPlaybackState(CataloguePlayer())) {
-        case PlaybackState::Playing:
-            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePlay);
-            break;
-        case PlaybackState::Paused:
-            window->SetStatePicture(CataloguePlayer().chapterIndex, kStatePause);
-            break;
-        case PlaybackState::Stopped:
-            window->SetStatePicture(CataloguePlayer().chapterIndex, kStateStop);
-            break;
-    }
+void SearchWindow::OnKeywordFocus(bool focused) {
+    // While the keyword box has the focus, Enter presses "搜索".
+    searchIsDefault = focused;
+    win::Button_SetStyle(searchButton, focused ? win::BS_DEFPUSHBUTTON : win::BS_PUSHBUTTON, 1);
 }
 
-namespace {
-
-// The current row of `list` becomes its one selected row, which the double-click
-// handlers act on; false when the list has no current row.
-bool SelectCurrentRow(QTreeWidget* list) {
-    QTreeWidgetItem* item = list->currentItem();
-    if (!item) return false;
-    list->clearSelection();
-    item->setSelected(true);
-    return true;
-}
-
-bool IsEnterOrSpace(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-}
-
-}  // namespace
-
-bool SearchWindow::HandleListKey(QTreeWidget* list, int key) {
-    if (!IsEnterOrSpace(key)) return false;
-    if (!SelectCurrentRow(list)) return true;
-    if (list == bookList)
-        OpenSelectedBook();
-    else
-        PlaySelectedChapter();
-    return true;
+void SearchWindow::PressDefaultButton() {
+    if (searchIsDefault && win::IsWindowEnabled(searchButton)) win::Button_Click(searchButton);
 }
 
 void SearchWindow::MoveIntoResults() {
     // The books when there are any, else the chapters; the first row unless one is current.
-    QTreeWidget* list = bookList->topLevelItemCount() > 0 ? bookList : chapterListView;
-    if (list->topLevelItemCount() == 0) return;
-    if (!list->currentItem()) list->setCurrentItem(list->topLevelItem(0));
-    list->setFocus(Qt::TabFocusReason);
+    const win::HWND list = RowCount(bookList) > 0 ? bookList : chapterListView;
+    if (RowCount(list) == 0) return;
+    if (win::ListView_GetNextItem(list, -1, win::LVNI_FOCUSED) < 0) {
+        win::ListView_SetItemState(list, 0, win::LVIS_FOCUSED | win::LVIS_SELECTED,
+                                   win::LVIS_FOCUSED | win::LVIS_SELECTED);
+    }
+    win::SendMessage(handle, win::WM_NEXTDLGCTL, reinterpret_cast<win::WPARAM>(list), 1);
 }
 
-bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            CloseSearchWindow();
-            return true;
-        }
-        if (watched == keywordBox && key == Qt::Key_Down) {
-            MoveIntoResults();
-            return true;
-        }
-        if (watched == bookList || watched == chapterListView) {
-            // Acting may run the loop and close this window: nothing of it is used after.
-            if (HandleListKey(static_cast<QTreeWidget*>(watched), key)) return true;
-        }
-    }
-    if (watched == keywordBox) {
-        // While the keyword box has the focus, Enter presses "搜索".
-        if (event->type() == QEvent::FocusIn) searchButton->setDefault(true);
-        if (event->type() == QEvent::FocusOut) searchButton->setDefault(false);
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == bookList->viewport()) OpenSelectedBook();
-        if (watched == chapterListView->viewport()) PlaySelectedChapter();
-    }
-    return QWidget::eventFilter(watched, event);
+bool SearchWindow::SelectCurrentRow(win::HWND list) {
+    // The current row becomes the one selected row, which the double-click handlers
+    // act on.
+    const int current = win::ListView_GetNextItem(list, -1, win::LVNI_FOCUSED);
+    if (current < 0) return false;
+    win::ListView_SetItemState(list, -1, 0, win::LVIS_SELECTED);
+    win::ListView_SetItemState(list, current, win::LVIS_SELECTED, win::LVIS_SELECTED);
+    return true;
 }
 
-void SearchWindow::keyPressEvent(QKeyEvent* event) {
-    // The keyword box leaves Enter to its window, which presses the default button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        searchButton->isDefault() && searchButton->isEnabled()) {
-        searchButton->click();
-        return;
-    }
-    // Escape is "关闭", with its rule during a load.
-    if (event->key() == Qt::Key_Escape) {
-        CloseSearchWindow();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+SearchWindow& MakeSearchWindow(CatalogueClient& client, win::HWND owner,
+                               SearchWindowActions actions) {
+    win::CreateDialogParam(
+        "SearchWindow", owner,
+        [&client](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+            return SearchWindowProcedure(client, hwnd, message, wParam, lParam);
+        },
+        0);
+    client.searchWindow->actions = std::move(actions);
+    return *client.searchWindow;
 }
 
-void SearchWindow::closeEvent(QCloseEvent* event) {
-    // The close button and the caption's close box: while a chapter list loads, the
-    // loading still fills this window's list, and the window closes when it ends.
-    if (chapterListLoading && !closeWhenListLoaded) {
-        event->ignore();
-        closeWhenListLoaded = true;
-        ShowLoadingProgress(*this);
-        return;
+void ShowPlaybackInSearchWindow(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow.get();
+    if (!window) return;
+    switch (CurrentPlaybackState(client.Player())) {
+        case PlaybackState::Playing:
+            window->SetStatePicture(client.Player().chapterIndex, kStatePlay);
+            break;
+        case PlaybackState::Paused:
+            window->SetStatePicture(client.Player().chapterIndex, kStatePause);
+            break;
+        case PlaybackState::Stopped:
+            window->SetStatePicture(client.Player().chapterIndex, kStateStop);
+            break;
     }
-    if (chapterListLoading) {
-        // Pressed again: the loading stops now, with the page under way. The chapters
-        // listed so far play; a list cut short is not cached as the book's whole list.
-        AdoptListedChapters();
-        SupersedeChapterLoading();
-        web::CancelRequests();
-    }
-    event->accept();
-    if (searchWindow == this) searchWindow = nullptr;
 }
 
-void LoadSearchWindow(QWidget* owner) {
-    if (searchWindow) {
-        searchWindow->showNormal();
-        searchWindow->raise();
-        searchWindow->activateWindow();
-        return;
-    }
-    // A changed "site" setting takes effect with the next window.
-    ReadSiteBase();
-    searchWindow = new SearchWindow(owner);
-    searchWindow->PlaceBeside(owner);
-    CreateSearchWindow();
-    searchWindow->show();
-}
-
-void LoadSearchWindowOwnedBy(win::HWND owner) { LoadSearchWindow(win::WidgetFromHandle(owner)); }
-
-void CreateSearchWindow() {
-    SearchWindow* window = searchWindow;
+void CreateSearchWindow(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow.get();
     if (!window) return;
     // Translucent, where a compositor can show it and the settings ask for it.
     if (win::CompositorRunning() && ReadSetting("translucent") == "1") {
-        window->setWindowOpacity(kWindowAlpha / 255.0);
+        win::SetLayeredWindowAttributes(window->Handle(), 0, kWindowAlpha, win::LWA_ALPHA);
     }
     // The last keyword.
-    window->keywordBox->setText(ToQString(ReadSetting("key")));
+    win::SetDlgItemText(window->Handle(), kKeywordBoxId, ReadSetting("key"));
     // The last results, and the mark of the book open in the player (whatever row
     // "searchid" names: the results may have changed since).
     if (const std::optional<std::string> cache =
             fs::ReadWholeFile(CachePath(kSearchCache), kMaxSearchCacheBytes)) {
         {
             RowFill rows(window->bookList);
-            for (const CacheRecord& row : ParseSearchRecords(*cache)) rows.Add(row);
+            for (const BookEntry& book : BookList::FromSearchRecords(ParseSearchRecords(*cache)))
+                window->AddBook(book, rows);
         }
         window->MarkBook(ReadSetting("albumid"));
     }
     // The current book's chapters, and the state of the current one.
-    if (!CataloguePlayer().chapterList.Empty()) {
+    if (!client.Player().chapterList.Empty()) {
         {
             RowFill rows(window->chapterListView);
-            for (const ChapterEntry& chapter : CataloguePlayer().chapterList)
+            for (const ChapterEntry& chapter : client.Player().chapterList)
                 window->AddChapter(chapter, rows);
         }
-        const StreamMode mode = CataloguePlayer().player.Mode();
+        const StreamMode mode = client.Player().player.Mode();
         const StatePicture state = mode == StreamMode::Playing  ? kStatePlay
                                    : mode == StreamMode::Paused ? kStatePause
                                                                 : kStateStop;
@@ -422,24 +458,33 @@ void CreateSearchWindow() {
     }
 }
 
-void SaveSearchState() {
-    SearchWindow* window = searchWindow;
+void SaveSearchState(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow.get();
     if (!window) return;
-    WriteSetting("key", FromQString(window->keywordBox->text()));
-    std::vector<CacheRecord> rows;
-    for (int row = 0; row < RowCount(window->bookList); ++row) {
-        CacheRecord& record = rows.emplace_back();
-        for (int column = kBookIdColumn; column <= kNarratorColumn; ++column)
-            record.push_back(CellText(window->bookList, row, column));
-    }
-    fs::WriteWholeFile(CachePath(kSearchCache), SearchCacheText(std::move(rows)));
+    WriteSetting("key", window->Keyword());
+    fs::WriteWholeFile(CachePath(kSearchCache), SearchCacheText(window->Books().SearchRecords()));
 }
 
-void CloseSearchWindow() {
-    if (searchWindow) searchWindow->close();
+void CloseSearchWindow(CatalogueClient& client) {
+    if (client.searchWindow) win::SendMessage(client.searchWindow->Handle(), win::WM_CLOSE, 0, 0);
 }
 
-bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters) {
+// The client's constructor and destructor live with its window, which the destructor
+// may have to destroy.
+CatalogueClient::CatalogueClient() = default;
+
+CatalogueClient::~CatalogueClient() {
+    DestroySearchWindow(*this);
+}
+
+void DestroySearchWindow(CatalogueClient& client) {
+    if (!client.searchWindow) return;
+    win::DestroyWindow(client.searchWindow->Handle());
+    // Without a window system left to destroy it, the object goes all the same.
+    client.searchWindow.reset();
+}
+
+bool ListChapters(const SearchWindowRef& window, const ChapterList& chapters) {
     if (!SearchWindowStillOpen(window)) return false;
     RowFill rows(window->chapterListView);
     for (const ChapterEntry& chapter : chapters) {
@@ -449,6 +494,6 @@ bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapt
     return true;
 }
 
-bool SearchWindowStillOpen(const QPointer<SearchWindow>& window) {
-    return window && window == searchWindow;
+bool SearchWindowStillOpen(const SearchWindowRef& window) {
+    return static_cast<bool>(window);
 }

@@ -1,31 +1,36 @@
 #pragma once
 
 // The search window: keyword box, "搜索", "下翻" and "关闭", the book list above and
-// the chapter list below. Loaded from its window record, owned by the player window,
+// the chapter list below. Made from its window record, owned by the player window,
 // not modal, translucent. It shows the last search again from caches/search.txt and
 // the current book's chapters from chapterList, with the current book and chapter
 // marked. User-interface thread only.
 
-#include <QPointer>
-#include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "catalogue/book_list.h"
+#include "catalogue/catalogue_client.h"
 #include "catalogue/list_view.h"
 #include "platform/win/window.h"
-#include "player/player_session.h"
 #include "state/chapter_list.h"
 
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-namespace Ui {
-class SearchWindow;
-}
+// The controls of the window record, by id.
+enum SearchControl {
+    kKeywordBoxId = 1001,
+    kSearchButtonId = 1002,
+    kNextPageButtonId = 1003,
+    kCloseButtonId = 1004,
+    kBookListId = 1005,
+    kChapterListId = 1006,
+    kStatusLineId = 1007,
+};
 
-// Book list columns; the id column is hidden.
+// Book list columns; the id column is hidden. The list only shows Books(): no book is
+// read back from its cells.
 enum BookColumn { kBookIdColumn = 0, kBookTitleColumn = 1, kAuthorColumn = 2, kNarratorColumn = 3 };
 // Chapter list columns; the stream address column is hidden.
 enum ChapterColumn { kChapterTitleColumn = 0, kStreamColumn = 1 };
@@ -35,20 +40,53 @@ inline constexpr int kCheckMarkPicture = 0;
 // The chapter list's state pictures, shown on the current chapter's row.
 enum StatePicture { kStatePlay = 0, kStatePause = 1, kStateStop = 2 };
 
-class SearchWindow : public QWidget {
+// What the window's controls do; the handlers that act on the catalogue are set by
+// whoever makes the window (search_window_handlers.h), so the window itself stays
+// below them.
+struct SearchWindowActions {
+    std::function<void()> search;       // "搜索", and Enter while it is the default
+    std::function<void()> nextPage;     // "下翻"
+    std::function<void()> openBook;     // a book row double-clicked, Enter or Space
+    std::function<void()> playChapter;  // a chapter row double-clicked, Enter or Space
+    // A close asked for ("关闭", Escape, the caption's close box): true when the window
+    // may close now.
+    std::function<bool()> closeAllowed;
+};
+
+class SearchWindow {
   public:
-    explicit SearchWindow(QWidget* owner);
-    ~SearchWindow() override;
+    // Over the window `handle`, made from the record with `client` as its client.
+    SearchWindow(CatalogueClient& client, win::HWND handle);
+    ~SearchWindow();
     SearchWindow(const SearchWindow&) = delete;
     SearchWindow& operator=(const SearchWindow&) = delete;
 
-    QLineEdit* keywordBox;
-    QPushButton* searchButton;
-    QPushButton* nextPageButton;
-    QPushButton* closeButton;
-    QTreeWidget* bookList;
+    win::HWND Handle() const { return handle; }
+
+    // The client the window works for.
+    CatalogueClient& client;
+    SearchWindowActions actions;
+
+    // Its controls.
+    const win::HWND keywordBox;
+    const win::HWND searchButton;
+    const win::HWND nextPageButton;
+    const win::HWND closeButton;
+    const win::HWND bookList;
     // Shows `chapters`, one row per entry; filled only through the two calls below.
-    QTreeWidget* chapterListView;
+    const win::HWND chapterListView;
+
+    // The books the upper list shows, one per row.
+    const BookList& Books() const { return books; }
+    void ClearBooks();
+    // The row joins `rows`, a fill of bookList, and shows when it is flushed.
+    void AddBook(const BookEntry& book, RowFill& rows);
+    void AddBook(const BookEntry& book);
+    // The selected book row; -1 when none is.
+    int SelectedBookRow() const;
+    // The keyword box's text (code page 936).
+    std::string Keyword() const;
+    void EnableNextPage(bool enable);
 
     // The chapters the lower list shows: chapterList's when the window is made, then
     // the opened book's as they are read from its cache and loaded from the site. The
@@ -93,32 +131,36 @@ class SearchWindow : public QWidget {
     // Before the window is first shown: sizes it as the settings keep it (the default
     // size without them) within the work area of `player`'s screen, and puts it beside
     // `player` (PlaceBesidePlayer).
-    void PlaceBeside(const QWidget* player);
+    void PlaceBeside(win::HWND player);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    // A resize by the listener (through the window manager) is kept in the settings.
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    // Enter or Space on a list: opens the current book or plays the current chapter.
-    // True when the key was one of them.
-    bool HandleListKey(QTreeWidget* list, int key);
+    // The window's messages that need the window; see SearchWindowProcedure.
+    void OnHintTimer();
+    void OnResizedByListener();
+    void OnKeywordFocus(bool focused);
+    // Enter on the window: presses "搜索" while it is the default button.
+    void PressDefaultButton();
     // Down from the keyword box: the focus goes to the results.
     void MoveIntoResults();
+    // Enter or Space on a list: its current row becomes the selected one; false when
+    // it has none.
+    bool SelectCurrentRow(win::HWND list);
 
-    std::unique_ptr<Ui::SearchWindow> record;
+  private:
+    const win::HWND handle;
+    BookList books;
     ChapterList chapters;
-    QString hint;
+    std::string hint;
     unsigned statusCount = 0;  // counts statuses, so a late hint does not hide a newer one
+    unsigned hintShownAt = 0;  // the status count the pending hint waits for
     int busyDepth = 0;
     int markedChapterRow = -1;
     StatePicture markedChapterPicture = kStateStop;
     bool earlierResults = false;
+    bool searchIsDefault = false;
     // The size PlaceBeside gave; a resize to it is the program's, not the listener's.
-    QSize placedSize;
+    win::SIZE placedSize;
+    struct Pictures;
+    std::unique_ptr<Pictures> pictures;
 };
 
 // The settings that keep the search window's size (its inside, in the toolkit's
@@ -129,59 +171,69 @@ inline constexpr std::string_view kSearchHeightSetting = "searchheight";
 // How long a status that reports success stays before the hint returns.
 inline constexpr std::chrono::milliseconds kStatusLinger{5000};
 
+// A search window for as long as it stays open: null once that window is closed, even
+// when another one has been opened since (its handle is checked with IsWindow).
+class SearchWindowRef {
+  public:
+    SearchWindowRef() = default;
+    // The client's open window; null when it has none.
+    explicit SearchWindowRef(CatalogueClient& client);
+    SearchWindow* get() const;
+    SearchWindow* operator->() const { return get(); }
+    SearchWindow& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    CatalogueClient* client = nullptr;
+    win::HWND handle = nullptr;
+};
+
 // A busy cursor and a status for as long as it lives; the status stays afterwards.
 class BusyStatus {
   public:
-    BusyStatus(SearchWindow* window, const std::string& status);
+    BusyStatus(SearchWindowRef window, const std::string& status);
     ~BusyStatus();
     BusyStatus(const BusyStatus&) = delete;
     BusyStatus& operator=(const BusyStatus&) = delete;
 
   private:
-    QPointer<SearchWindow> window;
+    SearchWindowRef window;
 };
 
 // Says "正在载入章节 45/120" (without "/120" when the page stated no count), noting a
 // close that waits for the end and what a second press does.
 void ShowLoadingProgress(SearchWindow& window);
 
-// The search window while it exists; null before it is made and once it is closed.
-extern QPointer<SearchWindow> searchWindow;
-
-// The player the catalogue shows books in and plays chapters with: the program's
-// session, given before any search window is loaded.
-void UseCataloguePlayer(PlayerSession& session);
-PlayerSession& CataloguePlayer();
-
-// What the player window's search button does: reads the catalogue's host, makes the
-// search window with `owner` as its owner (CreateSearchWindow runs) and shows it; when
-// it is already open, brings it to the front.
-void LoadSearchWindow(QWidget* owner);
-// The same, the owner given by its window handle (the player window's).
-void LoadSearchWindowOwnedBy(win::HWND owner);
+// Makes the search window from its record, owned by `owner` (none for null), hidden;
+// it becomes the client's window. Its controls do what `actions` says.
+SearchWindow& MakeSearchWindow(CatalogueClient& client, win::HWND owner,
+                               SearchWindowActions actions);
 
 // Moves the lower list's mark to the player's current chapter and its state; the
 // player calls it whenever they change.
-void ShowPlaybackInSearchWindow();
+void ShowPlaybackInSearchWindow(CatalogueClient& client);
 
 // The creation handler: translucency, the last keyword, the last results with the
 // current book's check mark, the current book's chapters with the current chapter's
 // state picture.
-void CreateSearchWindow();
+void CreateSearchWindow(CatalogueClient& client);
 
 // Stores the keyword ("key") and the book list (caches/search.txt).
-void SaveSearchState();
+void SaveSearchState(CatalogueClient& client);
 
 // The close button: destroys the window; while a chapter list loads, the window closes
 // when the loading ends, and the status line says so; a second press stops the loading
 // and closes the window at once.
-void CloseSearchWindow();
+void CloseSearchWindow(CatalogueClient& client);
+
+// Destroys the window at once, whatever loads; the program's end and tests.
+void DestroySearchWindow(CatalogueClient& client);
 
 // Adds a row per chapter to the window's chapter list in batches, letting waiting
 // input through between them; false when the window closed meanwhile, and no row is
 // added after that.
-bool ListChapters(const QPointer<SearchWindow>& window, const ChapterList& chapters);
+bool ListChapters(const SearchWindowRef& window, const ChapterList& chapters);
 
 // True while `window` is still the open search window. Handlers that dispatch
 // messages check this afterwards: the window may have been closed meanwhile.
-bool SearchWindowStillOpen(const QPointer<SearchWindow>& window);
+bool SearchWindowStillOpen(const SearchWindowRef& window);

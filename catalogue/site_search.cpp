@@ -1,10 +1,5 @@
 #include "catalogue/site_search.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <string_view>
 
 #include "catalogue/list_view.h"
@@ -12,15 +7,13 @@
 #include "catalogue/search_window.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_values.h"
+#include "platform/win/keyboard.h"
 #include "state/settings.h"
 #include "state/stored_text.h"
 #include "web/message_waits.h"
 #include "web/regex_matcher.h"
 #include "web/text_codecs.h"
 #include "web/text_helpers.h"
-
-std::string siteBase;
-std::string nextPageAddress;
 
 namespace {
 
@@ -37,22 +30,27 @@ constexpr std::string_view kUnrepresentable = "?";
 constexpr std::string_view kMiddleDot = "·";
 
 std::string EncodedKeyword(const SearchWindow& window) {
-    return web::UrlEncode(FromQString(window.keywordBox->text()),
-                          {.keepUnreserved = true, .utf8 = true});
+    return web::UrlEncode(window.Keyword(), {.keepUnreserved = true, .utf8 = true});
 }
 
-// A match's cells: the book id, then the title, author and narrator, the alt text's
-// three lazy groups joined back and split again from the right.
-std::vector<std::string> BookRowCells(web::RegexMatcher& matcher, int match) {
+// A text of a result as the list shows it and the cache keeps it.
+std::string ListedText(const std::string& text) {
+    return BoundStoredText(text::ReplaceAllAnsi(text, kUnrepresentable, kMiddleDot));
+}
+
+// A match's book: its id, then the title, author and narrator, the alt text's three
+// lazy groups joined back and split again from the right.
+BookEntry MatchedBook(web::RegexMatcher& matcher, int match) {
     const std::string separator(kNameSeparator);
     const BookNames names =
         SplitBookNames(matcher.GroupText(match, 2) + separator + matcher.GroupText(match, 3) +
                        separator + matcher.GroupText(match, 4));
-    return {matcher.GroupText(match, 1), names.title, names.author, names.narrator};
+    return {ListedText(matcher.GroupText(match, 1)), ListedText(names.title),
+            ListedText(names.author), ListedText(names.narrator)};
 }
 
 // Appends one row per book of the page. False when the window closed meanwhile.
-bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
+bool FillResults(const SearchWindowRef& window, web::RegexMatcher& matcher,
                  const std::string& page) {
     matcher.Execute(kBookPattern, page, PagePatternOptions());
     const int matches = matcher.MatchCount();
@@ -61,10 +59,7 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
         if (rows.PumpWhenDue() && !SearchWindowStillOpen(window)) return false;
         // A row whose id could not be asked for again is dropped; the rows after it stay.
         if (!IsListableBookId(matcher.GroupText(match, 1))) continue;
-        std::vector<std::string> cells = BookRowCells(matcher, match);
-        for (std::string& cell : cells)
-            cell = BoundStoredText(text::ReplaceAllAnsi(cell, kUnrepresentable, kMiddleDot));
-        rows.Add(cells);
+        window->AddBook(MatchedBook(matcher, match), rows);
     }
     rows.Flush();
     return true;
@@ -74,12 +69,13 @@ bool FillResults(const QPointer<SearchWindow>& window, web::RegexMatcher& matche
 // disabled and the last address stays.
 void FindNextPage(SearchWindow& window, web::RegexMatcher& matcher, const std::string& page) {
     matcher.Execute(kNextPagePattern, page, PagePatternOptions());
+    CatalogueClient& client = window.client;
     if (matcher.MatchCount() == 1 && matcher.GroupCount() == 1) {
-        nextPageAddress =
-            siteBase + "/search/book/" + matcher.GroupText(1, 1) + "/" + EncodedKeyword(window);
-        window.nextPageButton->setEnabled(true);
+        client.nextPageAddress = client.siteBase + "/search/book/" + matcher.GroupText(1, 1) + "/" +
+                                 EncodedKeyword(window);
+        window.EnableNextPage(true);
     } else {
-        window.nextPageButton->setEnabled(false);
+        window.EnableNextPage(false);
     }
 }
 
@@ -88,10 +84,10 @@ enum class ResultPage { kFirst, kNext };
 // A first page that did not arrive: the earlier rows stay, greyed, with the cache and
 // keyword they were saved with, and the status line says why they are still there.
 void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure) {
-    window.nextPageButton->setEnabled(false);
+    window.EnableNextPage(false);
     window.MarkResultsEarlier(true);
-    std::string status = FailureText(failure);
-    if (RowCount(window.bookList) > 0 && !status.empty()) status += "，列表为上次的结果";
+    std::string status = FailureText(window.client.siteBase, failure);
+    if (window.Books().Count() > 0 && !status.empty()) status += "，列表为上次的结果";
     if (status.empty())
         window.ShowHint();
     else
@@ -100,29 +96,29 @@ void KeepEarlierResults(SearchWindow& window, const web::RequestFailure& failure
 
 // The page's rows (a first page's in place of the earlier ones), the next-page link, a
 // short wait and the saved state; then the status line says what came of it.
-void TakePage(const QPointer<SearchWindow>& window, web::RegexMatcher& matcher,
-              const std::string& page, const web::RequestFailure& failure, ResultPage which) {
+void TakePage(const SearchWindowRef& window, web::RegexMatcher& matcher, const std::string& page,
+              const web::RequestFailure& failure, ResultPage which) {
     if (which == ResultPage::kFirst) {
         if (failure) {
             KeepEarlierResults(*window, failure);
             return;
         }
-        window->bookList->clear();
+        window->ClearBooks();
         window->MarkResultsEarlier(false);
     }
-    const int rowsBefore = RowCount(window->bookList);
+    const int rowsBefore = window->Books().Count();
     if (!FillResults(window, matcher, page)) return;
     // A next page of results kept from before a failed search is theirs, greyed too.
     if (window->ShowsEarlierResults()) window->MarkResultsEarlier(true);
     FindNextPage(*window, matcher, page);
     web::WaitWhilePumping(kAfterPageWait);
     if (!SearchWindowStillOpen(window)) return;
-    SaveSearchState();
-    const bool found = RowCount(window->bookList) > rowsBefore;
+    SaveSearchState(window->client);
+    const bool found = window->Books().Count() > rowsBefore;
     if (failure && !found)
-        window->ShowStatus(FailureText(failure));
+        window->ShowStatus(FailureText(window->client.siteBase, failure));
     else if (which == ResultPage::kFirst && !found)
-        window->ShowStatus("没有找到" + FromQString(window->keywordBox->text()));
+        window->ShowStatus("没有找到" + window->Keyword());
     else
         window->ShowHint();
 }
@@ -141,17 +137,17 @@ BookNames SplitBookNames(std::string_view altText) {
             std::string(beforeNarrator.substr(authorAt + kNameSeparator.size())), narrator};
 }
 
-void ReadSiteBase() {
+void ReadSiteBase(CatalogueClient& client) {
     std::string host =
         ReadSetting("site", std::string(kDefaultSiteHost) + ":" + std::to_string(kDefaultSitePort));
     // Forgive a setting written as an address rather than a host.
     if (host.starts_with(kSchemePrefix)) host.erase(0, kSchemePrefix.size());
     while (host.ends_with("/")) host.pop_back();
-    siteBase = std::string(kSchemePrefix) + host;
+    client.siteBase = std::string(kSchemePrefix) + host;
 }
 
-void SearchFirstPage() {
-    const QPointer<SearchWindow> window = searchWindow;
+void SearchFirstPage(CatalogueClient& client) {
+    const SearchWindowRef window(client);
     if (!window) return;
     web::RegexMatcher matcher;
     web::PumpPendingInput();
@@ -161,29 +157,29 @@ void SearchFirstPage() {
     window->MarkResultsEarlier(true);
     const BusyStatus busy(window, "正在搜索…");
     web::RequestFailure failure;
-    const std::string page =
-        FetchPage(siteBase + "/search/book/" + EncodedKeyword(*window), siteBase + "/", &failure);
+    const std::string page = FetchPage(client.siteBase + "/search/book/" + EncodedKeyword(*window),
+                                       client.siteBase + "/", &failure);
     if (!SearchWindowStillOpen(window)) return;
     TakePage(window, matcher, page, failure, ResultPage::kFirst);
 }
 
-void SearchNextPage() {
-    const QPointer<SearchWindow> window = searchWindow;
+void SearchNextPage(CatalogueClient& client) {
+    const SearchWindowRef window(client);
     if (!window) return;
     web::RegexMatcher matcher;
     // Posted, not sent: when it is handled the list's selection moves to its last row
     // and the rows of this page follow it.
-    QCoreApplication::postEvent(window->bookList,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+    win::PostMessage(window->bookList, win::WM_KEYDOWN, win::VK_END, 0);
     const BusyStatus busy(window, "正在搜索…");
     web::RequestFailure failure;
     const std::string page =
-        FetchPage(nextPageAddress, siteBase + "/search/book/" + EncodedKeyword(*window), &failure);
+        FetchPage(client.nextPageAddress,
+                  client.siteBase + "/search/book/" + EncodedKeyword(*window), &failure);
     if (!SearchWindowStillOpen(window)) return;
     TakePage(window, matcher, page, failure, ResultPage::kNext);
 }
 
-std::string FailureText(const web::RequestFailure& failure) {
+std::string FailureText(std::string_view siteBase, const web::RequestFailure& failure) {
     using Kind = web::RequestFailure::Kind;
     std::string reason;
     switch (failure.kind) {
@@ -209,7 +205,7 @@ std::string FailureText(const web::RequestFailure& failure) {
             reason = "请求失败";
             break;
     }
-    std::string host = siteBase;
+    std::string host(siteBase);
     if (const std::size_t scheme = host.find("://"); scheme != std::string::npos)
         host.erase(0, scheme + 3);
     return "无法连接 " + host + ": " + reason;

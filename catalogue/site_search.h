@@ -7,14 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/catalogue_client.h"
 #include "web/web_request.h"
-
-// The catalogue site: "http://" and its host (with a port when needed), no trailing
-// "/". Every address the catalogue client asks for begins with it.
-extern std::string siteBase;
-
-// The full address of the next result page; empty until a search finds one.
-extern std::string nextPageAddress;
 
 // A result's names, from its picture's alt text: title, author and narrator joined by
 // "-". A title may hold "-" itself, so the last two fields are the author and the
@@ -27,19 +21,19 @@ struct BookNames {
 };
 BookNames SplitBookNames(std::string_view altText);
 
-// Sets siteBase from the setting "site" (the host, a port after ":" when needed);
-// without it, the demo catalogue on this machine.
-void ReadSiteBase();
+// Sets the client's siteBase from the setting "site" (the host, a port after ":" when
+// needed); without it, the demo catalogue on this machine.
+void ReadSiteBase(CatalogueClient& client);
 
 // The "搜索" button (and Enter in the keyword box): the book list is replaced by the
 // first result page once it arrives. When the request fails, the earlier rows stay,
 // marked as earlier results, the status line says why, and nothing is saved.
-void SearchFirstPage();
+void SearchFirstPage(CatalogueClient& client);
 
 // The "下翻" button: the next result page's rows are added below the others.
-void SearchNextPage();
+void SearchNextPage(CatalogueClient& client);
 
-// What the search window's status line says of a failed request to the site:
-// "无法连接 <host>: <reason>"; empty for no failure and for a cancelled request
-// (the listener ended it).
-std::string FailureText(const web::RequestFailure& failure);
+// What the search window's status line says of a failed request to the site at
+// `siteBase`: "无法连接 <host>: <reason>"; empty for no failure and for a cancelled
+// request (the listener ended it).
+std::string FailureText(std::string_view siteBase, const web::RequestFailure& failure);

@@ -12,27 +12,32 @@ int Within(int start, int length, int low, int high) {
 
 }  // namespace
 
-QRect PlaceBesidePlayer(const QRect& player, QSize wanted, QSize minimum, const QRect& area,
-                        const QMargins& frame) {
-    const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize size = wanted.boundedTo(area.size() - frameExtra).expandedTo(minimum);
-    const QSize outer = size + frameExtra;
-    const int areaRight = area.x() + area.width();
-    const int areaBottom = area.y() + area.height();
+win::RECT PlaceBesidePlayer(const win::RECT& player, win::SIZE wanted, win::SIZE minimum,
+                            const win::RECT& area, const FrameMargins& frame) {
+    const int frameWidth = frame.left + frame.right;
+    const int frameHeight = frame.top + frame.bottom;
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    const int width = std::max(std::min(wanted.cx, areaWidth - frameWidth), minimum.cx);
+    const int height = std::max(std::min(wanted.cy, areaHeight - frameHeight), minimum.cy);
+    const int outerWidth = width + frameWidth;
+    const int outerHeight = height + frameHeight;
 
-    QPoint corner;  // the frame's top-left
-    if (player.isNull()) {
-        corner = area.topLeft() + kPlaceWithoutPlayer;
+    win::POINT corner;  // the frame's top-left
+    const bool noPlayer = player.left == player.right && player.top == player.bottom;
+    if (noPlayer) {
+        corner = {area.left + kPlaceWithoutPlayer.x, area.top + kPlaceWithoutPlayer.y};
     } else {
-        const int playerRight = player.x() + player.width();
-        const int rightRoom = areaRight - (playerRight + kBesideGap);
-        const int leftRoom = (player.x() - kBesideGap) - area.x();
+        const int rightRoom = area.right - (player.right + kBesideGap);
+        const int leftRoom = (player.left - kBesideGap) - area.left;
         const bool right =
-            rightRoom >= outer.width() || (leftRoom < outer.width() && rightRoom >= leftRoom);
-        corner.setX(right ? playerRight + kBesideGap : player.x() - kBesideGap - outer.width());
-        corner.setY(player.y());
+            rightRoom >= outerWidth || (leftRoom < outerWidth && rightRoom >= leftRoom);
+        corner.x = right ? player.right + kBesideGap : player.left - kBesideGap - outerWidth;
+        corner.y = player.top;
     }
-    corner.setX(Within(corner.x(), outer.width(), area.x(), areaRight));
-    corner.setY(Within(corner.y(), outer.height(), area.y(), areaBottom));
-    return QRect(corner + QPoint(frame.left(), frame.top()), size);
+    corner.x = Within(corner.x, outerWidth, area.left, area.right);
+    corner.y = Within(corner.y, outerHeight, area.top, area.bottom);
+    const int left = corner.x + frame.left;
+    const int top = corner.y + frame.top;
+    return {left, top, left + width, top + height};
 }

@@ -105,6 +105,12 @@ std::string ChapterList::CacheText() const {
 }
 
 std::optional<std::string> ChapterList::CacheTextWithin(std::uint64_t maxBytes) const {
+    const std::optional<ChapterList> cut = WithinCacheBound(maxBytes);
+    if (!cut) return std::nullopt;
+    return cut->CacheText();
+}
+
+std::optional<ChapterList> ChapterList::WithinCacheBound(std::uint64_t maxBytes) const {
     // Separators and addresses stay as they are; the names share what is left.
     std::uint64_t fixed = entries.empty() ? 0 : entries.size() - 1;
     std::uint64_t names = 0;
@@ -114,7 +120,7 @@ std::optional<std::string> ChapterList::CacheTextWithin(std::uint64_t maxBytes) 
         names += entry.name.size();
         longest = std::max(longest, entry.name.size());
     }
-    if (fixed + names <= maxBytes) return CacheText();
+    if (fixed + names <= maxBytes) return *this;
     if (fixed > maxBytes) return std::nullopt;
     // The largest length every name may keep so that the names fit the room left.
     const std::uint64_t room = maxBytes - fixed;
@@ -129,11 +135,11 @@ std::optional<std::string> ChapterList::CacheTextWithin(std::uint64_t maxBytes) 
         else
             high = cap - 1;
     }
-    std::vector<CacheRecord> records;
-    records.reserve(entries.size());
+    ChapterList cut;
+    cut.entries.reserve(entries.size());
     for (const ChapterEntry& entry : entries)
-        records.push_back({CutAtCharBoundary(entry.name, low), entry.address});
-    return JoinCacheRecords(records);
+        cut.entries.push_back({CutAtCharBoundary(entry.name, low), entry.address});
+    return cut;
 }
 
 std::int32_t ChapterList::Count() const {

@@ -71,6 +71,9 @@ class ChapterList {
     // boundaries) until it fits. Nothing when even the addresses alone would not fit.
     std::optional<std::string> CacheTextWithin(
         std::uint64_t maxBytes = kMaxChapterListCacheBytes) const;
+    // The list whose cache text that is: the names cut alike as it cuts them.
+    std::optional<ChapterList> WithinCacheBound(
+        std::uint64_t maxBytes = kMaxChapterListCacheBytes) const;
 
     std::int32_t Count() const;
     bool Empty() const;

@@ -25,12 +25,14 @@
 #include "catalogue/page_patterns.h"
 #include "catalogue/search_cache.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "loopback_server.h"
 #include "platform/fs/files.h"
 #include "platform/text/ansi_text.h"
 #include "player/player_session.h"
+#include "search_window_widgets.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface.h"
@@ -40,15 +42,17 @@
 
 namespace {
 
+// The benchmarks' catalogue client.
+CatalogueClient client;
+
 // The window system and a search window in a run directory of their own, made once.
 struct Setting {
     Setting() {
         support::EnsureUserInterface();
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
-        UseCataloguePlayer(session);
-        LoadSearchWindow(nullptr);
-        searchWindow->show();
+        client.session = &session;
+        LoadSearchWindow(client, nullptr);
     }
     TempDir dir;
     // The player the catalogue lists chapters for: no window.
@@ -75,9 +79,9 @@ void BM_ListCachedChapters(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        searchWindow->ClearChapters();
-        ListChapters(searchWindow, ChapterList::FromCacheText(cache));
-        benchmark::DoNotOptimize(RowCount(searchWindow->chapterListView));
+        client.searchWindow->ClearChapters();
+        ListChapters(SearchWindowRef(client), ChapterList::FromCacheText(cache));
+        benchmark::DoNotOptimize(RowCount(client.searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -89,12 +93,12 @@ void BM_ListCachedChaptersPumpingPerRow(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        searchWindow->ClearChapters();
+        client.searchWindow->ClearChapters();
         for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache)) {
             web::PumpPendingInput();
-            searchWindow->AddChapter(chapter);
+            client.searchWindow->AddChapter(chapter);
         }
-        benchmark::DoNotOptimize(RowCount(searchWindow->chapterListView));
+        benchmark::DoNotOptimize(RowCount(client.searchWindow->chapterListView));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -108,10 +112,9 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
     double clickMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        delete searchWindow.data();
-        LoadSearchWindow(nullptr);
-        searchWindow->show();
-        QPushButton* close = searchWindow->closeButton;
+        DestroySearchWindow(client);
+        LoadSearchWindow(client, nullptr);
+        QPushButton* close = Button(client.searchWindow->closeButton);
         std::chrono::steady_clock::time_point start;
         QObject::connect(close, &QPushButton::clicked, [&] {
             clickMs +=
@@ -126,13 +129,12 @@ void BM_CloseClickDuringFill(benchmark::State& state) {
         }
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
-        ListChapters(searchWindow, chapters);
+        ListChapters(SearchWindowRef(client), chapters);
         // A fill shorter than the interval lets the click through as it ends.
         web::PumpPendingInput();
     }
     state.counters["click_ms"] = clickMs / static_cast<double>(state.iterations());
-    LoadSearchWindow(nullptr);
-    searchWindow->show();
+    LoadSearchWindow(client, nullptr);
 }
 BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 
@@ -140,10 +142,10 @@ BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 void BM_WriteChapterListCache(benchmark::State& state) {
     TheSetting();
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
-    searchWindow->ClearChapters();
+    client.searchWindow->ClearChapters();
     for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache))
-        searchWindow->AddChapter(chapter);
-    for (auto _ : state) WriteChapterListCache("10001");
+        client.searchWindow->AddChapter(chapter);
+    for (auto _ : state) WriteChapterListCache(client, "10001");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteChapterListCache)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -202,15 +204,15 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
             });
     });
     site.Start();
-    siteBase = site.Url();
-    searchWindow->keywordBox->setText("abc");
+    client.siteBase = site.Url();
+    Edit(client.searchWindow->keywordBox)->setText("abc");
 
     Clock::time_point filledAt;
     double filledCpuAt = 0;
-    QTreeWidget* books = searchWindow->bookList;
+    QTreeWidget* books = List(client.searchWindow->bookList);
     const QMetaObject::Connection watch =
         QObject::connect(books->model(), &QAbstractItemModel::rowsInserted, [&] {
-            if (RowCount(books) == 500 && filledAt == Clock::time_point{}) {
+            if (books->topLevelItemCount() == 500 && filledAt == Clock::time_point{}) {
                 filledAt = Clock::now();
                 filledCpuAt = ThreadCpuMs();
             }
@@ -221,8 +223,8 @@ void BM_SearchPageOf500Books(benchmark::State& state) {
         filledAt = {};
         sentAt = 0;
         const double cpuStart = ThreadCpuMs();
-        SearchFirstPage();
-        if (RowCount(books) != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
+        SearchFirstPage(client);
+        if (books->topLevelItemCount() != 500 || filledAt == Clock::time_point{} || sentAt == 0) {
             state.SkipWithError("the page's 500 books were not listed");
             break;
         }

@@ -4,10 +4,13 @@
 
 #include "platform/win/controls.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <set>
 #include <unordered_map>
@@ -32,15 +35,19 @@ namespace {
 // Where a cell keeps the index of its picture.
 constexpr int kPictureIndexRole = Qt::UserRole + 1;
 
-struct ListViewState {
-    QPointer<QTreeWidget> widget;
+// A new row takes the list's text colour (ListView_SetTextColor).
+void ColorRow(QTreeWidget& widget, QTreeWidgetItem& row);
+
+// A child control: its widget, and for a list view the pictures it shows.
+struct ControlState {
+    QPointer<QWidget> widget;
     HIMAGELIST images = nullptr;
 };
 
 // Control handles are odd, so that they never equal a top-level window's (even) one.
-std::unordered_map<HWND, ListViewState>& ListViews() {
-    static std::unordered_map<HWND, ListViewState> lists;
-    return lists;
+std::unordered_map<HWND, ControlState>& Controls() {
+    static std::unordered_map<HWND, ControlState> controls;
+    return controls;
 }
 std::uintptr_t lastControlHandle = 1;
 
@@ -53,15 +60,15 @@ std::set<const ImageListRecord*>& LiveImageLists() {
     return lists;
 }
 
-ListViewState* FindList(HWND list) {
-    auto it = ListViews().find(list);
-    if (it == ListViews().end() || !it->second.widget) return nullptr;
+ControlState* FindList(HWND list) {
+    auto it = Controls().find(list);
+    if (it == Controls().end() || !qobject_cast<QTreeWidget*>(it->second.widget)) return nullptr;
     return &it->second;
 }
 
 QTreeWidget* Widget(HWND list) {
-    ListViewState* state = FindList(list);
-    return state ? state->widget.data() : nullptr;
+    ControlState* state = FindList(list);
+    return state ? static_cast<QTreeWidget*>(state->widget.data()) : nullptr;
 }
 
 QTreeWidgetItem* Row(HWND list, int row) {
@@ -75,7 +82,7 @@ QString Text(const std::string& ansi) {
 }
 
 void SetPicture(HWND list, QTreeWidgetItem& row, int column, int index) {
-    const ListViewState* state = FindList(list);
+    const ControlState* state = FindList(list);
     const HIMAGELIST images = state ? state->images : nullptr;
     if (index < 0 || !images || !LiveImageLists().contains(images) ||
         index >= static_cast<int>(images->icons.size())) {
@@ -102,15 +109,24 @@ UINT StateOf(const QTreeWidget& widget, const QTreeWidgetItem& row) {
 
 }  // namespace
 
-HWND ListViewFromWidget(QTreeWidget* widget) {
+HWND ControlFromWidget(QWidget* widget) {
     if (!widget) return nullptr;
-    for (const auto& [handle, state] : ListViews())
+    for (const auto& [handle, state] : Controls())
         if (state.widget == widget) return handle;
     lastControlHandle += 2;
     auto* handle = reinterpret_cast<HWND>(lastControlHandle);
-    ListViews()[handle] = ListViewState{.widget = widget};
-    QObject::connect(widget, &QObject::destroyed, [handle] { ListViews().erase(handle); });
+    Controls()[handle] = ControlState{.widget = widget};
+    QObject::connect(widget, &QObject::destroyed, [handle] { Controls().erase(handle); });
     return handle;
+}
+
+QWidget* ControlWidget(HWND control) {
+    auto it = Controls().find(control);
+    return it == Controls().end() ? nullptr : it->second.widget.data();
+}
+
+HWND ListViewFromWidget(QTreeWidget* widget) {
+    return ControlFromWidget(widget);
 }
 
 HWND CreateListView(HWND parent, int id, DWORD style, int x, int y, int width, int height) {
@@ -164,7 +180,7 @@ int ImageList_GetImageCount(HIMAGELIST list) {
 
 BOOL ImageList_Destroy(HIMAGELIST list) {
     if (!LiveImageLists().erase(list)) return 0;
-    for (auto& [handle, state] : ListViews())
+    for (auto& [handle, state] : Controls())
         if (state.images == list) state.images = nullptr;
     delete list;
     return 1;
@@ -189,6 +205,8 @@ BOOL ListView_SetColumnWidth(HWND list, int column, int cx) {
     if (!widget || column < 0 || column >= widget->columnCount()) return 0;
     widget->setColumnHidden(column, cx == 0);
     if (cx > 0) widget->setColumnWidth(column, cx);
+    if (cx == LVSCW_AUTOSIZE_USEHEADER)
+        widget->header()->setSectionResizeMode(column, QHeaderView::Stretch);
     return 1;
 }
 
@@ -205,6 +223,7 @@ int ListView_InsertItem(HWND list, const LVITEM* item) {
     auto* row = new QTreeWidgetItem;
     if (item->mask & LVIF_TEXT) row->setText(0, Text(item->pszText));
     widget->insertTopLevelItem(at, row);
+    ColorRow(*widget, *row);
     if (item->mask & LVIF_IMAGE) SetPicture(list, *row, 0, item->iImage);
     if (item->mask & LVIF_STATE) SetState(*widget, *row, item->state, item->stateMask);
     return at;
@@ -284,16 +303,83 @@ BOOL ListView_EnsureVisible(HWND list, int item, BOOL) {
 }
 
 HIMAGELIST ListView_SetImageList(HWND list, HIMAGELIST images, int) {
-    ListViewState* state = FindList(list);
+    ControlState* state = FindList(list);
     if (!state) return nullptr;
     const HIMAGELIST previous = state->images;
     state->images = LiveImageLists().contains(images) ? images : nullptr;
-    if (state->images) state->widget->setIconSize(state->images->size);
+    if (state->images) Widget(list)->setIconSize(state->images->size);
     return previous;
 }
 
 void SetWindowRedraw(HWND control, BOOL redraw) {
     if (QTreeWidget* widget = Widget(control)) widget->setUpdatesEnabled(redraw != 0);
+}
+
+namespace {
+
+// The brush of a row's text for a colour; CLR_DEFAULT is the list's own.
+QBrush TextBrush(COLORREF color) {
+    if (color == CLR_DEFAULT) return QBrush();
+    return QBrush(QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                         static_cast<int>((color >> 16) & 0xFF)));
+}
+
+// Where a list keeps its text colour, for rows added later.
+constexpr char kTextColorProperty[] = "velmorandisTextColor";
+
+void ColorRow(QTreeWidget& widget, QTreeWidgetItem& row) {
+    const QVariant color = widget.property(kTextColorProperty);
+    if (!color.isValid()) return;
+    const QBrush brush = TextBrush(color.toUInt());
+    for (int column = 0; column < widget.columnCount(); ++column) row.setForeground(column, brush);
+}
+
+}  // namespace
+
+COLORREF GetSysColor(int index) {
+    if (index != COLOR_GRAYTEXT) return 0;
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    return static_cast<COLORREF>(grey.red()) | (static_cast<COLORREF>(grey.green()) << 8) |
+           (static_cast<COLORREF>(grey.blue()) << 16);
+}
+
+BOOL ListView_SetTextColor(HWND list, COLORREF color) {
+    QTreeWidget* widget = Widget(list);
+    if (!widget) return 0;
+    widget->setProperty(kTextColorProperty,
+                        color == CLR_DEFAULT ? QVariant() : QVariant(static_cast<uint>(color)));
+    const QBrush brush = TextBrush(color);
+    for (int row = 0; row < widget->topLevelItemCount(); ++row)
+        for (int column = 0; column < widget->columnCount(); ++column)
+            widget->topLevelItem(row)->setForeground(column, brush);
+    return 1;
+}
+
+BOOL EnableWindow(HWND control, BOOL enable) {
+    QWidget* widget = ControlWidget(control);
+    if (!widget) return 0;
+    const BOOL wasDisabled = !widget->isEnabled();
+    widget->setEnabled(enable != 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND control) {
+    QWidget* widget = ControlWidget(control);
+    return widget && widget->isEnabled() ? 1 : 0;
+}
+
+void Button_SetStyle(HWND button, DWORD style, BOOL) {
+    if (auto* widget = qobject_cast<QPushButton*>(ControlWidget(button)))
+        widget->setDefault((style & BS_DEFPUSHBUTTON) != 0);
+}
+
+void Button_Click(HWND button) {
+    if (auto* widget = qobject_cast<QPushButton*>(ControlWidget(button))) widget->click();
+}
+
+void Edit_LimitText(HWND edit, int limit) {
+    if (auto* widget = qobject_cast<QLineEdit*>(ControlWidget(edit)))
+        widget->setMaxLength(limit > 0 ? limit : 32767);
 }
 
 }  // namespace win

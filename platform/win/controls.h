@@ -56,7 +56,12 @@ struct LVCOLUMN {
 };
 // Inserts a column at `column` (at most the count of columns); its index, -1 on failure.
 int ListView_InsertColumn(HWND list, int column, const LVCOLUMN* info);
-// A width of 0 hides the column, any other shows it that wide.
+// The column takes the width the list's other columns leave, whenever the list's
+// width changes. (Windows does this for the last column only; the Windows backend
+// sets such a column's width again on WM_SIZE.)
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+// A width of 0 hides the column, LVSCW_AUTOSIZE_USEHEADER stretches it, any other
+// shows it that wide.
 BOOL ListView_SetColumnWidth(HWND list, int column, int cx);
 int ListView_GetColumnWidth(HWND list, int column);
 
@@ -106,5 +111,31 @@ HIMAGELIST ListView_SetImageList(HWND list, HIMAGELIST images, int kind);
 
 // WM_SETREDRAW: off while many rows go in, on again to show them at once.
 void SetWindowRedraw(HWND control, BOOL redraw);
+
+// Colours: 0x00BBGGRR; CLR_DEFAULT is the control's own.
+using COLORREF = DWORD;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+constexpr int COLOR_GRAYTEXT = 17;
+COLORREF GetSysColor(int index);
+// The colour of every row's text, rows added later included.
+BOOL ListView_SetTextColor(HWND list, COLORREF color);
+
+// ---- Any control
+
+// Enabled controls take input; a disabled one shows greyed. False for no control.
+BOOL EnableWindow(HWND control, BOOL enable);
+BOOL IsWindowEnabled(HWND control);
+
+// ---- Buttons and edit boxes
+
+// BM_SETSTYLE: a default push button is the one Enter presses.
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+void Button_SetStyle(HWND button, DWORD style, BOOL redraw);
+// BM_CLICK: pressed and released, as a click would; the parent hears BN_CLICKED.
+void Button_Click(HWND button);
+
+// EM_LIMITTEXT: the most characters the box takes from typing.
+void Edit_LimitText(HWND edit, int limit);
 
 }  // namespace win

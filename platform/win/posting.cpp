@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/win/window.h"
+#include "platform/win/window_widget.h"
 
 namespace win {
 namespace {
@@ -55,6 +56,10 @@ MessageDispatcher* Dispatcher() {
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Control handles are odd (controls.cpp); window handles, posted to from any
+    // thread, never reach the control table.
+    if ((reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0)
+        return message == WM_KEYDOWN ? PostKeyToControl(hwnd, wParam) : 0;
     if (!QCoreApplication::instance() || !IsWindow(hwnd)) return 0;
     // Made outside the lock: making it sends the dispatcher an event at once.
     MessageDispatcher* dispatcher = Dispatcher();

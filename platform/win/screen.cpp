@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+
+#include "platform/win/window_widget.h"
 
 namespace win {
 namespace {
@@ -54,6 +57,34 @@ std::uintptr_t SHAppBarMessage(DWORD message, APPBARDATA* data) {
         data->rc = {screen.left(), available.top() + available.height(), screenRight, screenBottom};
     }
     return 1;
+}
+
+namespace {
+
+RECT Rect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+}
+
+}  // namespace
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
+    const QWidget* widget = WidgetFromHandle(hwnd);
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen && flags == MONITOR_DEFAULTTOPRIMARY) screen = QGuiApplication::primaryScreen();
+    return reinterpret_cast<HMONITOR>(screen);
+}
+
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
+    if (!monitor || !info) return 0;
+    // Only a screen still connected is looked at.
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (reinterpret_cast<HMONITOR>(screen) != monitor) continue;
+        info->rcMonitor = Rect(screen->geometry());
+        info->rcWork = Rect(screen->availableGeometry());
+        info->dwFlags = screen == QGuiApplication::primaryScreen() ? 1 : 0;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace win

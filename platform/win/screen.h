@@ -28,6 +28,23 @@ struct APPBARDATA {
     RECT rc;
     LPARAM lParam = 0;
 };
+// The screens and their work areas. A monitor handle stays valid while its screen is
+// connected.
+struct MonitorRecord;
+using HMONITOR = MonitorRecord*;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+struct MONITORINFO {
+    DWORD cbSize = 0;
+    RECT rcMonitor;
+    RECT rcWork;  // the screen less the panels and docks
+    DWORD dwFlags = 0;
+};
+// The screen the window is on; for a handle that is no window, the primary screen
+// (MONITOR_DEFAULTTOPRIMARY) or none.
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+
 // ABM_GETSTATE: the ABS_ flags. ABM_GETTASKBARPOS: fills uEdge and rc, returns 1.
 std::uintptr_t SHAppBarMessage(DWORD message, APPBARDATA* data);
 

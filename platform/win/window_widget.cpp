@@ -28,8 +28,9 @@ WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return state;
 }
 
-// The platform's virtual-key code of a Qt key; 0 for keys it has none for.
-WPARAM VirtualKey(int key) {
+}  // namespace
+
+WPARAM VirtualKeyOfQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>('0' + (key - Qt::Key_0));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WPARAM>(0x70 + (key - Qt::Key_F1));
@@ -66,6 +67,8 @@ WPARAM VirtualKey(int key) {
         default: return 0;
     }
 }
+
+namespace {
 
 // Bits 16..23 the scan code, 30 the previous key state, 31 the transition state; a
 // repeat count of 1.
@@ -138,7 +141,7 @@ void DeliverMouse(WindowState& state, QMouseEvent* event) {
 void DeliverKey(WindowState& state, QKeyEvent* event) {
     const HWND hwnd = state.handle;
     const bool released = event->type() == QEvent::KeyRelease;
-    const WPARAM key = VirtualKey(event->key());
+    const WPARAM key = VirtualKeyOfQtKey(event->key());
     detail::NoteModifiers(event->modifiers());
     if (key != 0) SendMessage(hwnd, released ? WM_KEYUP : WM_KEYDOWN, key, KeyData(event, released));
     if (released || event->text().isEmpty() || !detail::Find(hwnd)) return;

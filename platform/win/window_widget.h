@@ -57,4 +57,16 @@ QWidget* TrackedMenuWidget();
 // asking; the same handle each time, until the widget goes.
 HWND ListViewFromWidget(QTreeWidget* widget);
 
+// The control handle of any child widget, made on first asking, and the other way
+// round; nullptr when there is none.
+HWND ControlFromWidget(QWidget* widget);
+QWidget* ControlWidget(HWND control);
+
+// The platform's virtual-key code of a Qt key; 0 for keys it has none for.
+WPARAM VirtualKeyOfQtKey(int key);
+
+// PostMessage's WM_KEYDOWN to a control: the key arrives as if pressed on it.
+// User-interface thread only, unlike PostMessage to a window.
+BOOL PostKeyToControl(HWND control, WPARAM key);
+
 }  // namespace win

@@ -63,12 +63,12 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     fs::WriteWholeFile(CachePath(kCoverCache), "another book's cover");
     // A player that only answers, so choosing a chapter plays nothing.
     session.player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
-    LoadSearchWindow(nullptr);
-    const QPointer<SearchWindow> window = searchWindow;
-    window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
-    window->bookList->topLevelItem(0)->setSelected(true);
+    LoadSearchWindow(client, nullptr);
+    const SearchWindowRef window(client);
+    List(window->bookList)->setCurrentItem(List(window->bookList)->topLevelItem(0));
+    List(window->bookList)->topLevelItem(0)->setSelected(true);
 
-    OpenSelectedBook();
+    OpenSelectedBook(client);
     // The list is complete and cached, and the cover has not finished.
     EXPECT_TRUE(CoverFetchPending());
     ASSERT_EQ(RowCount(window->chapterListView), 3);
@@ -77,16 +77,16 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
               "c1|http://h/1.mp3*c2|http://h/2.mp3*c3|http://h/3.mp3");
     EXPECT_EQ(window->StatusText(), "已载入 3 集");
     EXPECT_EQ(ReadCache(kCoverCache), "");  // no other book's cover meanwhile
-    window->chapterListView->clearSelection();
-    window->chapterListView->topLevelItem(1)->setSelected(true);
-    PlaySelectedChapter();
+    List(window->chapterListView)->clearSelection();
+    List(window->chapterListView)->topLevelItem(1)->setSelected(true);
+    PlaySelectedChapter(client);
     EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://h/2.mp3");
     EXPECT_TRUE(CoverFetchPending());
     ASSERT_TRUE(WaitFor([&] { return covers->Heads().size() == 1 && covers->Held() == 1; }));
     EXPECT_TRUE(CoverFetchPending());
     EXPECT_TRUE(covers->Heads()[0].starts_with("GET /cover/90020.jpg HTTP/1.1\r\n"));
-    EXPECT_NE(covers->Heads()[0].find("Referer: " + siteBase + "/book/90020\r\n"),
+    EXPECT_NE(covers->Heads()[0].find("Referer: " + client.siteBase + "/book/90020\r\n"),
               std::string::npos);
 
     // The server goes: the transfer ends, and what came is stored.
@@ -109,19 +109,19 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     WriteSetting("site", slow.Host());  // the search window reads it when made
     fs::WriteWholeFile(CachePath(kSearchCache), "90030|书|作者|播音");
     fs::WriteWholeFile(CachePath(ChapterListCache("90030")), "c1|http://h/1.mp3*c2|http://h/2.mp3");
-    LoadSearchWindow(nullptr);
-    searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
-    searchWindow->bookList->topLevelItem(0)->setSelected(true);
+    LoadSearchWindow(client, nullptr);
+    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    List(client.searchWindow->bookList)->topLevelItem(0)->setSelected(true);
     bool closed = false;
     QTimer::singleShot(100, [&] {
-        CloseSearchWindow();
+        CloseSearchWindow(client);
         // As the event loop would, while the page is still on its way.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         closed = true;
     });
-    OpenSelectedBook();
+    OpenSelectedBook(client);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(searchWindow.isNull());
+    EXPECT_TRUE(!client.searchWindow);
     EXPECT_EQ(ReadSetting("albumid"), "90030");
     EXPECT_EQ(ReadSetting("album"), "书");
     EXPECT_EQ(session.chapterList,

@@ -13,13 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/book_page.h"
+#include "catalogue/catalogue_client.h"
+#include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
 #include "player/player_session.h"
+#include "search_window_widgets.h"
 #include "state/settings.h"
 #include "temp_dir.h"
 #include "user_interface_test.h"
@@ -40,15 +45,13 @@ class CatalogueTest : public support::UserInterfaceTest {
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
         WriteSetting("site", "127.0.0.1:" + std::to_string(site->Port()));
-        ReadSiteBase();
-        nextPageAddress.clear();
-        UseCataloguePlayer(session);
-        chapterListLoading = false;
+        client.session = &session;
+        ReadSiteBase(client);
         site->ClearRequests();
     }
     void TearDown() override {
-        chapterListLoading = false;
-        delete searchWindow.data();
+        client.chapterListLoading = false;
+        DestroySearchWindow(client);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -61,7 +64,7 @@ class CatalogueTest : public support::UserInterfaceTest {
     }
 
     // A list's rows, each as its cells in column order.
-    static std::vector<std::vector<std::string>> Rows(const QTreeWidget* list, int columns) {
+    static std::vector<std::vector<std::string>> Rows(win::HWND list, int columns) {
         std::vector<std::vector<std::string>> rows;
         for (int row = 0; row < RowCount(list); ++row) {
             std::vector<std::string>& cells = rows.emplace_back();
@@ -80,4 +83,6 @@ class CatalogueTest : public support::UserInterfaceTest {
     // The player the catalogue opens books in: no window, its chapter list the
     // playback sequence.
     PlayerSession session;
+    // Each test's own catalogue client, which opens books in that player.
+    CatalogueClient client;
 };

@@ -19,11 +19,11 @@ class ChapterPagesTest : public CatalogueTest {
   protected:
     void SetUp() override {
         CatalogueTest::SetUp();
-        LoadSearchWindow(nullptr);
+        LoadSearchWindow(client, nullptr);
     }
     void AddChapters(int count) {
         for (int n = 1; n <= count; ++n)
-            searchWindow->AddChapter(
+            client.searchWindow->AddChapter(
                 {"第" + std::to_string(n) + "集", "http://a/" + std::to_string(n)});
     }
     std::vector<std::string> PlaylistTargets() {
@@ -47,24 +47,25 @@ TEST(PlaylistTimestamp, ThirteenDigitsFromLocalEightOClock) {
 // From no chapters: the first address has no position; pages follow until a short
 // one, names decoded, and the whole list is cached and becomes chapterList.
 TEST_F(ChapterPagesTest, WholeListFromTheSite) {
-    LoadChapterPages("10001");
+    LoadChapterPages(client, "10001");
     const std::vector<std::string> targets = PlaylistTargets();
     ASSERT_EQ(targets.size(), 4u);
     EXPECT_TRUE(std::regex_match(targets[0], std::regex(R"(/ajax/playlist/2/10001\?_=[0-9]{13})")))
         << targets[0];
     EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/51/next?_=")) << targets[1];
     EXPECT_TRUE(targets[3].starts_with("/ajax/playlist/2/10001/121/next?_=")) << targets[3];
-    EXPECT_EQ(RequestsTo("/ajax/playlist/")[0].Header("Referer"), siteBase + "/book/10001");
-    EXPECT_FALSE(chapterListLoading);
+    EXPECT_EQ(RequestsTo("/ajax/playlist/")[0].Header("Referer"), client.siteBase + "/book/10001");
+    EXPECT_FALSE(client.chapterListLoading);
 
-    ASSERT_EQ(RowCount(searchWindow->chapterListView), 120);
-    const std::string audio = siteBase + "/audio/10001/";
-    EXPECT_EQ(CellText(searchWindow->chapterListView, 2, kStreamColumn), audio + "3.mp3");
+    ASSERT_EQ(RowCount(client.searchWindow->chapterListView), 120);
+    const std::string audio = client.siteBase + "/audio/10001/";
+    EXPECT_EQ(CellText(client.searchWindow->chapterListView, 2, kStreamColumn), audio + "3.mp3");
     const std::vector<std::string> names = {
         "第1集 “科学边界”", "第2集 射手和农场主(上)", "第3集 红岸基地-上-下", "第4集 叶文洁's 选择",
         "第5集 三体游戏",   "第6集 宇宙闪烁 ",        "第7集  古筝行动"};
     for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(CellText(searchWindow->chapterListView, row, kChapterTitleColumn), names[row])
+        EXPECT_EQ(CellText(client.searchWindow->chapterListView, row, kChapterTitleColumn),
+                  names[row])
             << row;
 
     const std::string cache = ReadCache(ChapterListCache("10001"));
@@ -73,20 +74,20 @@ TEST_F(ChapterPagesTest, WholeListFromTheSite) {
     EXPECT_TRUE(cache.ends_with("*第120集|" + audio + "120.mp3"));
     ASSERT_EQ(session.chapterList.Count(), 120);
     EXPECT_EQ(*session.chapterList.At(2), (ChapterEntry{names[2], audio + "3.mp3"}));
-    EXPECT_EQ(searchWindow->StatusText(), "已载入 120 集");
+    EXPECT_EQ(client.searchWindow->StatusText(), "已载入 120 集");
 }
 
 // A playlist page that does not come is no end of the list: the chapters listed so far
 // play, nothing is cached as if complete, and the status line says why.
 TEST_F(ChapterPagesTest, AFailedPageIsNoEndOfTheList) {
     AddChapters(45);
-    siteBase = "http://127.0.0.1:1";
-    LoadChapterPages("10001", 120);
-    EXPECT_FALSE(chapterListLoading);
-    EXPECT_EQ(searchWindow->StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
+    client.siteBase = "http://127.0.0.1:1";
+    LoadChapterPages(client, "10001", 120);
+    EXPECT_FALSE(client.chapterListLoading);
+    EXPECT_EQ(client.searchWindow->StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
     EXPECT_EQ(session.chapterList.Count(), 45);
-    EXPECT_EQ(RowCount(searchWindow->chapterListView), 45);
+    EXPECT_EQ(RowCount(client.searchWindow->chapterListView), 45);
 }
 
 // A 503 sent with some 6 KB of headers (thirty cookies and a Retry-After) and a short
@@ -101,13 +102,13 @@ TEST_F(ChapterPagesTest, A503WithManyHeadersIsNoEndOfTheList) {
         return support::RawServer::Answer{answer};
     });
     AddChapters(45);
-    siteBase = busy.Url("");
-    LoadChapterPages("10001", 120);
+    client.siteBase = busy.Url("");
+    LoadChapterPages(client, "10001", 120);
     ASSERT_EQ(busy.Heads().size(), 1u);
     EXPECT_TRUE(busy.Heads()[0].starts_with("GET /ajax/playlist/2/10001/46/next?_="))
         << busy.Heads()[0];
-    EXPECT_FALSE(chapterListLoading);
-    EXPECT_EQ(searchWindow->StatusText(), "无法连接 " + busy.Host() + ": HTTP 503");
+    EXPECT_FALSE(client.chapterListLoading);
+    EXPECT_EQ(client.searchWindow->StatusText(), "无法连接 " + busy.Host() + ": HTTP 503");
     EXPECT_FALSE(fs::FileExists(CachePath(ChapterListCache("10001"))));
     EXPECT_EQ(session.chapterList.Count(), 45);
 }
@@ -122,30 +123,30 @@ TEST_F(ChapterPagesTest, HugeNamesStillReadBackAfterARestart) {
                 std::string(100 * 1024, 'x') + "\" name=\"player-r-name\"/>\n";
     site->ServePage("/ajax/playlist/2/90010", page);
     site->ServePage("/ajax/playlist/2/90010/101/next", "");
-    LoadChapterPages("90010");
-    ASSERT_EQ(searchWindow->Chapters().Count(), 100);
-    EXPECT_EQ(searchWindow->Chapters().At(0)->name.size(), kMaxStoredTextBytes);
+    LoadChapterPages(client, "90010");
+    ASSERT_EQ(client.searchWindow->Chapters().Count(), 100);
+    EXPECT_EQ(client.searchWindow->Chapters().At(0)->name.size(), kMaxStoredTextBytes);
     // The next start.
     session.chapterList.Clear();
     WriteSetting("albumid", "90010");
     ReadChapterListCache(session.chapterList);
     ASSERT_EQ(session.chapterList.Count(), 100);
-    EXPECT_EQ(*session.chapterList.At(99), *searchWindow->Chapters().At(99));
+    EXPECT_EQ(*session.chapterList.At(99), *client.searchWindow->Chapters().At(99));
     EXPECT_TRUE(session.chapterList.At(99)->name.starts_with("100xxx"));
 }
 
 // With chapters already listed, the first address asks from the next position.
 TEST_F(ChapterPagesTest, OnlyMissingChaptersAreFetched) {
     AddChapters(45);
-    LoadChapterPages("10001");
+    LoadChapterPages(client, "10001");
     const std::vector<std::string> targets = PlaylistTargets();
     ASSERT_EQ(targets.size(), 3u);
     EXPECT_TRUE(
         std::regex_match(targets[0], std::regex(R"(/ajax/playlist/2/10001/46/next\?_=[0-9]{13})")))
         << targets[0];
     EXPECT_TRUE(targets[1].starts_with("/ajax/playlist/2/10001/96/next?_="));
-    EXPECT_EQ(RowCount(searchWindow->chapterListView), 120);
-    EXPECT_EQ(CellText(searchWindow->chapterListView, 45, kChapterTitleColumn), "第46集");
+    EXPECT_EQ(RowCount(client.searchWindow->chapterListView), 120);
+    EXPECT_EQ(CellText(client.searchWindow->chapterListView, 45, kChapterTitleColumn), "第46集");
     EXPECT_EQ(session.chapterList.Count(), 120);
 }
 
@@ -165,13 +166,13 @@ TEST_F(ChapterPagesTest, PagesWithoutUsableChaptersEndTheList) {
     for (const Case& c : cases) {
         site->ServePage(std::string("/ajax/playlist/2/") + c.id, c.page);
         site->ClearRequests();
-        searchWindow->ClearChapters();
-        LoadChapterPages(c.id);
+        client.searchWindow->ClearChapters();
+        LoadChapterPages(client, c.id);
         EXPECT_EQ(PlaylistTargets().size(), 1u) << c.id;
-        EXPECT_EQ(RowCount(searchWindow->chapterListView), 0) << c.id;
+        EXPECT_EQ(RowCount(client.searchWindow->chapterListView), 0) << c.id;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)), "") << c.id;
         EXPECT_TRUE(session.chapterList.Empty()) << c.id;
-        EXPECT_FALSE(chapterListLoading);
+        EXPECT_FALSE(client.chapterListLoading);
     }
 }
 
@@ -188,11 +189,11 @@ TEST_F(ChapterPagesTest, HostileAddressesCannotSplitTheList) {
                     chapter("h/1.mp3|/home/user/local.mp3", "a") + chapter("h/2*3|x|y.mp3", "b") +
                         chapter("", "dropped") + chapter("h/3\t\x01.mp3", "c"));
     site->ServePage("/ajax/playlist/2/90003/4/next", "");
-    LoadChapterPages("90003");
+    LoadChapterPages(client, "90003");
     const ChapterList expected{{"a", "http://h/1.mp3%7C/home/user/local.mp3"},
                                {"b", "http://h/2%2A3%7Cx%7Cy.mp3"},
                                {"c", "http://h/3%09%01.mp3"}};
-    EXPECT_EQ(searchWindow->Chapters(), expected);
+    EXPECT_EQ(client.searchWindow->Chapters(), expected);
     EXPECT_EQ(session.chapterList, expected);
     EXPECT_EQ(ChapterList::FromCacheText(ReadCache(ChapterListCache("90003"))), expected);
 }
@@ -241,15 +242,15 @@ TEST_F(ChapterPagesTest, EndlessPlaylistStops) {
     for (const auto& c : cases) {
         const std::string label = std::string(c.id) + " stated " + std::to_string(c.stated);
         site->ClearRequests();
-        searchWindow->ClearChapters();
+        client.searchWindow->ClearChapters();
         std::filesystem::remove(CachePath(ChapterListCache(c.id)));
         session.chapterList.Clear();
-        LoadChapterPages(c.id, c.stated, c.limits);
+        LoadChapterPages(client, c.id, c.stated, c.limits);
         EXPECT_EQ(PlaylistTargets().size(), c.requests) << label;
-        EXPECT_EQ(RowCount(searchWindow->chapterListView), c.rows) << label;
+        EXPECT_EQ(RowCount(client.searchWindow->chapterListView), c.rows) << label;
         EXPECT_EQ(session.chapterList.Count(), c.rows) << label;
         EXPECT_EQ(ReadCache(ChapterListCache(c.id)) != "<missing>", c.cached) << label;
-        EXPECT_FALSE(chapterListLoading);
+        EXPECT_FALSE(client.chapterListLoading);
     }
 }
 
@@ -262,8 +263,8 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "关闭");
         site->ClearRequests();
-        if (!searchWindow) LoadSearchWindow(nullptr);
-        const QPointer<SearchWindow> window = searchWindow;
+        if (!client.searchWindow) LoadSearchWindow(client, nullptr);
+        const SearchWindowRef window(client);
         std::string statusAfterFirst;
         std::size_t pagesAtSecond = 0;
         ChapterList listedAtSecond;
@@ -274,27 +275,27 @@ TEST_F(ChapterPagesTest, ASecondCloseStopsTheLoadingAtOnce) {
             const int rows = RowCount(window->chapterListView);
             if (presses == 0 && rows >= 4) {
                 ++presses;
-                window->closeButton->click();
+                Button(window->closeButton)->click();
                 statusAfterFirst = window->StatusText();
             } else if (presses == 1 && rows >= 10) {
                 ++presses;
                 pagesAtSecond = PlaylistTargets().size();
                 listedAtSecond = window->Chapters();
                 if (escape)
-                    QTest::keyClick(window.data(), Qt::Key_Escape);
+                    QTest::keyClick(WidgetOf(*window), Qt::Key_Escape);
                 else
-                    window->closeButton->click();
+                    Button(window->closeButton)->click();
             }
         });
         presser.start(1);
-        LoadChapterPages("90007");
+        LoadChapterPages(client, "90007");
         presser.stop();
         ASSERT_EQ(presses, 2);
         EXPECT_TRUE(statusAfterFirst.find("载入完成后关闭窗口；再按一次即停止") !=
                     std::string::npos)
             << statusAfterFirst;
-        EXPECT_TRUE(searchWindow.isNull());
-        EXPECT_FALSE(chapterListLoading);
+        EXPECT_TRUE(!client.searchWindow);
+        EXPECT_FALSE(client.chapterListLoading);
         // The page under way when the press came may still reach the server.
         EXPECT_LE(PlaylistTargets().size(), pagesAtSecond + 1);
         EXPECT_EQ(session.chapterList, listedAtSecond);
@@ -309,12 +310,12 @@ TEST_F(ChapterPagesTest, QuitDuringTheLoadingStopsIt) {
     ServeEndlessPlaylist(*site, "90006", 40);
     QTimer quit;
     QObject::connect(&quit, &QTimer::timeout, [&] {
-        if (RowCount(searchWindow->chapterListView) > 0 && !ProgramEnding()) EndProgram();
+        if (RowCount(client.searchWindow->chapterListView) > 0 && !ProgramEnding()) EndProgram();
     });
     quit.start(1);
     bool loaded = false;
     QTimer::singleShot(0, [&] {
-        LoadChapterPages("90006");
+        LoadChapterPages(client, "90006");
         loaded = true;
     });
     EXPECT_EQ(win::RunMessageLoop(), 0);
@@ -323,9 +324,9 @@ TEST_F(ChapterPagesTest, QuitDuringTheLoadingStopsIt) {
     EXPECT_TRUE(ProgramEnding());
     ResetExitRoutineForTesting();
     EXPECT_LE(PlaylistTargets().size(), 2u);
-    EXPECT_LE(RowCount(searchWindow->chapterListView), 4);
+    EXPECT_LE(RowCount(client.searchWindow->chapterListView), 4);
     EXPECT_EQ(ReadCache(ChapterListCache("90006")), "<missing>");
-    EXPECT_FALSE(chapterListLoading);
+    EXPECT_FALSE(client.chapterListLoading);
 }
 
 // A book id that could leave caches/lists is never a file name; the list still
@@ -333,9 +334,8 @@ TEST_F(ChapterPagesTest, QuitDuringTheLoadingStopsIt) {
 TEST_F(ChapterPagesTest, UnsafeBookIdIsNotCached) {
     AddChapters(2);
     for (const char* id : {"../../x", "", "a/b"}) {
-        WriteChapterListCache(id);
-        EXPECT_EQ(session.chapterList,
-                  (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
+        WriteChapterListCache(client, id);
+        EXPECT_EQ(session.chapterList, (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
             << id;
     }
     EXPECT_FALSE(fs::FileExists(dir.path + "/x.txt"));
@@ -349,18 +349,18 @@ TEST_F(ChapterPagesTest, ANewerListSupersedesTheOneLoading) {
     bool opened = false;
     QTimer other;
     QObject::connect(&other, &QTimer::timeout, [&] {
-        if (opened || RowCount(searchWindow->chapterListView) == 0) return;
+        if (opened || RowCount(client.searchWindow->chapterListView) == 0) return;
         opened = true;
-        searchWindow->ClearChapters();
-        LoadChapterPages("10003");
+        client.searchWindow->ClearChapters();
+        LoadChapterPages(client, "10003");
     });
     other.start(5);
-    LoadChapterPages("10001");
+    LoadChapterPages(client, "10001");
     other.stop();
     ASSERT_TRUE(opened);
-    EXPECT_FALSE(chapterListLoading);
-    ASSERT_EQ(RowCount(searchWindow->chapterListView), 12);
-    EXPECT_EQ(CellText(searchWindow->chapterListView, 11, kChapterTitleColumn), "第12章");
+    EXPECT_FALSE(client.chapterListLoading);
+    ASSERT_EQ(RowCount(client.searchWindow->chapterListView), 12);
+    EXPECT_EQ(CellText(client.searchWindow->chapterListView, 11, kChapterTitleColumn), "第12章");
     EXPECT_EQ(session.chapterList.Count(), 12);
     EXPECT_EQ(text::SplitAnsi(ReadCache(ChapterListCache("10003")), "*").size(), 12u);
     EXPECT_EQ(ReadCache(ChapterListCache("10001")), "<missing>");

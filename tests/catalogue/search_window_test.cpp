@@ -24,7 +24,7 @@ class SearchWindowTest : public CatalogueTest {
         CatalogueTest::TearDown();
     }
     // Every mark of a list's rows in one column: the picture index, -1 for none.
-    static std::vector<int> Marks(const QTreeWidget* list, int column) {
+    static std::vector<int> Marks(win::HWND list, int column) {
         std::vector<int> marks;
         for (int row = 0; row < RowCount(list); ++row)
             marks.push_back(CellPicture(list, row, column));
@@ -33,49 +33,51 @@ class SearchWindowTest : public CatalogueTest {
 };
 
 TEST_F(SearchWindowTest, LayoutAndTranslucency) {
-    LoadSearchWindow(nullptr);
-    SearchWindow& window = *searchWindow;
+    LoadSearchWindow(client, nullptr);
+    SearchWindow& search = *client.searchWindow;
+    QWidget& window = *WidgetOf(search);
     EXPECT_EQ(window.windowTitle(), "Velmorandis");
     // Without a player to go beside, its frame (as assumed before it has one) at 50,50.
     EXPECT_EQ(window.geometry(),
-              QRect(QPoint(50 + kAssumedWindowFrame.left(), 50 + kAssumedWindowFrame.top()),
+              QRect(QPoint(50 + kAssumedWindowFrame.left, 50 + kAssumedWindowFrame.top),
                     QSize(340, 340)));
     // Opaque unless the settings ask for translucency (the offscreen platform counts as
     // composited).
     EXPECT_EQ(window.windowOpacity(), 1.0);
     EXPECT_FALSE(window.isModal());
-    EXPECT_TRUE(window.bookList->isColumnHidden(kBookIdColumn));
-    EXPECT_EQ(window.bookList->columnWidth(kAuthorColumn), 60);
-    EXPECT_EQ(FromQString(window.bookList->headerItem()->text(kNarratorColumn)), "播音");
-    EXPECT_TRUE(window.chapterListView->isColumnHidden(kStreamColumn));
-    for (QPushButton* button : {window.searchButton, window.nextPageButton, window.closeButton})
-        EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(List(search.bookList)->isColumnHidden(kBookIdColumn));
+    EXPECT_EQ(List(search.bookList)->columnWidth(kAuthorColumn), 60);
+    EXPECT_EQ(FromQString(List(search.bookList)->headerItem()->text(kNarratorColumn)), "播音");
+    EXPECT_TRUE(List(search.chapterListView)->isColumnHidden(kStreamColumn));
+    for (win::HWND button : {search.searchButton, search.nextPageButton, search.closeButton})
+        EXPECT_TRUE(Button(button)->isEnabled());
 
     // Resizable: the lists take the room, the titles the width.
     EXPECT_LT(window.minimumWidth(), 340);
     EXPECT_GT(window.maximumHeight(), 340);
-    const QSize books = window.bookList->size(), chapters = window.chapterListView->size();
-    const int titleWidth = window.bookList->columnWidth(kBookTitleColumn);
-    const int chapterWidth = window.chapterListView->columnWidth(kChapterTitleColumn);
+    const QSize books = List(search.bookList)->size(),
+                chapters = List(search.chapterListView)->size();
+    const int titleWidth = List(search.bookList)->columnWidth(kBookTitleColumn);
+    const int chapterWidth = List(search.chapterListView)->columnWidth(kChapterTitleColumn);
     EXPECT_GE(titleWidth, 150);
     window.resize(540, 500);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(window.bookList->width(), books.width() + 200);
-    EXPECT_EQ(window.chapterListView->width(), chapters.width() + 200);
-    EXPECT_EQ(window.bookList->height() + window.chapterListView->height(),
+    EXPECT_EQ(List(search.bookList)->width(), books.width() + 200);
+    EXPECT_EQ(List(search.chapterListView)->width(), chapters.width() + 200);
+    EXPECT_EQ(List(search.bookList)->height() + List(search.chapterListView)->height(),
               books.height() + chapters.height() + 160);
-    EXPECT_GT(window.bookList->height(), books.height());
-    EXPECT_GT(window.chapterListView->height(), chapters.height());
-    EXPECT_EQ(window.bookList->columnWidth(kBookTitleColumn), titleWidth + 200);
-    EXPECT_EQ(window.chapterListView->columnWidth(kChapterTitleColumn), chapterWidth + 200);
+    EXPECT_GT(List(search.bookList)->height(), books.height());
+    EXPECT_GT(List(search.chapterListView)->height(), chapters.height());
+    EXPECT_EQ(List(search.bookList)->columnWidth(kBookTitleColumn), titleWidth + 200);
+    EXPECT_EQ(List(search.chapterListView)->columnWidth(kChapterTitleColumn), chapterWidth + 200);
     // A second press of the player's search button brings back the same window.
-    LoadSearchWindow(nullptr);
-    EXPECT_EQ(searchWindow.data(), &window);
+    LoadSearchWindow(client, nullptr);
+    EXPECT_EQ(client.searchWindow.get(), &search);
 
-    delete searchWindow.data();
+    DestroySearchWindow(client);
     WriteSetting("translucent", "1");
-    LoadSearchWindow(nullptr);
-    EXPECT_NEAR(searchWindow->windowOpacity(), 200 / 255.0, 0.01);
+    LoadSearchWindow(client, nullptr);
+    EXPECT_NEAR(WidgetOf(*client.searchWindow)->windowOpacity(), 200 / 255.0, 0.01);
 }
 
 // Beside the player on the side with room, level with it; inside the area whatever
@@ -104,8 +106,16 @@ TEST(SearchWindowPlace, BesideThePlayerInsideTheArea) {
         {"smaller than the minimum", {0, 0, 420, 160}, {10, 10}, wide, {432, 30, 300, 240}},
         {"no player", {}, {340, 340}, offset, {154, 104, 340, 340}},
     };
+    const auto rect = [](const QRect& r) {
+        return win::RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
     for (const Case& c : cases) {
-        const QRect place = PlaceBesidePlayer(c.player, c.wanted, minimum, c.area, frame);
+        const win::RECT placed =
+            PlaceBesidePlayer(rect(c.player), {c.wanted.width(), c.wanted.height()},
+                              {minimum.width(), minimum.height()}, rect(c.area),
+                              {frame.left(), frame.top(), frame.right(), frame.bottom()});
+        const QRect place(placed.left, placed.top, placed.right - placed.left,
+                          placed.bottom - placed.top);
         EXPECT_EQ(place, c.place) << c.name << ": " << place.x() << "," << place.y() << " "
                                   << place.width() << "x" << place.height();
         EXPECT_TRUE(c.area.contains(place.marginsAdded(frame))) << c.name;
@@ -137,15 +147,15 @@ TEST_F(SearchWindowTest, ResultsFromTheCache) {
         WriteSetting("albumid", c.albumid);
         WriteSetting("searchid", c.searchid);
         WriteSetting("key", "三体");
-        LoadSearchWindow(nullptr);
+        LoadSearchWindow(client, nullptr);
         std::vector<std::string> ids;
-        for (int row = 0; row < RowCount(searchWindow->bookList); ++row)
-            ids.push_back(CellText(searchWindow->bookList, row, kBookIdColumn));
+        for (int row = 0; row < RowCount(client.searchWindow->bookList); ++row)
+            ids.push_back(CellText(client.searchWindow->bookList, row, kBookIdColumn));
         EXPECT_EQ(ids, c.ids) << c.cache;
-        EXPECT_EQ(Marks(searchWindow->bookList, kBookTitleColumn), c.marks)
+        EXPECT_EQ(Marks(client.searchWindow->bookList, kBookTitleColumn), c.marks)
             << c.cache << " albumid " << c.albumid;
-        EXPECT_EQ(FromQString(searchWindow->keywordBox->text()), "三体");
-        delete searchWindow.data();
+        EXPECT_EQ(FromQString(Edit(client.searchWindow->keywordBox)->text()), "三体");
+        DestroySearchWindow(client);
     }
 }
 
@@ -161,10 +171,10 @@ TEST_F(SearchWindowTest, SearchCacheBounds) {
     const std::string huge = row + "*" + std::string(kMaxSearchCacheBytes, 'x');
     for (const std::string* cache : std::initializer_list<const std::string*>{&many, &huge}) {
         ASSERT_TRUE(fs::WriteWholeFile(CachePath(kSearchCache), *cache));
-        LoadSearchWindow(nullptr);
-        EXPECT_EQ(static_cast<std::size_t>(RowCount(searchWindow->bookList)),
+        LoadSearchWindow(client, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(RowCount(client.searchWindow->bookList)),
                   cache == &many ? kMaxSearchRows : 0);
-        delete searchWindow.data();
+        DestroySearchWindow(client);
     }
 }
 
@@ -198,52 +208,53 @@ TEST_F(SearchWindowTest, ChaptersWithTheStateOfTheCurrentOne) {
                 return 0;
             });
         session.player.SetDeviceType("mp3");
-        LoadSearchWindow(nullptr);
-        EXPECT_EQ(Rows(searchWindow->chapterListView, 2),
+        LoadSearchWindow(client, nullptr);
+        EXPECT_EQ(Rows(client.searchWindow->chapterListView, 2),
                   (std::vector<std::vector<std::string>>{{"第一集", "http://a/1.mp3"},
                                                          {"第二集", "http://a/2.mp3"},
                                                          {"", ""},
                                                          {"第四集", "x|http://a/4.mp3"}}));
-        EXPECT_EQ(Marks(searchWindow->chapterListView, kChapterTitleColumn),
+        EXPECT_EQ(Marks(client.searchWindow->chapterListView, kChapterTitleColumn),
                   (std::vector<int>{-1, c.picture, -1, -1}))
             << c.mode;
-        delete searchWindow.data();
+        DestroySearchWindow(client);
     }
 }
 
 // The caption's close box is "关闭" too: while a chapter list loads, a first press waits
 // for its end (a second one stops it: chapter_pages_test).
 TEST_F(SearchWindowTest, CloseWaitsForTheChapterList) {
-    LoadSearchWindow(nullptr);
-    chapterListLoading = true;
-    searchWindow->close();
+    LoadSearchWindow(client, nullptr);
+    client.chapterListLoading = true;
+    WidgetOf(*client.searchWindow)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(searchWindow.isNull());
-    EXPECT_TRUE(searchWindow->isVisible());
-    EXPECT_TRUE(searchWindow->closeWhenListLoaded);
+    ASSERT_FALSE(!client.searchWindow);
+    EXPECT_TRUE(WidgetOf(*client.searchWindow)->isVisible());
+    EXPECT_TRUE(client.searchWindow->closeWhenListLoaded);
 
-    chapterListLoading = false;
-    QPointer<SearchWindow> closed = searchWindow;
-    searchWindow->closeButton->click();
-    EXPECT_TRUE(searchWindow.isNull());
+    client.chapterListLoading = false;
+    SearchWindowRef closed(client);
+    Button(client.searchWindow->closeButton)->click();
+    EXPECT_TRUE(!client.searchWindow);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(closed.isNull());
+    EXPECT_FALSE(closed);
 }
 
 // A click on "关闭" that waits while the longest list a book may have is listed is
 // handled within the fill, a batch or so after it began, and no row is added after it.
 // (The time it takes is measured in bench/catalogue.)
 TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
-    LoadSearchWindow(nullptr);
+    LoadSearchWindow(client, nullptr);
     ChapterList chapters;
     for (int n = 1; n <= kMaxChapters; ++n)
         chapters.Append(
             {"第" + std::to_string(n) + "集", "http://h/" + std::to_string(n) + ".mp3"});
-    const QPointer<SearchWindow> window = searchWindow;
-    const QPointer<QTreeWidget> view = window->chapterListView;
-    QPushButton* close = window->closeButton;
+    const SearchWindowRef window(client);
+    const QPointer<QTreeWidget> view = List(window->chapterListView);
+    QPushButton* close = Button(window->closeButton);
     int rowsAtClose = -1;
-    QObject::connect(close, &QPushButton::clicked, [&] { rowsAtClose = RowCount(view); });
+    QObject::connect(close, &QPushButton::clicked,
+                     [&] { rowsAtClose = view->topLevelItemCount(); });
     const QPoint middle = close->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QCoreApplication::postEvent(
@@ -251,34 +262,34 @@ TEST_F(SearchWindowTest, CloseClickDuringALongFillIsHandledAtOnce) {
                                    Qt::LeftButton, Qt::NoModifier));
     }
     EXPECT_FALSE(ListChapters(window, chapters));
-    EXPECT_TRUE(searchWindow.isNull());
+    EXPECT_TRUE(!client.searchWindow);
     EXPECT_GT(rowsAtClose, 0);
     EXPECT_LT(rowsAtClose, kMaxChapters);
     if (view) {
-        EXPECT_EQ(RowCount(view), rowsAtClose);
+        EXPECT_EQ(view->topLevelItemCount(), rowsAtClose);
     }
 }
 
 // While the keyword box has the focus "搜索" is the default button and Enter searches.
 TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
-    LoadSearchWindow(nullptr);
-    SearchWindow& window = *searchWindow;
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.keywordBox->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return window.keywordBox->hasFocus(); }));
-    EXPECT_TRUE(window.searchButton->isDefault());
-    QTest::keyClicks(window.keywordBox, "holmes");
-    QTest::keyClick(window.keywordBox, Qt::Key_Return);
+    LoadSearchWindow(client, nullptr);
+    SearchWindow& window = *client.searchWindow;
+    WidgetOf(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(window)));
+    Edit(window.keywordBox)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Edit(window.keywordBox)->hasFocus(); }));
+    EXPECT_TRUE(Button(window.searchButton)->isDefault());
+    QTest::keyClicks(Edit(window.keywordBox), "holmes");
+    QTest::keyClick(Edit(window.keywordBox), Qt::Key_Return);
     const auto sent = RequestsTo("/search/book/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/search/book/holmes");
     EXPECT_EQ(RowCount(window.bookList), 1);
 
-    window.bookList->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return !window.keywordBox->hasFocus(); }));
-    EXPECT_FALSE(window.searchButton->isDefault());
-    QTest::keyClick(&window, Qt::Key_Return);
+    List(window.bookList)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return !Edit(window.keywordBox)->hasFocus(); }));
+    EXPECT_FALSE(Button(window.searchButton)->isDefault());
+    QTest::keyClick(WidgetOf(window), Qt::Key_Return);
     EXPECT_EQ(RequestsTo("/search/book/").size(), 1u);
 }
 
@@ -342,14 +353,14 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          Qt::Key_Down,
          {},
          [&](SearchWindow* w) {
-             EXPECT_TRUE(WaitFor([&] { return w->bookList->hasFocus(); }));
-             EXPECT_EQ(w->bookList->currentItem(), w->bookList->topLevelItem(0));
+             EXPECT_TRUE(WaitFor([&] { return List(w->bookList)->hasFocus(); }));
+             EXPECT_EQ(List(w->bookList)->currentItem(), List(w->bookList)->topLevelItem(0));
              EXPECT_TRUE(RequestsTo("/book/").empty());
          }},
         {"Down with no books moves into the chapters", At::KeywordBox, -1, Qt::Key_Down,
-         [](SearchWindow& w) { w.bookList->clear(); },
+         [](SearchWindow& w) { List(w.bookList)->clear(); },
          [&](SearchWindow* w) {
-             EXPECT_TRUE(WaitFor([&] { return w->chapterListView->hasFocus(); }));
+             EXPECT_TRUE(WaitFor([&] { return List(w->chapterListView)->hasFocus(); }));
          }},
         {"Escape closes",
          At::KeywordBox,
@@ -364,11 +375,11 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
          {},
          [&](SearchWindow* w) { EXPECT_EQ(w, nullptr); }},
         {"Escape during a chapter load waits for its end", At::Books, 0, Qt::Key_Escape,
-         [](SearchWindow&) { chapterListLoading = true; },
+         [](SearchWindow& w) { w.client.chapterListLoading = true; },
          [&](SearchWindow* w) {
              ASSERT_NE(w, nullptr);
              EXPECT_TRUE(w->closeWhenListLoaded);
-             chapterListLoading = false;
+             w->client.chapterListLoading = false;
          }},
     };
     for (const Case& c : cases) {
@@ -379,22 +390,23 @@ TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
             ChapterList::FromCacheText("第一集|http://a/1.mp3*第二集|http://a/2.mp3");
         session.chapterIndex = -1;
         WriteSetting("episode", "");
-        LoadSearchWindow(nullptr);
-        const QPointer<SearchWindow> window = searchWindow;
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+        LoadSearchWindow(client, nullptr);
+        const SearchWindowRef window(client);
+        WidgetOf(*window)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*window)));
         if (c.before) c.before(*window);
-        QWidget* target = window->keywordBox;
+        QWidget* target = Edit(window->keywordBox);
         if (c.at != At::KeywordBox) {
-            QTreeWidget* list = c.at == At::Books ? window->bookList : window->chapterListView;
+            QTreeWidget* list =
+                List(c.at == At::Books ? window->bookList : window->chapterListView);
             list->setCurrentItem(list->topLevelItem(c.row));
             target = list;
         }
         target->setFocus();
         ASSERT_TRUE(WaitFor([&] { return target->hasFocus(); }));
         QTest::keyClick(target, static_cast<Qt::Key>(c.key));
-        c.after(searchWindow.data());
-        delete window.data();
+        c.after(client.searchWindow.get());
+        DestroySearchWindow(client);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

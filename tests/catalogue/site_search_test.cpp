@@ -27,20 +27,20 @@ std::string Utf8(std::u8string_view text) {
 class SiteSearchTest : public CatalogueTest {
   protected:
     SearchWindow& Open(std::string_view keyword) {
-        LoadSearchWindow(nullptr);
-        searchWindow->keywordBox->setText(ToQString(keyword));
-        return *searchWindow;
+        LoadSearchWindow(client, nullptr);
+        Edit(client.searchWindow->keywordBox)->setText(ToQString(keyword));
+        return *client.searchWindow;
     }
 };
 
 TEST_F(SiteSearchTest, SearchAndNextPage) {
     SearchWindow& window = Open("三体");
-    window.searchButton->click();
+    Button(window.searchButton)->click();
 
     const auto first = RequestsTo("/search/book/");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].target, "/search/book/" + k三体);
-    EXPECT_EQ(first[0].Header("Referer"), siteBase + "/");
+    EXPECT_EQ(first[0].Header("Referer"), client.siteBase + "/");
     EXPECT_EQ(first[0].Header("Accept"), "*/*");
     EXPECT_EQ(first[0].Header("Accept-Language"), "zh-cn");
     EXPECT_EQ(first[0].Header("Content-Type"), "application/x-www-form-urlencoded");
@@ -50,8 +50,8 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{"10001", "三体", "刘慈欣", "林远航"}));
     // A title holding "-" keeps it; author and narrator are the last two fields.
     EXPECT_EQ(rows[2], (std::vector<std::string>{"10003", "三体-地球往事", "刘慈欣", "王一帆"}));
-    EXPECT_TRUE(window.nextPageButton->isEnabled());
-    EXPECT_EQ(nextPageAddress, siteBase + "/search/book/2/" + k三体);
+    EXPECT_TRUE(Button(window.nextPageButton)->isEnabled());
+    EXPECT_EQ(client.nextPageAddress, client.siteBase + "/search/book/2/" + k三体);
     EXPECT_EQ(ReadSetting("key"), "三体");
     EXPECT_TRUE(
         ReadCache(kSearchCache).starts_with("10001|三体|刘慈欣|林远航*10002|三体II：黑暗森林|"));
@@ -59,19 +59,19 @@ TEST_F(SiteSearchTest, SearchAndNextPage) {
               std::string::npos);
 
     site->ClearRequests();
-    window.nextPageButton->click();
+    Button(window.nextPageButton)->click();
     const auto next = RequestsTo("/search/book/");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].target, "/search/book/2/" + k三体);
     // The server hands over a Referer with its escapes decoded.
-    EXPECT_EQ(next[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
+    EXPECT_EQ(next[0].Header("Referer"), client.siteBase + "/search/book/" + Utf8(u8"三体"));
     const Table all = Rows(window.bookList, 4);
     ASSERT_EQ(all.size(), 13u);
     EXPECT_EQ(Table(all.begin(), all.begin() + 10), rows);
     // A character outside code page 936 shows as a middle dot.
     EXPECT_EQ(all[11][1], "三体·星空版");
     // The last page has no load-more link.
-    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_FALSE(Button(window.nextPageButton)->isEnabled());
     const std::string cache = ReadCache(kSearchCache);
     EXPECT_EQ(std::count(cache.begin(), cache.end(), '*'), 12);
     EXPECT_FALSE(cache.ends_with("*"));
@@ -99,13 +99,14 @@ TEST_F(SiteSearchTest, ResultPageShapes) {
     };
     for (const Case& c : cases) {
         site->ServePage(std::string("/search/book/") + c.keyword, c.page);
-        nextPageAddress = "earlier";
+        client.nextPageAddress = "earlier";
         SearchWindow& window = Open(c.keyword);
-        window.nextPageButton->setEnabled(!c.nextEnabled);
-        window.searchButton->click();
+        Button(window.nextPageButton)->setEnabled(!c.nextEnabled);
+        Button(window.searchButton)->click();
         EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
-        EXPECT_EQ(window.nextPageButton->isEnabled(), c.nextEnabled) << c.keyword;
-        EXPECT_EQ(nextPageAddress, c.nextPath.empty() ? "earlier" : siteBase + c.nextPath)
+        EXPECT_EQ(Button(window.nextPageButton)->isEnabled(), c.nextEnabled) << c.keyword;
+        EXPECT_EQ(client.nextPageAddress,
+                  c.nextPath.empty() ? "earlier" : client.siteBase + c.nextPath)
             << c.keyword;
         EXPECT_EQ(ReadCache(kSearchCache).empty(), c.rows == 0) << c.keyword;
     }
@@ -118,39 +119,39 @@ TEST_F(SiteSearchTest, ResultPageShapes) {
 // next search that succeeds replaces them.
 TEST_F(SiteSearchTest, FailedRequests) {
     SearchWindow& window = Open("三体");
-    window.nextPageButton->click();
+    Button(window.nextPageButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 0);
-    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_FALSE(Button(window.nextPageButton)->isEnabled());
     EXPECT_TRUE(RequestsTo("/").empty());
 
-    window.searchButton->click();
+    Button(window.searchButton)->click();
     ASSERT_EQ(RowCount(window.bookList), 10);
     EXPECT_FALSE(window.ShowsEarlierResults());
     const std::string cache = ReadCache(kSearchCache);
-    siteBase = "http://127.0.0.1:1";
-    window.nextPageButton->setEnabled(true);
-    nextPageAddress = siteBase + "/search/book/2/x";
-    window.nextPageButton->click();
+    client.siteBase = "http://127.0.0.1:1";
+    Button(window.nextPageButton)->setEnabled(true);
+    client.nextPageAddress = client.siteBase + "/search/book/2/x";
+    Button(window.nextPageButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 10);
-    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_FALSE(Button(window.nextPageButton)->isEnabled());
 
-    window.keywordBox->setText(ToQString("刘慈欣"));
-    window.nextPageButton->setEnabled(true);
-    window.searchButton->click();
+    Edit(window.keywordBox)->setText(ToQString("刘慈欣"));
+    Button(window.nextPageButton)->setEnabled(true);
+    Button(window.searchButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 10);
     EXPECT_EQ(CellText(window.bookList, 0, kBookTitleColumn), "三体");
     EXPECT_TRUE(window.ShowsEarlierResults());
-    EXPECT_NE(window.bookList->topLevelItem(0)->foreground(kBookTitleColumn),
+    EXPECT_NE(List(window.bookList)->topLevelItem(0)->foreground(kBookTitleColumn),
               QTreeWidgetItem().foreground(kBookTitleColumn));
-    EXPECT_FALSE(window.nextPageButton->isEnabled());
+    EXPECT_FALSE(Button(window.nextPageButton)->isEnabled());
     EXPECT_EQ(ReadCache(kSearchCache), cache);
     EXPECT_EQ(ReadSetting("key"), "三体");
 
-    ReadSiteBase();
-    window.searchButton->click();
+    ReadSiteBase(client);
+    Button(window.searchButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 7);
     EXPECT_FALSE(window.ShowsEarlierResults());
-    EXPECT_EQ(window.bookList->topLevelItem(0)->foreground(kBookTitleColumn),
+    EXPECT_EQ(List(window.bookList)->topLevelItem(0)->foreground(kBookTitleColumn),
               QTreeWidgetItem().foreground(kBookTitleColumn));
     EXPECT_EQ(ReadSetting("key"), "刘慈欣");
 }
@@ -189,33 +190,33 @@ TEST_F(SiteSearchTest, StatusLineSaysWhatCameOfASearch) {
     for (const Case& c : cases) {
         SearchWindow& window = Open("三体");
         const std::string hint = window.StatusText();
-        window.searchButton->click();
+        Button(window.searchButton)->click();
         ASSERT_EQ(RowCount(window.bookList), 10);
-        siteBase = c.base;
-        window.keywordBox->setText(ToQString(c.keyword));
+        client.siteBase = c.base;
+        Edit(window.keywordBox)->setText(ToQString(c.keyword));
         std::string during;
         bool busyCursor = false;
         int rowsDuring = -1;
         bool earlierDuring = false;
-        QTimer::singleShot(300, &window, [&] {
+        QTimer::singleShot(300, WidgetOf(window), [&] {
             during = window.StatusText();
-            busyCursor = window.cursor().shape() == Qt::BusyCursor;
+            busyCursor = WidgetOf(window)->cursor().shape() == Qt::BusyCursor;
             rowsDuring = RowCount(window.bookList);
             earlierDuring = window.ShowsEarlierResults();
         });
-        window.searchButton->click();
+        Button(window.searchButton)->click();
         EXPECT_EQ(window.StatusText(), c.status.empty() ? hint : c.status) << c.keyword;
         EXPECT_EQ(RowCount(window.bookList), c.rows) << c.keyword;
         EXPECT_EQ(window.ShowsEarlierResults(), c.rows == 10) << c.keyword;
-        EXPECT_NE(window.cursor().shape(), Qt::BusyCursor) << c.keyword;
+        EXPECT_NE(WidgetOf(window)->cursor().shape(), Qt::BusyCursor) << c.keyword;
         if (std::string_view(c.keyword) == "slow") {
             EXPECT_EQ(during, "正在搜索…");
             EXPECT_TRUE(busyCursor);
             EXPECT_EQ(rowsDuring, 10);
             EXPECT_TRUE(earlierDuring);
         }
-        delete searchWindow.data();
-        ReadSiteBase();
+        DestroySearchWindow(client);
+        ReadSiteBase(client);
     }
 }
 
@@ -236,7 +237,7 @@ TEST_F(SiteSearchTest, HostileRowsAreDroppedAndTheRowsAfterThemListed) {
                              row("8", hugeTitle + Utf8(u8"-作者-播音")) + row("9", "last-b-c");
     site->ServePage("/search/book/hostile", page);
     SearchWindow& window = Open("hostile");
-    window.searchButton->click();
+    Button(window.searchButton)->click();
     const Table rows = Rows(window.bookList, 4);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "b", "c"}));
@@ -282,7 +283,7 @@ TEST(BookIds, ListableIds) {
 // A keyword with spaces, slashes and other reserved bytes is sent percent-encoded.
 TEST_F(SiteSearchTest, KeywordIsPercentEncoded) {
     SearchWindow& window = Open("a b/中-1.2_~");
-    window.searchButton->click();
+    Button(window.searchButton)->click();
     const auto sent = RequestsTo("/search/book/");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, "/search/book/a%20b%2F%E4%B8%AD-1.2%5F%7E");
@@ -315,6 +316,7 @@ TEST(BookNames, SplitFromTheRight) {
 TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
     TempDir dir;
     fs::OverrideRunDirectory(dir.path);
+    CatalogueClient client;
     struct Case {
         const char* setting;  // nullptr: not set
         const char* base;
@@ -326,8 +328,8 @@ TEST(SiteSetting, HostFromTheSettingOrTheDemoCatalogue) {
     };
     for (const Case& c : cases) {
         if (c.setting) WriteSetting("site", c.setting);
-        ReadSiteBase();
-        EXPECT_EQ(siteBase, c.base) << (c.setting ? c.setting : "(none)");
+        ReadSiteBase(client);
+        EXPECT_EQ(client.siteBase, c.base) << (c.setting ? c.setting : "(none)");
     }
 }
 

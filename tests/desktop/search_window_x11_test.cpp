@@ -20,11 +20,13 @@
 
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "catalogue/window_placement.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
 #include "player/player_session.h"
+#include "search_window_widgets.h"
 #include "state/chapter_list.h"
 #include "state/settings.h"
 #include "temp_dir.h"
@@ -49,14 +51,15 @@ class SearchWindowOnXServer : public ::testing::Test {
         ASSERT_TRUE(probe.Connected()) << "no X server: run through tests/desktop/with-xvfb";
         fs::OverrideRunDirectory(dir.path);
         std::filesystem::create_directories(dir.path + "/caches/lists");
-        UseCataloguePlayer(session);
+        client.session = &session;
         // A stand-in for the player window: borderless, the player's size.
-        playerWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        playerWindow = std::make_unique<win::WindowWidget>();
+        playerWindow->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         playerWindow->setFixedSize(kPlayerSize);
     }
 
     void TearDown() override {
-        delete searchWindow.data();
+        DestroySearchWindow(client);
         playerWindow.reset();
     }
 
@@ -77,18 +80,19 @@ class SearchWindowOnXServer : public ::testing::Test {
     // Opens the search window as the player's search button does, and waits until the
     // server shows it at the size the toolkit gave it.
     SearchWindow& OpenSearchWindow() {
-        LoadSearchWindow(playerWindow.get());
-        SearchWindow& window = *searchWindow;
+        LoadSearchWindow(client, playerWindow->Handle());
+        SearchWindow& window = *client.searchWindow;
         EXPECT_TRUE(WaitFor([&] {
-            return window.windowHandle()->isExposed() &&
-                   probe.WindowRect(Native(&window)).width == window.width() * Scale();
+            return WidgetOf(window)->windowHandle()->isExposed() &&
+                   probe.WindowRect(Native(WidgetOf(window))).width ==
+                       WidgetOf(window)->width() * Scale();
         })) << "the search window never showed";
         return window;
     }
 
     void CloseSearchWindow() {
-        searchWindow->closeButton->click();
-        ASSERT_TRUE(WaitFor([] { return searchWindow.isNull(); }));
+        Button(client.searchWindow->closeButton)->click();
+        ASSERT_TRUE(WaitFor([&] { return !client.searchWindow; }));
     }
 
     static xcb_window_t Native(const QWidget* widget) {
@@ -110,7 +114,8 @@ class SearchWindowOnXServer : public ::testing::Test {
     // The player the catalogue lists chapters of: no window.
     PlayerSession session;
     XProbe probe;
-    std::unique_ptr<QWidget> playerWindow;
+    std::unique_ptr<win::WindowWidget> playerWindow;
+    CatalogueClient client;
 };
 
 // Beside the player, on the side with room for the window and its frame, top edges
@@ -118,8 +123,8 @@ class SearchWindowOnXServer : public ::testing::Test {
 // bottom, inside the screen all the same.
 TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
     const QRect area = WorkArea();
-    const int frameWidth = kAssumedWindowFrame.left() + kAssumedWindowFrame.right();
-    const int frameHeight = kAssumedWindowFrame.top() + kAssumedWindowFrame.bottom();
+    const int frameWidth = kAssumedWindowFrame.left + kAssumedWindowFrame.right;
+    const int frameHeight = kAssumedWindowFrame.top + kAssumedWindowFrame.bottom;
     const struct {
         const char* name;
         QPoint player;  // in the toolkit's pixels
@@ -133,14 +138,14 @@ TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
         SCOPED_TRACE(c.name);
         ShowPlayerAt(c.player);
         SearchWindow& window = OpenSearchWindow();
-        const XProbe::Rect shown = probe.WindowRect(Native(&window));
+        const XProbe::Rect shown = probe.WindowRect(Native(WidgetOf(window)));
         const XProbe::Rect player = probe.WindowRect(Native(playerWindow.get()));
         EXPECT_TRUE(Inside(shown, probe.RootRect())) << Describe(shown);
         // The default size fits every screen this runs on, frame included.
-        EXPECT_EQ(window.size(), QSize(340, 340));
+        EXPECT_EQ(WidgetOf(window)->size(), QSize(340, 340));
         EXPECT_EQ(shown.height, 340 * Scale());
 
-        const int outerWidth = window.width() + frameWidth;
+        const int outerWidth = WidgetOf(window)->width() + frameWidth;
         const int rightRoom = area.right() + 1 - (c.player.x() + kPlayerSize.width() + kBesideGap);
         const int leftRoom = c.player.x() - kBesideGap - area.x();
         if (rightRoom >= outerWidth) {
@@ -148,11 +153,11 @@ TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
         } else if (leftRoom >= outerWidth) {
             EXPECT_LE(shown.x + shown.width, player.x) << Describe(shown);
         }
-        if (area.height() - c.player.y() >= window.height() + frameHeight) {
+        if (area.height() - c.player.y() >= WidgetOf(window)->height() + frameHeight) {
             // Its frame's top (as assumed) level with the player's.
-            EXPECT_EQ(shown.y, (c.player.y() + kAssumedWindowFrame.top()) * Scale());
+            EXPECT_EQ(shown.y, (c.player.y() + kAssumedWindowFrame.top) * Scale());
         }
-        delete searchWindow.data();
+        DestroySearchWindow(client);
         playerWindow->hide();
     }
 }
@@ -164,22 +169,23 @@ TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
     const QRect area = WorkArea();
     ShowPlayerAt(area.topLeft() + QPoint(10, 10));
     SearchWindow& window = OpenSearchWindow();
-    const int booksHeight = window.bookList->height();
-    const int chaptersHeight = window.chapterListView->height();
+    const int booksHeight = List(window.bookList)->height();
+    const int chaptersHeight = List(window.chapterListView)->height();
     const QSize chosen(std::min(600, area.width() - 60), std::min(520, area.height() - 40));
     ASSERT_GT(chosen.height(), 340);
-    probe.ResizeWindow(Native(&window), chosen.width() * Scale(), chosen.height() * Scale());
-    ASSERT_TRUE(WaitFor([&] { return window.size() == chosen; }))
-        << window.width() << "x" << window.height();
+    probe.ResizeWindow(Native(WidgetOf(window)), chosen.width() * Scale(),
+                       chosen.height() * Scale());
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(window)->size() == chosen; }))
+        << WidgetOf(window)->width() << "x" << WidgetOf(window)->height();
     EXPECT_EQ(ReadSetting("searchwidth"), std::to_string(chosen.width()));
     EXPECT_EQ(ReadSetting("searchheight"), std::to_string(chosen.height()));
-    EXPECT_GT(window.bookList->height(), booksHeight);
-    EXPECT_GT(window.chapterListView->height(), chaptersHeight);
-    EXPECT_EQ(window.bookList->width(), chosen.width() - 20);
+    EXPECT_GT(List(window.bookList)->height(), booksHeight);
+    EXPECT_GT(List(window.chapterListView)->height(), chaptersHeight);
+    EXPECT_EQ(List(window.bookList)->width(), chosen.width() - 20);
 
     CloseSearchWindow();
-    EXPECT_EQ(OpenSearchWindow().size(), chosen);
-    EXPECT_TRUE(Inside(probe.WindowRect(Native(searchWindow)), probe.RootRect()));
+    EXPECT_EQ(WidgetOf(OpenSearchWindow())->size(), chosen);
+    EXPECT_TRUE(Inside(probe.WindowRect(Native(WidgetOf(*client.searchWindow))), probe.RootRect()));
     CloseSearchWindow();
 
     for (const char* kept : {"4000", "99999999999"}) {
@@ -187,10 +193,10 @@ TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
         WriteSetting("searchwidth", kept);
         WriteSetting("searchheight", kept);
         SearchWindow& fitted = OpenSearchWindow();
-        const XProbe::Rect shown = probe.WindowRect(Native(&fitted));
+        const XProbe::Rect shown = probe.WindowRect(Native(WidgetOf(fitted)));
         EXPECT_TRUE(Inside(shown, probe.RootRect())) << Describe(shown);
-        EXPECT_EQ(fitted.height(),
-                  area.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+        EXPECT_EQ(WidgetOf(fitted)->height(),
+                  area.height() - kAssumedWindowFrame.top - kAssumedWindowFrame.bottom);
         // The server has reported the fitted size back by now; it is not a choice.
         ASSERT_TRUE(support::DispatchPostedMessages());
         EXPECT_EQ(ReadSetting("searchwidth"), kept);
@@ -207,15 +213,15 @@ TEST_F(SearchWindowOnXServer, AFailedSearchKeepsTheEarlierRowsGreyed) {
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
     ShowPlayerAt(WorkArea().topLeft() + QPoint(10, 10));
     SearchWindow& window = OpenSearchWindow();
-    window.keywordBox->setText(ToQString("三体"));
-    window.searchButton->click();
+    Edit(window.keywordBox)->setText(ToQString("三体"));
+    Button(window.searchButton)->click();
     ASSERT_EQ(RowCount(window.bookList), 10);
 
     // The darkest pixel of the first row's title on the screen: text, black or grey.
     const auto darkestOfFirstRow = [&] {
-        QTreeWidgetItem* first = window.bookList->topLevelItem(0);
-        const QRect row = window.bookList->visualItemRect(first);
-        const QPoint corner = window.bookList->viewport()->mapToGlobal(row.topLeft());
+        QTreeWidgetItem* first = List(window.bookList)->topLevelItem(0);
+        const QRect row = List(window.bookList)->visualItemRect(first);
+        const QPoint corner = List(window.bookList)->viewport()->mapToGlobal(row.topLeft());
         const std::vector<std::uint32_t> pixels =
             probe.ScreenPixels(corner.x() * Scale(), corner.y() * Scale(), row.width() * Scale(),
                                row.height() * Scale());
@@ -227,17 +233,17 @@ TEST_F(SearchWindowOnXServer, AFailedSearchKeepsTheEarlierRowsGreyed) {
     };
     ASSERT_TRUE(WaitFor([&] { return darkestOfFirstRow() < 80; })) << darkestOfFirstRow();
 
-    siteBase = "http://127.0.0.1:1";
-    window.keywordBox->setText(ToQString("刘慈欣"));
-    window.searchButton->click();
+    client.siteBase = "http://127.0.0.1:1";
+    Edit(window.keywordBox)->setText(ToQString("刘慈欣"));
+    Button(window.searchButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 10);
     EXPECT_EQ(CellText(window.bookList, 0, kBookTitleColumn), "三体");
     EXPECT_TRUE(window.ShowsEarlierResults());
     EXPECT_EQ(window.StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝，列表为上次的结果");
     EXPECT_TRUE(WaitFor([&] { return darkestOfFirstRow() > 120; })) << darkestOfFirstRow();
 
-    ReadSiteBase();
-    window.searchButton->click();
+    ReadSiteBase(client);
+    Button(window.searchButton)->click();
     EXPECT_EQ(RowCount(window.bookList), 7);
     EXPECT_FALSE(window.ShowsEarlierResults());
     EXPECT_TRUE(WaitFor([&] { return darkestOfFirstRow() < 80; })) << darkestOfFirstRow();

@@ -20,6 +20,7 @@
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -28,6 +29,7 @@
 #include "platform/win/window_widget.h"
 #include "player/player_layout.h"
 #include "player/player_session.h"
+#include "search_window_widgets.h"
 #include "skin/skin_engine.h"
 #include "state/settings.h"
 #include "temp_dir.h"
@@ -70,11 +72,11 @@ class StorageTest : public ::testing::Test {
         setenv("HOME", home.path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_CACHE_HOME");
-        UseCataloguePlayer(session);
+        client.session = &session;
     }
 
     void TearDown() override {
-        delete searchWindow.data();
+        DestroySearchWindow(client);
         window.reset();
         session.skin.DetachWindow();
         // Writable again, so that the folders can be removed.
@@ -97,6 +99,7 @@ class StorageTest : public ::testing::Test {
     TempDir program;
     PlayerSession session;
     std::unique_ptr<win::WindowWidget> window;
+    CatalogueClient client;
     static inline std::unique_ptr<win::UserInterface> userInterface;
 };
 
@@ -177,30 +180,32 @@ TEST_F(StorageTest, ABookOpenedFromAReadOnlyInstallIsThereAtTheNextStart) {
     UseProgramFolder(false);
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
     OpenPlayer();
-    LoadSearchWindow(window.get());
-    ASSERT_TRUE(searchWindow);
-    searchWindow->keywordBox->setText("holmes");
-    SearchFirstPage();
-    ASSERT_TRUE(WaitFor([] { return searchWindow && RowCount(searchWindow->bookList) > 0; }));
-    searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
-    OpenSelectedBook();
+    LoadSearchWindow(client, window->Handle());
+    ASSERT_TRUE(client.searchWindow);
+    Edit(client.searchWindow->keywordBox)->setText("holmes");
+    SearchFirstPage(client);
+    ASSERT_TRUE(WaitFor(
+        [&] { return client.searchWindow && RowCount(client.searchWindow->bookList) > 0; }));
+    List(client.searchWindow->bookList)
+        ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    OpenSelectedBook(client);
     const std::string id = ReadSetting("albumid");
     ASSERT_FALSE(id.empty());
     const std::string lists = home.path + "/.cache/velmorandis/lists/" + id + ".txt";
-    EXPECT_TRUE(WaitFor([&] { return !chapterListLoading && IsFile(lists); }));
+    EXPECT_TRUE(WaitFor([&] { return !client.chapterListLoading && IsFile(lists); }));
     // Written behind, at once for a book opened.
     EXPECT_TRUE(WaitFor([&] { return IsFile(home.path + "/.config/velmorandis/config.ini"); }));
     const std::string album = ReadSetting("album");
     const std::int32_t chapters = session.chapterList.Count();
     EXPECT_GT(chapters, 0);
 
-    delete searchWindow.data();
+    DestroySearchWindow(client);
     window.reset();
     session.skin.DetachWindow();
     // The next start: a session of its own.
     std::destroy_at(&session);
     std::construct_at(&session);
-    UseCataloguePlayer(session);
+    client.session = &session;
     OpenPlayer();
     EXPECT_EQ(session.albumTitle, album);
     EXPECT_NE(session.albumTitle, kDefaultAlbum);

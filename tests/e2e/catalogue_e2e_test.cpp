@@ -19,9 +19,11 @@
 
 #include "app/program.h"
 #include "catalogue/book_page.h"
+#include "catalogue/catalogue_client.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -32,6 +34,7 @@
 #include "platform/win/message_pump.h"
 #include "player/playback.h"
 #include "player/player_session.h"
+#include "search_window_widgets.h"
 #include "skin/skin_engine.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
@@ -79,13 +82,13 @@ class EndToEndTest : public support::UserInterfaceTest {
             if (WaitFor([&] { return OpeningOver(); }))
                 body();
             else
-                ADD_FAILURE() << "the session.player window did not finish opening";
+                ADD_FAILURE() << "the player window did not finish opening";
             EndProgram();
         });
         // Each run is a start of the program: a session of its own.
         std::destroy_at(&session);
         std::construct_at(&session);
-        RunProgram(session);
+        RunProgram(session, client);
         EXPECT_TRUE(ran);
     }
     // Elements take the mouse once the fade-in and the flip are over.
@@ -107,18 +110,19 @@ class EndToEndTest : public support::UserInterfaceTest {
 
     SearchWindow& OpenSearchWindow() {
         ClickElement(session.searchButton);
-        EXPECT_FALSE(searchWindow.isNull());
-        return *searchWindow;
+        EXPECT_FALSE(!client.searchWindow);
+        return *client.searchWindow;
     }
     void Search(SearchWindow& window, std::string_view keyword) {
-        window.keywordBox->clear();
+        Edit(window.keywordBox)->clear();
         // Chinese arrives from an input method as committed text.
         QInputMethodEvent typed;
         typed.setCommitString(ToQString(keyword));
-        QApplication::sendEvent(window.keywordBox, &typed);
-        QTest::mouseClick(window.searchButton, Qt::LeftButton);
+        QApplication::sendEvent(Edit(window.keywordBox), &typed);
+        QTest::mouseClick(Button(window.searchButton), Qt::LeftButton);
     }
-    void DoubleClickRow(QTreeWidget* list, int row) {
+    void DoubleClickRow(win::HWND control, int row) {
+        QTreeWidget* list = List(control);
         QTreeWidgetItem* item = list->topLevelItem(row);
         ASSERT_NE(item, nullptr) << row;
         list->scrollToItem(item);
@@ -142,13 +146,15 @@ class EndToEndTest : public support::UserInterfaceTest {
         std::string text;
         for (int n = from; n <= to; ++n) {
             if (n > from) text += "*";
-            text += "第" + std::to_string(n) + "集|" + siteBase + "/audio/" + id + "/" +
+            text += "第" + std::to_string(n) + "集|" + client.siteBase + "/audio/" + id + "/" +
                     std::to_string(n) + ".mp3";
         }
         return text;
     }
 
     static inline std::unique_ptr<demo_site::DemoSite> site;
+    // The catalogue client the runs of the program share, as one process would.
+    static inline CatalogueClient client;
     TempDir dir;
     PlayerSession session;
 };
@@ -161,11 +167,11 @@ TEST_F(EndToEndTest, TypicalRun) {
         SearchWindow* window = &OpenSearchWindow();
         // A second press brings the same window back.
         ClickElement(session.searchButton);
-        EXPECT_EQ(searchWindow.data(), window);
+        EXPECT_EQ(client.searchWindow.get(), window);
 
         // Double-clicks where no row is selected change nothing.
-        for (QTreeWidget* list : {window->bookList, window->chapterListView})
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        for (win::HWND list : {window->bookList, window->chapterListView})
+            QTest::mouseDClick(List(list)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(RequestsTo("/book/").empty());
         EXPECT_EQ(ReadSetting("episodeid"), "");
 
@@ -180,10 +186,10 @@ TEST_F(EndToEndTest, TypicalRun) {
         std::string statusWhileLoading;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (chapterListLoading && !triedWhileLoading) {
+            if (client.chapterListLoading && !triedWhileLoading) {
                 triedWhileLoading = true;
-                window->closeButton->click();
-                stayedOpen = !searchWindow.isNull();
+                Button(window->closeButton)->click();
+                stayedOpen = !!client.searchWindow;
                 statusWhileLoading = window->StatusText();
             }
         });
@@ -195,15 +201,16 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
         EXPECT_NE(statusWhileLoading.find("/120，载入完成后关闭窗口"), std::string::npos)
             << statusWhileLoading;
-        EXPECT_TRUE(WaitFor([&] { return searchWindow.isNull(); }));
+        EXPECT_TRUE(WaitFor([] { return !client.searchWindow; }));
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
         window = &OpenSearchWindow();
 
         // The book page, asked for with the search as its referrer.
         const auto book = RequestsTo("/book/10001");
         ASSERT_EQ(book.size(), 1u);
-        EXPECT_EQ(book[0].Header("Referer"), siteBase + "/search/book/" + Utf8(u8"三体"));
-        EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"), siteBase + "/book/10001");
+        EXPECT_EQ(book[0].Header("Referer"), client.siteBase + "/search/book/" + Utf8(u8"三体"));
+        EXPECT_EQ(RequestsTo("/cover/10001.jpg").at(0).Header("Referer"),
+                  client.siteBase + "/book/10001");
         EXPECT_EQ(session.skin.GetElementVisible(session.finishedBadge), 1);
         EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 0);
         EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
@@ -220,7 +227,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         // The chapter list: four playlist pages, the last a short one, all cached.
         ASSERT_EQ(RowCount(window->chapterListView), 120);
         EXPECT_EQ(RequestsTo("/ajax/playlist/2/10001").size(), 4u);
-        const std::string audio = siteBase + "/audio/10001/";
+        const std::string audio = client.siteBase + "/audio/10001/";
         const std::string cache = Cache(ChapterListCache("10001"));
         EXPECT_TRUE(cache.starts_with("第1集 “科学边界”|" + audio +
                                       "1.mp3*第2集 射手和农场主(上)|" + audio +
@@ -275,8 +282,8 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(CellPicture(window->chapterListView, 4, kChapterTitleColumn), kStatePause);
 
         // After loading, the close button works.
-        window->closeButton->click();
-        EXPECT_TRUE(searchWindow.isNull());
+        Button(window->closeButton)->click();
+        EXPECT_TRUE(!client.searchWindow);
         session.player.Close();
         SetStatusTimer(session, 0);
     });
@@ -288,7 +295,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
         EXPECT_EQ(session.chapterTitle, "第5集 三体游戏");
         EXPECT_EQ(session.chapterIndex, 4);
-        EXPECT_EQ(session.streamUrl, siteBase + "/audio/10001/5.mp3");
+        EXPECT_EQ(session.streamUrl, client.siteBase + "/audio/10001/5.mp3");
         EXPECT_EQ(session.chapterList.Count(), 120);
         EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
                   gfx::PictureForDisplay(coverBytes, 72, 96));
@@ -296,7 +303,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(session.volumeLevel, 250);
 
         SearchWindow* window = &OpenSearchWindow();
-        EXPECT_EQ(FromQString(window->keywordBox->text()), "三体");
+        EXPECT_EQ(FromQString(Edit(window->keywordBox)->text()), "三体");
         EXPECT_EQ(RowCount(window->bookList), 10);
         EXPECT_EQ(CellPicture(window->bookList, 0, kBookTitleColumn), kCheckMarkPicture);
         EXPECT_EQ(RowCount(window->chapterListView), 120);
@@ -329,7 +336,7 @@ TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
         DoubleClickRow(window.bookList, 0);
         EXPECT_EQ(ReadSetting("albumid"), "10001");
         EXPECT_EQ(session.chapterIndex, 3);
-        EXPECT_EQ(session.streamUrl, siteBase + "/audio/10001/4.mp3");
+        EXPECT_EQ(session.streamUrl, client.siteBase + "/audio/10001/4.mp3");
         EXPECT_EQ(ReadSetting("episodeid"), "3");
         EXPECT_EQ(ReadSetting("position"), "20000");
         EXPECT_TRUE(session.timeText.starts_with("00:20")) << session.timeText;
@@ -366,21 +373,21 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
             << playlist[0].target;
         EXPECT_EQ(RowCount(window.chapterListView), 120);
         EXPECT_EQ(session.chapterTitle, "第1集");
-        EXPECT_EQ(ReadSetting("url"), siteBase + "/audio/10001/1.mp3");
+        EXPECT_EQ(ReadSetting("url"), client.siteBase + "/audio/10001/1.mp3");
         EXPECT_EQ(CellPicture(window.chapterListView, 0, kChapterTitleColumn), kStateStop);
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
 
         // A book page that does not come leaves the open book, its list and its place
         // as they were, and the status line says why.
-        const std::string reachable = siteBase;
-        siteBase = "http://127.0.0.1:1";
+        const std::string reachable = client.siteBase;
+        client.siteBase = "http://127.0.0.1:1";
         DoubleClickRow(window.bookList, 1);
         EXPECT_EQ(window.StatusText(), "无法连接 127.0.0.1:1: 连接被拒绝");
         EXPECT_EQ(ReadSetting("albumid"), "10001");
         EXPECT_EQ(ReadSetting("url"), reachable + "/audio/10001/1.mp3");
         EXPECT_EQ(RowCount(window.chapterListView), 120);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), kCheckMarkPicture);
-        siteBase = reachable;
+        client.siteBase = reachable;
 
         // The current book again: its mark and list stay; nothing is missing, nothing fetched.
         site->ClearRequests();
@@ -415,7 +422,10 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
 
         // A later search may put another book on the row "searchid" names: that book is
         // opened as the other book it is, its own list replacing the open one's.
-        window.bookList->insertTopLevelItem(1, window.bookList->takeTopLevelItem(0));
+        const BookList found = window.Books();
+        window.ClearBooks();
+        for (int row : {1, 0}) window.AddBook(*found.At(row));
+        for (int row = 2; row < found.Count(); ++row) window.AddBook(*found.At(row));
         ASSERT_EQ(CellText(window.bookList, 1, kBookIdColumn), "10001");
         ASSERT_EQ(ReadSetting("searchid"), "1");
         DoubleClickRow(window.bookList, 1);
@@ -423,7 +433,7 @@ TEST_F(EndToEndTest, ChapterListFromCacheAndSite) {
         ASSERT_EQ(RowCount(window.chapterListView), 120);
         for (int row : {0, 35, 119})
             EXPECT_EQ(CellText(window.chapterListView, row, kStreamColumn),
-                      siteBase + "/audio/10001/" + std::to_string(row + 1) + ".mp3");
+                      client.siteBase + "/audio/10001/" + std::to_string(row + 1) + ".mp3");
         EXPECT_EQ(CellPicture(window.bookList, 1, kBookTitleColumn), kCheckMarkPicture);
         EXPECT_EQ(CellPicture(window.bookList, 0, kBookTitleColumn), -1);
     });

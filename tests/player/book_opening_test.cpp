@@ -10,6 +10,7 @@
 #include "catalogue/book_page.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "chapter_server.h"
 #include "loopback_server.h"
@@ -17,6 +18,7 @@
 #include "platform/mci/mci.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
+#include "search_window_widgets.h"
 #include "state/book_places.h"
 
 namespace {
@@ -42,12 +44,13 @@ class BookOpeningTest : public PlayerWindowTest {
         Setting("site", "127.0.0.1:" + std::to_string(site.Port()));
     }
     void TearDown() override {
-        delete searchWindow.data();
+        DestroySearchWindow(client);
         PlayerWindowTest::TearDown();
     }
-    void SessionMade() override { UseCataloguePlayer(session); }
+    void SessionMade() override { client.session = &session; }
 
     support::LoopbackServer site;
+    CatalogueClient client;
     // What the player was told, kept for the fixture's own stop at the end.
     std::vector<std::string> commands;
     int ticks = 0;
@@ -77,11 +80,12 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     session.player.SetDeviceType("mp3");
     SetStatusTimer(session, 5);
 
-    LoadSearchWindow(window.get());
-    ASSERT_TRUE(searchWindow);
-    AppendRow(searchWindow->bookList, {"77", "新书", "作者", "播音"});
-    searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
-    OpenSelectedBook();
+    LoadSearchWindow(client, window->Handle());
+    ASSERT_TRUE(client.searchWindow);
+    client.searchWindow->AddBook({"77", "新书", "作者", "播音"});
+    List(client.searchWindow->bookList)
+        ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    OpenSelectedBook(client);
     const int ticksDuringTheOpening = ticks;
     SetStatusTimer(session, 0);
 
@@ -137,10 +141,10 @@ class AnotherBookTest : public PlayerWindowTest {
         ASSERT_TRUE(site.Start());
     }
     void TearDown() override {
-        delete searchWindow.data();
+        DestroySearchWindow(client);
         PlayerWindowTest::TearDown();
     }
-    void SessionMade() override { UseCataloguePlayer(session); }
+    void SessionMade() override { client.session = &session; }
 
     // Book A open at its first chapter, a paced 16 s stream.
     void OpenBookA() {
@@ -154,12 +158,13 @@ class AnotherBookTest : public PlayerWindowTest {
     }
     // Opens book `id` from the search window's book list.
     void OpenFromSearchWindow(const std::string& id) {
-        if (!searchWindow) LoadSearchWindow(window.get());
-        ASSERT_TRUE(searchWindow);
-        searchWindow->bookList->clear();
-        AppendRow(searchWindow->bookList, {id, "书B", "作者", "播音"});
-        searchWindow->bookList->setCurrentItem(searchWindow->bookList->topLevelItem(0));
-        OpenSelectedBook();
+        if (!client.searchWindow) LoadSearchWindow(client, window->Handle());
+        ASSERT_TRUE(client.searchWindow);
+        client.searchWindow->ClearBooks();
+        client.searchWindow->AddBook({id, "书B", "作者", "播音"});
+        List(client.searchWindow->bookList)
+            ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+        OpenSelectedBook(client);
     }
     // The first request for `path` at or after request `from`; none: -1.
     int RequestFor(const std::string& path, std::size_t from) {
@@ -172,6 +177,7 @@ class AnotherBookTest : public PlayerWindowTest {
 
     support::LoopbackServer site;
     ChapterServer audio;
+    CatalogueClient client;
 };
 
 TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtItsPlace) {

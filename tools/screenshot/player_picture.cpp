@@ -13,9 +13,11 @@
 
 #include "app/program.h"
 #include "catalogue/book_page.h"
+#include "catalogue/catalogue_client.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/search_window_handlers.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
@@ -58,20 +60,21 @@ bool Fail(const char* what) {
 
 // Opens the first book found for "三体" from the search window, as a listener would,
 // then closes the window once the chapter list is in.
-bool OpenDemoBook(PlayerSession& session, Clock::time_point deadline) {
-    LoadSearchWindow(win::WidgetFromHandle(session.skin.GetWindowHandle()));
-    SearchWindow* window = searchWindow;
+bool OpenDemoBook(CatalogueClient& client, Clock::time_point deadline) {
+    LoadSearchWindow(client, client.Player().skin.GetWindowHandle());
+    SearchWindow* window = client.searchWindow.get();
     if (!window) return Fail("the search window did not open");
-    window->keywordBox->setText(QString::fromUtf8(u8"三体"));
-    SearchFirstPage();
+    auto* keywordBox = qobject_cast<QLineEdit*>(win::ControlWidget(window->keywordBox));
+    auto* bookList = qobject_cast<QTreeWidget*>(win::ControlWidget(window->bookList));
+    keywordBox->setText(QString::fromUtf8(u8"三体"));
+    SearchFirstPage(client);
     if (!WaitUntil([&] { return RowCount(window->bookList) > 0; }, deadline))
         return Fail("the demo catalogue found no book");
-    window->bookList->setCurrentItem(window->bookList->topLevelItem(0));
-    OpenSelectedBook();
-    if (!WaitUntil([&] { return !chapterListLoading && session.chapterList.Count() > 0; },
-                   deadline))
+    bookList->setCurrentItem(bookList->topLevelItem(0));
+    OpenSelectedBook(client);
+    if (!WaitUntil([&] { return !client.chapterListLoading && client.Player().chapterList.Count() > 0; }, deadline))
         return Fail("the book's chapters did not come");
-    window->close();
+    CloseSearchWindow(client);
     return true;
 }
 
@@ -137,13 +140,14 @@ int WritePlayerPicture(int& argc, char** argv, const QString& state, const QStri
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
     PlayerSession session;
     int result = 1;
+    CatalogueClient catalogue;
     QTimer::singleShot(0, [&] {
         const Clock::time_point deadline = Clock::now() + kDeadline;
         const bool shown =
             WaitUntil([&] { return PlayerWindowExists() && session.skin.transitionTimerId == 0; },
                       deadline) ||
             Fail("the player window did not open");
-        const bool ready = shown && OpenDemoBook(session, deadline) &&
+        const bool ready = shown && OpenDemoBook(catalogue, deadline) &&
                            (state == "book-end" ? PlayToTheBooksEnd(session, deadline)
                                                 : PlayWithTheSleepTimer(session, deadline));
         if (ready) {
@@ -153,6 +157,6 @@ int WritePlayerPicture(int& argc, char** argv, const QString& state, const QStri
         SetSleepTimer(session, {});
         EndProgram();
     });
-    RunProgram(session);
+    RunProgram(session, catalogue);
     return result;
 }
