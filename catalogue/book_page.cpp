@@ -34,10 +34,6 @@ std::string CoverAddress(const std::string& page) {
                                       text::LetterCase::Ignore));
 }
 
-// Counts the covers asked for: only the answer to the last one is taken, so a cover
-// that comes after another book was opened is not shown with it. User-interface thread.
-unsigned coversAsked = 0;
-bool coverPending = false;
 // A cover request ended by a cancel (a close that stops a chapter list ends every
 // request under way) is asked again, this many times in all.
 constexpr int kCoverTries = 2;
@@ -45,28 +41,30 @@ constexpr int kCoverTries = 2;
 // The client that asked, held weakly: a cover may come after it has gone.
 using ClientRef = std::weak_ptr<CatalogueClient*>;
 
-void FetchCover(ClientRef client, std::string address, std::string referer, unsigned asked,
+void FetchCover(CatalogueClient& owner, std::string address, std::string referer, unsigned asked,
                 int triesLeft);
 
 // On the user-interface thread: the cover, stored as it came, empty included, and shown,
 // while its book is still the open one ("albumid").
-void TakeCover(const ClientRef& client, const std::string& address, const std::string& referer, unsigned asked,
-               int triesLeft, const std::string& book, const std::string& cover,
+void TakeCover(const ClientRef& client, const std::string& address, const std::string& referer,
+               unsigned asked, int triesLeft, const std::string& book, const std::string& cover,
                const web::RequestFailure& failure) {
     const std::shared_ptr<CatalogueClient*> asker = client.lock();
-    if (asked != coversAsked || ProgramEnding() || !asker || !*asker || !(*asker)->session ||
+    if (!asker || !*asker) return;
+    CatalogueClient& owner = **asker;
+    if (asked != owner.coversAsked || ProgramEnding() || !owner.session ||
         ReadSetting("albumid") != book) {
-        if (asked == coversAsked) coverPending = false;
+        if (asked == owner.coversAsked) owner.coverPending = false;
         return;
     }
     if (failure.kind == web::RequestFailure::Kind::Cancelled && triesLeft > 0) {
-        FetchCover(client, address, referer, asked, triesLeft);
+        FetchCover(owner, address, referer, asked, triesLeft);
         return;
     }
-    coverPending = false;
+    owner.coverPending = false;
     if (failure.kind == web::RequestFailure::Kind::Cancelled) return;
     fs::WriteWholeFile(CachePath(kCoverCache), cover);
-    ShowBook((*asker)->Player(),
+    ShowBook(owner.Player(),
              {.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
 }
 
@@ -92,8 +90,8 @@ win::HWND CoverReceiver() {
         [](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
             if (message != kCoverArrived) return win::DefWindowProc(hwnd, message, wParam, lParam);
             const std::unique_ptr<CoverAnswer> answer(reinterpret_cast<CoverAnswer*>(lParam));
-            TakeCover(answer->client, answer->address, answer->referer, answer->asked, answer->triesLeft,
-                      answer->book, answer->cover, answer->failure);
+            TakeCover(answer->client, answer->address, answer->referer, answer->asked,
+                      answer->triesLeft, answer->book, answer->cover, answer->failure);
             return win::LRESULT{0};
         });
     return receiver;
@@ -102,9 +100,10 @@ win::HWND CoverReceiver() {
 // The request runs on a thread of its own, so that the user-interface thread's own
 // waits (the chapter list's pages) never wait for it, nor it for them; its answer
 // comes back as a posted message.
-void FetchCover(ClientRef client, std::string address, std::string referer, unsigned asked,
+void FetchCover(CatalogueClient& owner, std::string address, std::string referer, unsigned asked,
                 int triesLeft) {
-    coverPending = true;
+    owner.coverPending = true;
+    const ClientRef client = owner.self;
     const win::HWND receiver = CoverReceiver();
     const std::string book = ReadSetting("albumid");
     std::thread([=] {
@@ -125,11 +124,11 @@ void FetchCover(ClientRef client, std::string address, std::string referer, unsi
 
 void FetchCoverBeside(CatalogueClient& client, const std::string& address,
                       const std::string& referer) {
-    FetchCover(client.self, address, referer, ++coversAsked, kCoverTries);
+    FetchCover(client, address, referer, ++client.coversAsked, kCoverTries);
 }
 
-bool CoverFetchPending() {
-    return coverPending;
+bool CoverFetchPending(const CatalogueClient& client) {
+    return client.coverPending;
 }
 
 namespace {
@@ -153,8 +152,8 @@ BookPage ReadBookPage(const std::string& page) {
 // The player takes the book: its settings, its title and publication state, and its
 // cover, which comes beside the chapter list. The book open until now keeps its place,
 // to come back to.
-void ShowOpenedBook(CatalogueClient& client, const BookEntry& book, const BookPage& page, bool sameBook,
-                    const std::string& bookAddress) {
+void ShowOpenedBook(CatalogueClient& client, const BookEntry& book, const BookPage& page,
+                    bool sameBook, const std::string& bookAddress) {
     WriteSetting("serialize", page.finished ? "0" : "1");
     // Its stream closes: nothing of it plays on under the new book's title.
     if (!sameBook) LeaveBook(client.Player());

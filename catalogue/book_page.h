@@ -20,4 +20,4 @@ void FetchCoverBeside(CatalogueClient& client, const std::string& address,
                       const std::string& referer);
 
 // True while the cover asked for last has not come yet.
-bool CoverFetchPending();
+bool CoverFetchPending(const CatalogueClient& client);

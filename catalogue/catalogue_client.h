@@ -41,6 +41,12 @@ struct CatalogueClient {
     // would append its book's chapters to the new book's list and cache the mixture.
     unsigned chapterListGeneration = 0;
 
+    // Counts the covers asked for: only the answer to the last one is taken, so a cover
+    // that comes after another book was opened is not shown with it.
+    unsigned coversAsked = 0;
+    // True while the cover asked for last has not come yet.
+    bool coverPending = false;
+
     // The search window while it exists; null before it is made and once it is
     // destroyed (its window procedure lets it go).
     std::unique_ptr<SearchWindow> searchWindow;

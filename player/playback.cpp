@@ -339,7 +339,8 @@ void OnStatusTick(PlayerSession& session) {
     if (session.watch.health == StreamHealth::Idle ||
         session.watch.health == StreamHealth::Failed) {
         // As before: a stream that stops by itself moves on.
-        if (mode == StreamMode::Stopped && !failure && HasNextChapter(session)) NextChapter(session);
+        if (mode == StreamMode::Stopped && !failure && HasNextChapter(session))
+            NextChapter(session);
         return;
     }
     if (failure) {
@@ -349,7 +350,8 @@ void OnStatusTick(PlayerSession& session) {
     if (mode == StreamMode::NotOpen) {
         // The open itself failed: the first time, the address can never be a stream;
         // on a later try it counts as that try's failure at once, not after a stall.
-        OnStreamFailure(session, {StreamFailureKind::Unplayable, "unplayable: cannot open the address"});
+        OnStreamFailure(session,
+                        {StreamFailureKind::Unplayable, "unplayable: cannot open the address"});
         return;
     }
     if (mode == StreamMode::Stopped) {

@@ -96,6 +96,9 @@ void BM_PlayingWithBothTitlesScrolling(benchmark::State& state) {
         session.skin.DetachWindow();
     }
 }
-BENCHMARK(BM_PlayingWithBothTitlesScrolling)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_PlayingWithBothTitlesScrolling)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -73,5 +73,4 @@ constexpr DWORD LWA_ALPHA = 0x00000002;
 using COLORREF = DWORD;
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, std::uint8_t alpha, DWORD flags);
 
-
 }  // namespace win

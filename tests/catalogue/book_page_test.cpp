@@ -43,8 +43,9 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     std::optional<support::RawServer> covers;
     covers.emplace([](const std::string&) {
         return support::RawServer::Answer{
-            .bytes = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: "
-                     "4294967296\r\n\r\n\xFF\xD8\xFF\xE0short",
+            .bytes =
+                "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: "
+                "4294967296\r\n\r\n\xFF\xD8\xFF\xE0short",
             .hold = true};
     });
     site->ServePage("/book/90020",
@@ -70,7 +71,7 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
 
     OpenSelectedBook(client);
     // The list is complete and cached, and the cover has not finished.
-    EXPECT_TRUE(CoverFetchPending());
+    EXPECT_TRUE(CoverFetchPending(client));
     ASSERT_EQ(RowCount(window->chapterListView), 3);
     EXPECT_EQ(session.chapterList.Count(), 3);
     EXPECT_EQ(ReadCache(ChapterListCache("90020")),
@@ -82,16 +83,16 @@ TEST_F(BookPageTest, ACoverThatNeverEndsDoesNotHoldTheChapters) {
     PlaySelectedChapter(client);
     EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_EQ(ReadSetting("url"), "http://h/2.mp3");
-    EXPECT_TRUE(CoverFetchPending());
+    EXPECT_TRUE(CoverFetchPending(client));
     ASSERT_TRUE(WaitFor([&] { return covers->Heads().size() == 1 && covers->Held() == 1; }));
-    EXPECT_TRUE(CoverFetchPending());
+    EXPECT_TRUE(CoverFetchPending(client));
     EXPECT_TRUE(covers->Heads()[0].starts_with("GET /cover/90020.jpg HTTP/1.1\r\n"));
     EXPECT_NE(covers->Heads()[0].find("Referer: " + client.siteBase + "/book/90020\r\n"),
               std::string::npos);
 
     // The server goes: the transfer ends, and what came is stored.
     covers.reset();
-    ASSERT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
+    ASSERT_TRUE(WaitFor([&] { return !CoverFetchPending(client); }));
     EXPECT_EQ(ReadCache(kCoverCache), "\xFF\xD8\xFF\xE0short");
 }
 
@@ -110,7 +111,8 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     fs::WriteWholeFile(CachePath(kSearchCache), "90030|书|作者|播音");
     fs::WriteWholeFile(CachePath(ChapterListCache("90030")), "c1|http://h/1.mp3*c2|http://h/2.mp3");
     LoadSearchWindow(client, nullptr);
-    List(client.searchWindow->bookList)->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
+    List(client.searchWindow->bookList)
+        ->setCurrentItem(List(client.searchWindow->bookList)->topLevelItem(0));
     List(client.searchWindow->bookList)->topLevelItem(0)->setSelected(true);
     bool closed = false;
     QTimer::singleShot(100, [&] {
@@ -127,7 +129,7 @@ TEST_F(BookPageTest, ACloseWhileTheBookPageComesStillOpensTheBook) {
     EXPECT_EQ(session.chapterList,
               (ChapterList{{"c1", "http://h/1.mp3"}, {"c2", "http://h/2.mp3"}}));
     EXPECT_EQ(ReadSetting("url"), "http://h/1.mp3");
-    EXPECT_TRUE(WaitFor([] { return !CoverFetchPending(); }));
+    EXPECT_TRUE(WaitFor([&] { return !CoverFetchPending(client); }));
 }
 
 }  // namespace

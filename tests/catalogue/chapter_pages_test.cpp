@@ -335,7 +335,8 @@ TEST_F(ChapterPagesTest, UnsafeBookIdIsNotCached) {
     AddChapters(2);
     for (const char* id : {"../../x", "", "a/b"}) {
         WriteChapterListCache(client, id);
-        EXPECT_EQ(session.chapterList, (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
+        EXPECT_EQ(session.chapterList,
+                  (ChapterList{{"第1集", "http://a/1"}, {"第2集", "http://a/2"}}))
             << id;
     }
     EXPECT_FALSE(fs::FileExists(dir.path + "/x.txt"));

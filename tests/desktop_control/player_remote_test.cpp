@@ -306,8 +306,8 @@ TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
     ASSERT_TRUE(WaitFor([&] { return client->Get(kPlayer, "CanSeek").toBool(); }));
 
     client->Player("SetPosition", {trackOf(1), qlonglong(2'500'000)});
-    ASSERT_TRUE(
-        WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() >= 2500; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return session.player.Mode() == StreamMode::Playing && position() >= 2500; }));
     ASSERT_TRUE(WaitFor([&] { return !client->seeks.received.empty(); }));
     EXPECT_EQ(client->seeks.received.back().arguments().at(0).toLongLong(), 2'500'000);
     EXPECT_GE(client->Get(kPlayer, "Position").toLongLong(), 2'500'000);
@@ -325,7 +325,8 @@ TEST_F(PlayerRemoteTest, SeekAndSetPositionMoveWithinTheChapter) {
     EXPECT_EQ(Status(), "Paused");
     client->Player("Play");
     // Heard from there at once (the chapter then ends within a second and moves on).
-    ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() > 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return session.player.Mode() == StreamMode::Playing && position() > 0; }));
     EXPECT_EQ(session.chapterIndex, 1);
     EXPECT_GE(position(), 3000);
 }

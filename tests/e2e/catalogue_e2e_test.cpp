@@ -215,7 +215,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_EQ(session.skin.GetElementVisible(session.ongoingBadge), 0);
         EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
         // The cover comes beside the chapter list, perhaps after it.
-        ASSERT_TRUE(WaitFor([&] { return !CoverFetchPending(); }));
+        ASSERT_TRUE(WaitFor([&] { return !CoverFetchPending(client); }));
         coverBytes = Cache(kCoverCache);
         EXPECT_GT(coverBytes.size(), 100u);
         EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),

@@ -234,7 +234,8 @@ TEST_F(AnotherBookTest, OpeningAnotherBookClosesTheOldStreamAndPlaysTheNewOneAtI
         Click(session.playButton);
         ASSERT_TRUE(WaitFor(
             [&] {
-                return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+                return session.player.Mode() == StreamMode::Playing &&
+                       session.player.GetPositionMs() > 0;
             },
             30s))
             << label;

@@ -47,8 +47,8 @@ class ListeningTest : public PlayerWindowTest {
     void PlayAndWait() {
         OnElementReleased(session, session.playButton, session.playButton);
         ASSERT_TRUE(WaitFor([&] {
-            return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0 &&
-                   session.player.GetLengthMs() > 15000;
+            return session.player.Mode() == StreamMode::Playing &&
+                   session.player.GetPositionMs() > 0 && session.player.GetLengthMs() > 15000;
         }));
     }
     // Waits until the stream plays on from about `ms`.

@@ -80,7 +80,7 @@ TEST_F(PlaybackTest, PlayShowsTheTimePauseKeepsThePlaceAndPlayResumes) {
     const int paused = Position();
     const std::string shown = session.timeText;
     win::DispatchMessagesFor(700);
-    EXPECT_LE(Position() - paused, 5);  // at a standstill
+    EXPECT_LE(Position() - paused, 5);   // at a standstill
     EXPECT_EQ(session.timeText, shown);  // and the read-out with it
 
     Click(session.playButton);
@@ -122,7 +122,8 @@ TEST_F(PlaybackTest, TheEndOfTheLastChapterEndsTheBook) {
         OpenBook(2, 0);
         session.chapterIndex = 1;
         StartChapter(session);
-        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; })) << c.serialize;
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }))
+            << c.serialize;
         ASSERT_TRUE(WaitFor([&] {
             return session.skin.GetElementVisible(session.playButton) == 1;
         })) << c.serialize;

@@ -139,7 +139,8 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
     Setting("episode", "第二集");
     Setting("episodeid", "1");
     Setting("url", "http://127.0.0.1:1/2.mp3");
-    fs::WriteWholeFile(CachePath(ChapterListCache("42")), "第一集|http://a/1.mp3*第二集|http://a/2.mp3");
+    fs::WriteWholeFile(CachePath(ChapterListCache("42")),
+                       "第一集|http://a/1.mp3*第二集|http://a/2.mp3");
     QImage coverPicture(10, 12, QImage::Format_ARGB32);
     coverPicture.fill(Qt::red);
     QByteArray png;

@@ -72,7 +72,9 @@ bool OpenDemoBook(CatalogueClient& client, Clock::time_point deadline) {
         return Fail("the demo catalogue found no book");
     bookList->setCurrentItem(bookList->topLevelItem(0));
     OpenSelectedBook(client);
-    if (!WaitUntil([&] { return !client.chapterListLoading && client.Player().chapterList.Count() > 0; }, deadline))
+    if (!WaitUntil(
+            [&] { return !client.chapterListLoading && client.Player().chapterList.Count() > 0; },
+            deadline))
         return Fail("the book's chapters did not come");
     CloseSearchWindow(client);
     return true;
@@ -83,7 +85,9 @@ bool PlayToTheBooksEnd(PlayerSession& session, Clock::time_point deadline) {
     session.chapterIndex = session.chapterList.Count() - 1;
     StartChapter(session);
     if (!WaitUntil(
-            [&] { return session.player.Mode() == StreamMode::Playing && ChapterLengthMs(session) > 0; },
+            [&] {
+                return session.player.Mode() == StreamMode::Playing && ChapterLengthMs(session) > 0;
+            },
             deadline))
         return Fail("the last chapter did not play");
     SeekChapterTo(session, ChapterLengthMs(session) - 1500);
@@ -96,7 +100,8 @@ bool PlayWithTheSleepTimer(PlayerSession& session, Clock::time_point deadline) {
     PlayPressed(session);
     if (!WaitUntil(
             [&] {
-                return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+                return session.player.Mode() == StreamMode::Playing &&
+                       session.player.GetPositionMs() > 0;
             },
             deadline))
         return Fail("the chapter did not play");
