@@ -1,9 +1,11 @@
 #include "catalogue/book_page.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "catalogue/chapter_pages.h"
 #include "catalogue/page_patterns.h"
@@ -38,40 +40,8 @@ std::string CoverAddress(const std::string& page) {
 // request under way) is asked again, this many times in all.
 constexpr int kCoverTries = 2;
 
-// The client that asked, held weakly: a cover may come after it has gone.
-using ClientRef = std::weak_ptr<CatalogueClient*>;
-
-void FetchCover(CatalogueClient& owner, std::string address, std::string referer, unsigned asked,
-                int triesLeft);
-
-// On the user-interface thread: the cover, stored as it came, empty included, and shown,
-// while its book is still the open one ("albumid").
-void TakeCover(const ClientRef& client, const std::string& address, const std::string& referer,
-               unsigned asked, int triesLeft, const std::string& book, const std::string& cover,
-               const web::RequestFailure& failure) {
-    const std::shared_ptr<CatalogueClient*> asker = client.lock();
-    if (!asker || !*asker) return;
-    CatalogueClient& owner = **asker;
-    if (asked != owner.coversAsked || ProgramEnding() || !owner.session ||
-        ReadSetting("albumid") != book) {
-        if (asked == owner.coversAsked) owner.coverPending = false;
-        return;
-    }
-    if (failure.kind == web::RequestFailure::Kind::Cancelled && triesLeft > 0) {
-        FetchCover(owner, address, referer, asked, triesLeft);
-        return;
-    }
-    owner.coverPending = false;
-    if (failure.kind == web::RequestFailure::Kind::Cancelled) return;
-    fs::WriteWholeFile(CachePath(kCoverCache), cover);
-    ShowBook(owner.Player(),
-             {.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
-}
-
-// A cover's answer, posted to the user-interface thread.
-constexpr win::UINT kCoverArrived = win::WM_APP + 1;
+// A cover's answer, from its request's thread.
 struct CoverAnswer {
-    ClientRef client;
     std::string address;
     std::string referer;
     unsigned asked = 0;
@@ -81,42 +51,85 @@ struct CoverAnswer {
     web::RequestFailure failure;
 };
 
-// Where a cover's answer is handed to the user-interface thread: a hidden window, made
-// there once and never destroyed, since a request may end after any other window has
-// gone. Its messages carry the answer they own.
-win::HWND CoverReceiver() {
-    static const win::HWND receiver = win::CreateWindowEx(
+}  // namespace
+
+// Where covers' answers wait for the user-interface thread. Shared with the request
+// threads: one may end after its client has gone, and its answer goes with the last
+// holder.
+struct CoverMailbox {
+    std::mutex lock;
+    std::vector<std::unique_ptr<CoverAnswer>> answers;
+};
+
+namespace {
+
+void FetchCover(CatalogueClient& owner, std::string address, std::string referer, unsigned asked,
+                int triesLeft);
+
+// On the user-interface thread: the cover, stored as it came, empty included, and shown,
+// while its book is still the open one ("albumid").
+void TakeCover(CatalogueClient& owner, const CoverAnswer& answer) {
+    if (answer.asked != owner.coversAsked || ProgramEnding() || !owner.session ||
+        ReadSetting("albumid") != answer.book) {
+        if (answer.asked == owner.coversAsked) owner.coverPending = false;
+        return;
+    }
+    if (answer.failure.kind == web::RequestFailure::Kind::Cancelled && answer.triesLeft > 0) {
+        FetchCover(owner, answer.address, answer.referer, answer.asked, answer.triesLeft);
+        return;
+    }
+    owner.coverPending = false;
+    if (answer.failure.kind == web::RequestFailure::Kind::Cancelled) return;
+    fs::WriteWholeFile(CachePath(kCoverCache), answer.cover);
+    ShowBook(owner.Player(),
+             {.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
+}
+
+// Tells the client's hidden window that answers wait in its mailbox.
+constexpr win::UINT kCoverArrived = win::WM_APP + 1;
+
+// The client's hidden window, made on the user-interface thread when the first cover is
+// asked for and destroyed with the client: a request may end after every other window
+// has gone.
+win::HWND CoverReceiver(CatalogueClient& owner) {
+    if (owner.coverReceiver) return owner.coverReceiver;
+    owner.coverMailbox = std::make_shared<CoverMailbox>();
+    owner.coverReceiver = win::CreateWindowEx(
         0, "", static_cast<win::DWORD>(win::WS_POPUP), 0, 0, 1, 1,
-        [](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+        [&owner](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
             if (message != kCoverArrived) return win::DefWindowProc(hwnd, message, wParam, lParam);
-            const std::unique_ptr<CoverAnswer> answer(reinterpret_cast<CoverAnswer*>(lParam));
-            TakeCover(answer->client, answer->address, answer->referer, answer->asked,
-                      answer->triesLeft, answer->book, answer->cover, answer->failure);
+            std::vector<std::unique_ptr<CoverAnswer>> arrived;
+            {
+                const std::lock_guard guard(owner.coverMailbox->lock);
+                arrived.swap(owner.coverMailbox->answers);
+            }
+            for (const std::unique_ptr<CoverAnswer>& answer : arrived) TakeCover(owner, *answer);
             return win::LRESULT{0};
         });
-    return receiver;
+    return owner.coverReceiver;
 }
 
 // The request runs on a thread of its own, so that the user-interface thread's own
 // waits (the chapter list's pages) never wait for it, nor it for them; its answer
-// comes back as a posted message.
+// goes into the client's mailbox, and a posted message says so.
 void FetchCover(CatalogueClient& owner, std::string address, std::string referer, unsigned asked,
                 int triesLeft) {
     owner.coverPending = true;
-    const ClientRef client = owner.self;
-    const win::HWND receiver = CoverReceiver();
-    const std::string book = ReadSetting("albumid");
-    std::thread([=] {
-        auto answer = std::make_unique<CoverAnswer>(CoverAnswer{.client = client,
-                                                                .address = address,
-                                                                .referer = referer,
-                                                                .asked = asked,
-                                                                .triesLeft = triesLeft - 1,
-                                                                .book = book});
-        answer->cover = FetchBytes(address, referer, web::kCoverDeadline, &answer->failure);
-        if (win::PostMessage(receiver, kCoverArrived, 0,
-                             reinterpret_cast<win::LPARAM>(answer.get())))
-            answer.release();
+    const win::HWND receiver = CoverReceiver(owner);
+    std::shared_ptr<CoverMailbox> mailbox = owner.coverMailbox;
+    auto answer = std::make_unique<CoverAnswer>(CoverAnswer{.address = std::move(address),
+                                                            .referer = std::move(referer),
+                                                            .asked = asked,
+                                                            .triesLeft = triesLeft - 1,
+                                                            .book = ReadSetting("albumid")});
+    std::thread([receiver, mailbox = std::move(mailbox), answer = std::move(answer)]() mutable {
+        answer->cover =
+            FetchBytes(answer->address, answer->referer, web::kCoverDeadline, &answer->failure);
+        {
+            const std::lock_guard guard(mailbox->lock);
+            mailbox->answers.push_back(std::move(answer));
+        }
+        win::PostMessage(receiver, kCoverArrived, 0, 0);
     }).detach();
 }
 

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/win/window.h"
+
+struct CoverMailbox;
 struct PlayerSession;
 class SearchWindow;
 
@@ -46,6 +49,10 @@ struct CatalogueClient {
     unsigned coversAsked = 0;
     // True while the cover asked for last has not come yet.
     bool coverPending = false;
+    // Where the covers' answers wait, and the hidden window told of them (book_page.cpp);
+    // made with the first cover asked for, the window destroyed with the client.
+    std::shared_ptr<CoverMailbox> coverMailbox;
+    win::HWND coverReceiver = nullptr;
 
     // The search window while it exists; null before it is made and once it is
     // destroyed (its window procedure lets it go).

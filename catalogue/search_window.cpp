@@ -475,6 +475,7 @@ CatalogueClient::CatalogueClient() = default;
 
 CatalogueClient::~CatalogueClient() {
     DestroySearchWindow(*this);
+    if (coverReceiver) win::DestroyWindow(coverReceiver);
 }
 
 void DestroySearchWindow(CatalogueClient& client) {

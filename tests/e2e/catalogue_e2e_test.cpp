@@ -153,10 +153,10 @@ class EndToEndTest : public support::UserInterfaceTest {
     }
 
     static inline std::unique_ptr<demo_site::DemoSite> site;
-    // The catalogue client the runs of the program share, as one process would.
-    static inline CatalogueClient client;
     TempDir dir;
     PlayerSession session;
+    // The catalogue client the runs of the program share, as one process would.
+    CatalogueClient client;
 };
 
 // Search, open a finished book, choose a chapter, go on to the next, let a chapter end,
@@ -201,7 +201,7 @@ TEST_F(EndToEndTest, TypicalRun) {
         EXPECT_TRUE(statusWhileLoading.starts_with("正在载入章节 ")) << statusWhileLoading;
         EXPECT_NE(statusWhileLoading.find("/120，载入完成后关闭窗口"), std::string::npos)
             << statusWhileLoading;
-        EXPECT_TRUE(WaitFor([] { return !client.searchWindow; }));
+        EXPECT_TRUE(WaitFor([&] { return !client.searchWindow; }));
         EXPECT_EQ(text::SplitAnsi(Cache(ChapterListCache("10001")), "*").size(), 120u);
         window = &OpenSearchWindow();
 
