@@ -39,7 +39,12 @@ enum class Sync { Durable, Cheap };
 // target, so a crash mid-write never leaves a half-written file. A file the user
 // made read-only is left alone; a replaced file keeps its permissions (a new one
 // gets 0644).
+// On Windows a file another process holds open (an editor, a virus scanner) cannot be
+// replaced for a moment; the replacement is tried again, pausing up to
+// kReplaceRetryPause between tries, until kReplaceRetryBound has passed.
 enum class WriteOutcome { Written, ReadOnly, Failed };
+inline constexpr std::chrono::milliseconds kReplaceRetryBound{2000};
+inline constexpr std::chrono::milliseconds kReplaceRetryPause{200};
 WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes,
                               Sync sync = Sync::Durable);
 
