@@ -86,17 +86,16 @@ bool HeldByAnother(DWORD error) {
            error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-// Puts the temporary in the target's place. An existing file is replaced by
-// ReplaceFileW, which keeps its attributes and access rules (as a replaced file
-// keeps its mode on Linux); a new one is moved into place, through to the disk.
-bool PutInPlace(const std::wstring& temporary, const std::wstring& target, bool exists) {
+// Puts the temporary in the target's place with one rename, through to the disk. Not
+// ReplaceFileW: it moves the old file aside first (measured under Wine), and a reader
+// in between finds no file at all, where a rename leaves it the old one or the new.
+bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
     const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryBound;
     for (auto pause = std::chrono::milliseconds(10);; pause = std::min(pause * 2, kReplaceRetryPause)) {
-        const bool moved =
-            exists ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                   : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-        if (moved) return true;
+        if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
         if (!HeldByAnother(::GetLastError()) || std::chrono::steady_clock::now() + pause > deadline)
             return false;
         std::this_thread::sleep_for(pause);
@@ -104,9 +103,7 @@ bool PutInPlace(const std::wstring& temporary, const std::wstring& target, bool 
 }
 
 // A new temporary of our naming in `folder`, open for writing, shared with no one
-// until it is closed. It carries FILE_ATTRIBUTE_TEMPORARY, Windows' counterpart of
-// the private mode: RemoveStaleTemporaries takes only files marked so, and the mark
-// is cleared before the temporary takes the target's place.
+// until it is closed.
 HANDLE CreateTemporary(std::string_view folder, std::string& path) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -118,7 +115,7 @@ HANDLE CreateTemporary(std::string_view folder, std::string& path) {
         name += kTemporarySuffix;
         const std::string candidate = std::string(folder) + kSeparator + name;
         HANDLE file = ::CreateFileW(NativePath(candidate).c_str(), GENERIC_WRITE | DELETE, 0,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path = candidate;
             return file;
@@ -126,12 +123,6 @@ HANDLE CreateTemporary(std::string_view folder, std::string& path) {
         if (::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     return INVALID_HANDLE_VALUE;
-}
-
-bool ClearTemporaryMark(HANDLE file) {
-    FILE_BASIC_INFO info{};
-    info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
 }
 
 }  // namespace
@@ -189,17 +180,15 @@ WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes, Syn
     // read-only so that it stays as it is.
     if (IsReadOnlyFile(path)) return WriteOutcome::ReadOnly;
     const std::wstring target = NativePath(path);
-    const bool exists = IsRegular(::GetFileAttributesW(target.c_str()));
 
     const std::string_view folder = FolderOf(path);
     std::string temporaryPath;
     HANDLE made = CreateTemporary(folder.empty() ? "." : folder, temporaryPath);
     if (made == INVALID_HANDLE_VALUE) return WriteOutcome::Failed;
     const std::wstring temporary = NativePath(temporaryPath);
-    bool written = WriteAll(made, bytes) && (sync == Sync::Cheap || CountedSync(made));
-    written = ClearTemporaryMark(made) && written;
+    const bool written = WriteAll(made, bytes) && (sync == Sync::Cheap || CountedSync(made));
     ::CloseHandle(made);
-    if (!written || !PutInPlace(temporary, target, exists)) {
+    if (!written || !PutInPlace(temporary, target)) {
         ::DeleteFileW(temporary.c_str());
         return WriteOutcome::Failed;
     }
@@ -242,11 +231,11 @@ std::size_t RemoveStaleTemporaries(std::string_view folder) {
     std::size_t removed = 0;
     do {
         const std::string name = FromNative(entry.cFileName);
-        // Only our own naming: a user's "config.ini.backup" is never touched.
+        // Only our own naming: a user's "config.ini.backup" is never touched. Windows
+        // has no private mode to tell our temporaries further; the naming decides.
         if (!IsTemporaryName(name)) continue;
         if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_TEMPORARY) == 0) continue;
         // A clock set back makes a temporary look young or from the future; either
         // way an age beyond the bound, in either direction, is stale.
         const std::int64_t age = ticks(nowTime) - ticks(entry.ftLastWriteTime);
