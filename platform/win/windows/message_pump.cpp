@@ -3,14 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/win/windows/user_interface_thread.h"
 #include "platform/bridge/windows_api.h"
 
 namespace win {
 namespace {
-
-// The user-interface thread is the one that starts the program; static objects are
-// made on it before main.
-const DWORD userInterfaceThread = ::GetCurrentThreadId();
 
 // Dispatches what waits in this thread's queue. False when WM_QUIT came: the program
 // is ending; the message is posted again so that the loops outside see it too.
@@ -18,7 +15,7 @@ bool DispatchQueue() {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(message.wParam));
+            ::PostQuitMessage(static_cast<int>(message.wParam));  // this thread's own queue
             return false;
         }
         ::TranslateMessage(&message);
@@ -57,7 +54,7 @@ void DispatchMessagesFor(int milliseconds) {
 
 void RunWhileDispatching(const std::function<void()>& work,
                          const std::function<void()>& interrupt) {
-    if (::GetCurrentThreadId() != userInterfaceThread) {
+    if (!OnUserInterfaceThread()) {
         work();
         return;
     }
