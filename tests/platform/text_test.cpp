@@ -29,6 +29,7 @@ TEST(CodePage, CharacterOutsideGbkBecomesQuestionMark) {
         {u"\U0001F600", "?"},            // one character beyond the BMP, one "?"
         {u"x\xD800y", "x?y"},            // lone surrogate
         {u"\u0E01中\u0E01", "?中?"},
+        {u"a\uE4C5b", "a?b"},           // Private Use: the user-defined area is no GBK
     };
     for (const Case& c : cases) EXPECT_EQ(text::WideToAnsi(c.wide), c.ansi);
     EXPECT_EQ(text::Utf8BytesToAnsi(Utf8(u8"ก")), "?");
