@@ -19,6 +19,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+// Needing windows.h before them.
 #include <knownfolders.h>
 #include <shlobj.h>
 // C runtime descriptors over Win32 handles (_open_osfhandle).

@@ -3,6 +3,7 @@
 // tell a temporary by, the naming alone (and the age) decides which go.
 
 #include <gtest/gtest.h>
+#include <io.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,16 +12,14 @@
 #include "platform/fs/folders.h"
 #include "temp_dir.h"
 
-#include <io.h>
-
 namespace {
 
 namespace stdfs = std::filesystem;
 
 void MakeReadOnly(const std::string& path, bool readOnly) {
-    stdfs::permissions(path, stdfs::perms::owner_write | stdfs::perms::group_write |
-                                 stdfs::perms::others_write,
-                       readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add);
+    stdfs::permissions(
+        path, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+        readOnly ? stdfs::perm_options::remove : stdfs::perm_options::add);
 }
 
 TEST(WindowsFiles, ReadOnlyAttributeIsRefusedAndKept) {

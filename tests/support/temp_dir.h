@@ -15,9 +15,11 @@ class TempDir {
         const std::filesystem::path base = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
             std::string name = "velmorandis-";
-            for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+            for (int i = 0; i < 6; ++i)
+                name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
             std::error_code error;
-            if (std::filesystem::create_directory(base / name, error)) path = (base / name).string();
+            if (std::filesystem::create_directory(base / name, error))
+                path = (base / name).string();
         }
     }
     ~TempDir() {

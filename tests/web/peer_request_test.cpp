@@ -39,19 +39,22 @@ TEST_F(PeerRequest, SendsExactlyTheProgramsLines) {
     const std::string port = std::getenv("VELMORANDIS_PEER_PORT");
     EXPECT_EQ(head,
               "GET /echo?q=1 HTTP/1.1\r\n"
-              "Host: 127.0.0.1:" + port + "\r\n"
-              "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
-              "Referer: http://site.example/\r\n"
-              "Accept: */*\r\n"
-              "Accept-Language: zh-cn\r\n"
-              "Content-Type: application/x-www-form-urlencoded\r\n"
-              "\r\n");
+              "Host: 127.0.0.1:" +
+                  port +
+                  "\r\n"
+                  "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
+                  "Referer: http://site.example/\r\n"
+                  "Accept: */*\r\n"
+                  "Accept-Language: zh-cn\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                  "\r\n");
 }
 
 TEST_F(PeerRequest, ReceivedCookiesReachTheCaller) {
     std::string jar, received;
-    EXPECT_EQ(web::WebRequest(PeerUrl("/cookie"), {.cookieJar = &jar, .receivedCookies = &received}),
-              "ok");
+    EXPECT_EQ(
+        web::WebRequest(PeerUrl("/cookie"), {.cookieJar = &jar, .receivedCookies = &received}),
+        "ok");
     EXPECT_NE(received.find("sid=abc123"), std::string::npos) << received;
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/fs/system_files.h"
 #include "platform/text/code_page.h"
+
+// After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
 namespace fs {
@@ -91,7 +93,8 @@ bool HeldByAnother(DWORD error) {
 // in between finds no file at all, where a rename leaves it the old one or the new.
 bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
     const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryBound;
-    for (auto pause = std::chrono::milliseconds(10);; pause = std::min(pause * 2, kReplaceRetryPause)) {
+    for (auto pause = std::chrono::milliseconds(10);;
+         pause = std::min(pause * 2, kReplaceRetryPause)) {
         if (::MoveFileExW(temporary.c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return true;

@@ -4,6 +4,8 @@
 
 #include "platform/fs/files.h"
 #include "platform/text/code_page.h"
+
+// After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
 namespace fs {

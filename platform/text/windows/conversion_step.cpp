@@ -37,8 +37,7 @@ std::size_t Rejected(int error, std::size_t& produced) {
 // the UTF-8 lead byte says for UTF-8 (the system checks the sequence itself).
 std::size_t CharacterBytes(CodePage codePage, const char* in) {
     const auto lead = static_cast<unsigned char>(in[0]);
-    if (codePage == CP_UTF8)
-        return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (codePage == CP_UTF8) return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     return lead >= 0x81 && lead <= 0xFE ? 2 : 1;
 }
 
@@ -56,8 +55,8 @@ std::size_t StepToWide(CodePage codePage, const char* in, std::size_t inLeft, ch
     if (length > inLeft) return Rejected(EINVAL, produced);
     const UINT system = codePage == CP_UTF8 ? CP_UTF8 : kGbk;
     wchar_t wide[4];
-    const int units = ::MultiByteToWideChar(system, MB_ERR_INVALID_CHARS, in,
-                                            static_cast<int>(length), wide, 4);
+    const int units =
+        ::MultiByteToWideChar(system, MB_ERR_INVALID_CHARS, in, static_cast<int>(length), wide, 4);
     if (units <= 0 || std::size_t(units) * 2 > outSize) return Rejected(EILSEQ, produced);
     if (system == kGbk && IsPrivateUse(wide[0])) return Rejected(EILSEQ, produced);
     std::memcpy(out, wide, std::size_t(units) * 2);
@@ -79,8 +78,8 @@ std::size_t StepFromWide(CodePage codePage, const char* in, std::size_t inLeft, 
     }
     if (codePage == CP_UTF8) {
         const int bytes =
-            ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(units),
-                                  out, static_cast<int>(outSize), nullptr, nullptr);
+            ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(units), out,
+                                  static_cast<int>(outSize), nullptr, nullptr);
         if (bytes <= 0) return Rejected(EILSEQ, produced);
         produced = std::size_t(bytes);
         return units * 2;

@@ -1,6 +1,8 @@
 #include "platform/win/message_loop.h"
 
 #include "platform/win/windows/user_interface_thread.h"
+
+// After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
 namespace win {

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/win/windows/user_interface_thread.h"
+
+// After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
 namespace win {
@@ -43,8 +45,8 @@ void DispatchMessagesFor(int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (!DispatchQueue()) return;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         // Sleeps until a message arrives or the time is up, never spinning.
         ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
