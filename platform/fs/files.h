@@ -1,7 +1,8 @@
 #pragma once
 
 // Whole-file access. Paths are code page 936 text, as the program holds them; they
-// are converted to the file system's UTF-8 names here.
+// are converted to the file system's names here: UTF-8 on Linux, UTF-16 for the wide
+// Win32 functions on Windows (where "/" and "\\" both separate).
 
 #include <chrono>
 #include <cstddef>
@@ -28,7 +29,8 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 std::optional<std::string> ReadWholeFile(std::string_view path, std::uint64_t maxBytes);
 
 // How a replaced file reaches the disk. Durable: the temporary's bytes are on the
-// disk before the rename (fsync). Cheap: no waiting for the disk; the rename still
+// disk before the rename (fsync; FlushFileBuffers on Windows, whose rename is made
+// write-through). Cheap: no waiting for the disk; the rename still
 // leaves a reader, or a process killed at any point, the old file or the new one, and
 // SyncFile later makes the new one durable. For files written often, such as the
 // settings while a knob is dragged.
@@ -39,7 +41,12 @@ enum class Sync { Durable, Cheap };
 // target, so a crash mid-write never leaves a half-written file. A file the user
 // made read-only is left alone; a replaced file keeps its permissions (a new one
 // gets 0644).
+// On Windows a file another process holds open (an editor, a virus scanner) cannot be
+// replaced for a moment; the replacement is tried again, pausing up to
+// kReplaceRetryPause between tries, until kReplaceRetryBound has passed.
 enum class WriteOutcome { Written, ReadOnly, Failed };
+inline constexpr std::chrono::milliseconds kReplaceRetryBound{2000};
+inline constexpr std::chrono::milliseconds kReplaceRetryPause{200};
 WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes,
                               Sync sync = Sync::Durable);
 
@@ -48,8 +55,8 @@ WriteOutcome ReplaceWholeFile(std::string_view path, std::string_view bytes,
 bool WriteWholeFile(std::string_view path, std::string_view bytes, Sync sync = Sync::Durable);
 
 // Makes the file as it now stands durable: its bytes (fsync), then its name in its
-// folder (fsync of the folder), so that a rename made by a cheap write survives a
-// power loss too. False when the file cannot be opened or synced, or is no regular
+// folder (fsync of the folder; on Windows the rename was write-through already), so
+// that a rename made by a cheap write survives a power loss too. False when the file cannot be opened or synced, or is no regular
 // file (refused without waiting, as by ReadWholeFile).
 bool SyncFile(std::string_view path);
 
@@ -79,8 +86,9 @@ inline constexpr std::string_view kTemporaryPrefix = ".velmorandis-";
 inline constexpr std::string_view kTemporarySuffix = ".tmp";
 bool IsTemporaryName(std::string_view fileName);
 
-// A new temporary of that naming in `folder`, private (0600), open for writing and
-// closed on exec: its descriptor, the caller's to close, and its path. fd is -1 when
+// A new temporary of that naming in `folder`, private (0600; on Windows shared with
+// no one until closed), open for writing and closed on exec: its descriptor (a C
+// runtime descriptor on Windows), the caller's to close, and its path. fd is -1 when
 // none could be made.
 struct TemporaryFile {
     int fd = -1;
@@ -94,7 +102,8 @@ inline constexpr std::chrono::seconds kStaleTemporaryAge{10};
 
 // Removes from `folder` the temporaries a killed write left: regular files of the
 // temporaries' naming (IsTemporaryName), still private (no group or other permission)
-// and older than kStaleTemporaryAge; nothing else, whatever its name. Returns how many
+// and older than kStaleTemporaryAge; nothing else, whatever its name. Windows has no
+// private mode to tell them by: there the naming and the age decide. Returns how many
 // went. Run it at start-up on the run directory, caches and caches/lists.
 std::size_t RemoveStaleTemporaries(std::string_view folder);
 

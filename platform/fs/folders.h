@@ -18,7 +18,8 @@ bool MakeFolders(std::string_view folder);
 
 // The per-user base folders: $XDG_CONFIG_HOME, or $HOME/.config; $XDG_CACHE_HOME, or
 // $HOME/.cache. A relative XDG value does not count (the rules say to ignore it).
-// Empty when neither gives an absolute folder.
+// Empty when neither gives an absolute folder. On Windows: %APPDATA% (roaming) and
+// %LOCALAPPDATA% (local), as the system's known folders give them.
 std::string UserConfigFolder();
 std::string UserCacheFolder();
 

@@ -1,69 +1,24 @@
 #include "platform/text/code_page.h"
 
-#include <iconv.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/text/ansi_text.h"
+#include "platform/text/conversion_step.h"
 
 namespace text {
 namespace {
 
 // Each conversion walks its input once into a buffer sized once for the worst case.
 // ASCII and well-formed UTF-8 / UTF-16 are converted in place; code page 936
-// characters come from tables that iconv fills as characters are first met; anything
-// else (bytes iconv may reject, lone surrogates) is handed to iconv one character at
-// a time, so the output is what iconv over the whole text gives, replacements
-// included.
-
-// An iconv descriptor, opened once per thread and direction: descriptors carry
-// shift state and may not be shared between threads.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
-    ~Converter() {
-        if (Valid()) iconv_close(handle);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool Valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts the start of [in, in+inLeft) into at most `outSize` bytes. Returns the
-    // bytes read (0 when the first character is invalid or cut off) and sets
-    // `produced` to the bytes written.
-    std::size_t Step(const char* in, std::size_t inLeft, char* out, std::size_t outSize,
-                     std::size_t& produced) {
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = const_cast<char*>(in);
-        std::size_t left = inLeft;
-        char* outPtr = out;
-        std::size_t outLeft = outSize;
-        iconv(handle, &inPtr, &left, &outPtr, &outLeft);
-        produced = outSize - outLeft;
-        return inLeft - left;
-    }
-
-  private:
-    iconv_t handle;
-};
+// characters come from tables that the system's converter (conversion_step.h) fills
+// as characters are first met; anything else (bytes it may reject, lone surrogates)
+// is handed to it one character at a time, so the output is what glibc's iconv over
+// the whole text gives, replacements included, on every platform.
 
 // Room for any one character in any of the encodings here, twice over.
 constexpr std::size_t kStepBytes = 8;
-
-Converter& ToWide(CodePage codePage) {
-    thread_local Converter fromGbk("UTF-16LE", "CP936");
-    thread_local Converter fromUtf8("UTF-16LE", "UTF-8");
-    return codePage == CP_UTF8 ? fromUtf8 : fromGbk;
-}
-
-Converter& FromWide(CodePage codePage) {
-    thread_local Converter toGbk("CP936", "UTF-16LE");
-    thread_local Converter toUtf8("UTF-8", "UTF-16LE");
-    return codePage == CP_UTF8 ? toUtf8 : toGbk;
-}
 
 bool Known(CodePage codePage) {
     return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_GBK || codePage == CP_UTF8;
@@ -87,19 +42,19 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Double-byte code page 936 characters as iconv decodes them, indexed by
-// (lead - 0x80) * 256 + trail: 0 not yet asked, kNoCharacter when iconv rejects the
+// Double-byte code page 936 characters as the converter decodes them, indexed by
+// (lead - 0x80) * 256 + trail: 0 not yet asked, kNoCharacter when the converter rejects the
 // pair. The values never change once set, so threads may fill them side by side.
 constexpr char16_t kNotAsked = 0;
 constexpr char16_t kNoCharacter = 0xFFFF;
 std::atomic<char16_t> gbkPairs[0x80 * 0x100];
 
-// UTF-16 units as iconv encodes them in code page 936: 0 not yet asked,
+// UTF-16 units as the converter encodes them in code page 936: 0 not yet asked,
 // kUnencodable, 0x100 | byte for a single byte, lead << 8 | trail for a pair.
 constexpr std::uint16_t kUnencodable = 1;
 std::atomic<std::uint16_t> gbkEncodings[0x10000];
 
-// The pair's character, kNoCharacter, or kNotAsked when iconv reads it otherwise
+// The pair's character, kNoCharacter, or kNotAsked when the converter reads it otherwise
 // than as one two-byte character (it is then converted step by step each time).
 char16_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
     std::atomic<char16_t>& slot = gbkPairs[(lead - 0x80) * 0x100 + trail];
@@ -108,7 +63,7 @@ char16_t DecodeGbkPair(unsigned char lead, unsigned char trail) {
     const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
     char out[kStepBytes];
     std::size_t produced = 0;
-    const std::size_t read = ToWide(CP_GBK).Step(pair, 2, out, sizeof out, produced);
+    const std::size_t read = StepToWide(CP_GBK, pair, 2, out, sizeof out, produced);
     if (read == 2 && produced == 2) {
         unit = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
                                      (static_cast<unsigned char>(out[1]) << 8));
@@ -129,7 +84,7 @@ std::uint16_t EncodeGbk(char16_t unit) {
     const char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     char out[kStepBytes];
     std::size_t produced = 0;
-    const std::size_t read = FromWide(CP_GBK).Step(in, 2, out, sizeof out, produced);
+    const std::size_t read = StepFromWide(CP_GBK, in, 2, out, sizeof out, produced);
     const auto byte = [&](int i) { return static_cast<unsigned char>(out[i]); };
     if (read == 2 && produced == 1) {
         encoding = static_cast<std::uint16_t>(0x100 | byte(0));
@@ -144,7 +99,7 @@ std::uint16_t EncodeGbk(char16_t unit) {
     return encoding;
 }
 
-// One character (or a few) of `bytes` at `pos` through iconv; an invalid or cut-off
+// One character (or a few) of `bytes` at `pos` through the converter; an invalid or cut-off
 // sequence becomes the replacement: "?" for code page 936 over the whole character
 // the text walk sees (a lead byte with its trail byte, so the trail cannot pair with
 // the next byte and swallow a "|" or a letter), U+FFFD for one byte of UTF-8.
@@ -152,7 +107,7 @@ void DecodeStep(CodePage codePage, std::string_view bytes, std::size_t& pos, cha
                 std::size_t& count) {
     char converted[kStepBytes];
     std::size_t produced = 0;
-    const std::size_t read = ToWide(codePage).Step(bytes.data() + pos, bytes.size() - pos,
+    const std::size_t read = StepToWide(codePage, bytes.data() + pos, bytes.size() - pos,
                                                    converted, sizeof converted, produced);
     if (read == 0) {
         out[count++] = codePage == CP_UTF8 ? u'\xFFFD' : u'?';
@@ -169,7 +124,7 @@ void DecodeStep(CodePage codePage, std::string_view bytes, std::size_t& pos, cha
 // a surrogate pair being one character.
 void EncodeStep(CodePage codePage, std::u16string_view wide, std::size_t& pos, char* out,
                 std::size_t& count) {
-    // A window of a few units is enough for the character at `pos`; iconv stops at a
+    // A window of a few units is enough for the character at `pos`; the converter stops at a
     // pair cut by the window's end after what it converted, and the next step sees it whole.
     char in[kStepBytes];
     const std::size_t units = std::min<std::size_t>(wide.size() - pos, sizeof in / 2);
@@ -180,7 +135,7 @@ void EncodeStep(CodePage codePage, std::u16string_view wide, std::size_t& pos, c
     char converted[kStepBytes];
     std::size_t produced = 0;
     const std::size_t read =
-        FromWide(codePage).Step(in, units * 2, converted, sizeof converted, produced);
+        StepFromWide(codePage, in, units * 2, converted, sizeof converted, produced);
     if (read == 0) {
         out[count++] = '?';
         const bool pair =
@@ -235,7 +190,7 @@ std::u16string Utf8ToWideUnits(std::string_view bytes) {
             continue;
         }
         // Well-formed sequences only (no overlong forms, surrogates or values beyond
-        // U+10FFFF); the rest goes to iconv.
+        // U+10FFFF); the rest goes to the converter.
         const std::size_t left = size - pos;
         if (b >= 0xC2 && b <= 0xDF && left >= 2 && IsContinuation(in[pos + 1])) {
             out[count++] = static_cast<char16_t>((b & 0x1F) << 6 | (in[pos + 1] & 0x3F));
@@ -339,13 +294,13 @@ std::string WideToUtf8Bytes(std::u16string_view wide) {
 }  // namespace
 
 std::u16string MultiByteToWideChar(CodePage codePage, std::string_view bytes) {
-    if (!Known(codePage) || !ToWide(codePage).Valid()) return {};
+    if (!Known(codePage) || !CanConvert(codePage)) return {};
     bytes = UpToZero(bytes);
     return codePage == CP_UTF8 ? Utf8ToWideUnits(bytes) : GbkToWide(bytes);
 }
 
 std::string WideCharToMultiByte(CodePage codePage, std::u16string_view wide) {
-    if (!Known(codePage) || !FromWide(codePage).Valid()) return {};
+    if (!Known(codePage) || !CanConvert(codePage)) return {};
     wide = UpToZero(wide);
     return codePage == CP_UTF8 ? WideToUtf8Bytes(wide) : WideToGbk(wide);
 }

@@ -1,7 +1,7 @@
 #include "state/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -165,7 +165,10 @@ TEST_F(SettingsTest, ReadOnlySettingsAreSaidOnce) {
     WriteSetting("voice", "300");
     EXPECT_TRUE(told.empty());
     FinishSettingsFlush();
-    ASSERT_EQ(chmod(SettingsPath().c_str(), 0444), 0);
+    // Read-only for everyone (0444; on Windows the read-only attribute).
+    std::filesystem::permissions(SettingsPath(), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
     WriteSetting("voice", "400");
     WriteSetting("episode", "第二集");
     EXPECT_EQ(told, (std::vector<std::string>{std::string(kSettingsReadOnlyNotice)}));

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/fs/files.h"
@@ -64,6 +68,43 @@ TEST(Files, OnlyDurableWritesAndSyncsWaitForTheDisk) {
     EXPECT_GE(fs::DiskSyncCount(), before + 3);
     EXPECT_LE(fs::DiskSyncCount(), before + 4);
 }
+
+// A reader holding the file open does not make a write fail: on Windows its handle
+// keeps the replacement from happening until it closes, and the write tries again
+// for kReplaceRetryBound; on Linux the rename goes through at once. A holder that
+// stays past the bound makes the write fail and leaves the file as it was.
+TEST(Files, AWriteOutwaitsAReaderThatLetsGo) {
+    TempDir dir;
+    const std::string path = dir.path + "/config.ini";
+    ASSERT_TRUE(fs::WriteWholeFile(path, "old"));
+    {
+        auto reader = std::make_unique<std::ifstream>(path, std::ios::binary);
+        ASSERT_TRUE(reader->is_open());
+        std::thread release([&] {
+            std::this_thread::sleep_for(fs::kReplaceRetryBound / 4);
+            reader.reset();
+        });
+        EXPECT_TRUE(fs::WriteWholeFile(path, "new"));
+        release.join();
+    }
+    EXPECT_EQ(fs::ReadWholeFile(path), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+
+#ifdef _WIN32
+    std::ifstream holder(path, std::ios::binary);
+    ASSERT_TRUE(holder.is_open());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fs::WriteWholeFile(path, "newer"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, fs::kReplaceRetryBound / 2);
+    holder.close();
+    EXPECT_EQ(fs::ReadWholeFile(path), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+#endif
+}
+
+#ifndef _WIN32
+// POSIX only: fork and kill, modes, utimes. fs_windows_test.cpp holds the Windows
+// expectations for read-only files and stale temporaries.
 
 // A process killed while it rewrites a file, at any moment, leaves the old file or the
 // new one whole, never a mix or a part: a child rewrites a large file over and over
@@ -208,6 +249,8 @@ TEST(Files, StaleTemporariesAreRemoved) {
     EXPECT_EQ(fs::RemoveStaleTemporaries(dir.path + "/missing"), 0u);
 }
 
+#endif  // _WIN32
+
 TEST(Files, PathsAreCodePage936) {
     TempDir dir;
     ASSERT_TRUE(fs::WriteWholeFile(dir.path + "/三体.txt", "x"));
@@ -218,7 +261,12 @@ TEST(Files, RunDirectoryHasNoTrailingSeparator) {
     const std::string dir = fs::RunDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_NE(dir.back(), '/');
+    EXPECT_NE(dir.back(), '\\');
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::exists(dir + "/platform_tests.exe"));
+#else
     EXPECT_TRUE(std::filesystem::exists(dir + "/platform_tests"));
+#endif
 }
 
 }  // namespace

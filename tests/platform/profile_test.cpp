@@ -1,7 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -159,6 +161,10 @@ TEST_F(ProfileTest, BoundedReadRefusesOnlyWhatIsLarger) {
     EXPECT_EQ(fs::ReadWholeFile(dir.path + "/missing", 10), std::nullopt);
 }
 
+#ifndef _WIN32
+// Windows has no FIFO in the file system; a folder in the file's place is refused on
+// both platforms (the next test).
+
 // Runs `call` on a thread of its own and gives its result, or nothing when it is still
 // waiting after a generous deadline; a call waiting to open `fifo` is then let go by
 // opening it for writing, so the test ends either way.
@@ -197,8 +203,13 @@ TEST_F(ProfileTest, FifoInTheFilesPlaceIsRefusedWithoutWaiting) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    // A folder there is no missing file either.
-    ASSERT_EQ(::unlink(file.c_str()), 0);
+}
+#endif
+
+// A folder in the settings file's place is no missing file either.
+TEST_F(ProfileTest, FolderInTheFilesPlaceIsRefused) {
+    using Outcome = profile::WriteBehindProfile::PutOutcome;
+    profile::WriteBehindProfile store(std::chrono::hours(1));
     ASSERT_TRUE(std::filesystem::create_directory(file));
     EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::Refused);
     EXPECT_FALSE(WritePrivateProfileString("config", "voice", "300", file));
@@ -283,7 +294,10 @@ TEST_F(ProfileTest, WriteBehindRefusesWhatTheDirectWriteRefuses) {
     EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::Refused);
 
     ASSERT_TRUE(fs::WriteWholeFile(file, "[config]\r\nvoice=250\r\n"));
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    // Read-only for everyone (0444; on Windows the read-only attribute).
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
     EXPECT_EQ(store.Put(file, "config", "voice", "300"), Outcome::ReadOnly);
     EXPECT_EQ(store.Get(file, "config", "voice", "600"), "250");
     store.WriteSoon(false);

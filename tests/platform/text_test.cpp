@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/text/ansi_text.h"
 #include "platform/text/code_page.h"
 
@@ -29,6 +32,7 @@ TEST(CodePage, CharacterOutsideGbkBecomesQuestionMark) {
         {u"\U0001F600", "?"},            // one character beyond the BMP, one "?"
         {u"x\xD800y", "x?y"},            // lone surrogate
         {u"\u0E01中\u0E01", "?中?"},
+        {u"a\uE4C5b", "a?b"},           // Private Use: the user-defined area is no GBK
     };
     for (const Case& c : cases) EXPECT_EQ(text::WideToAnsi(c.wide), c.ansi);
     EXPECT_EQ(text::Utf8BytesToAnsi(Utf8(u8"ก")), "?");
@@ -48,6 +52,35 @@ TEST(CodePage, UndecodableBytesAreReplaced) {
     EXPECT_EQ(text::AnsiToWide("\xFC\xFC|\xFE\xFE\x41"), u"?|?A");
     EXPECT_EQ(text::Utf8ToWide("a\xC3"), u"a\uFFFD");
     EXPECT_TRUE(text::MultiByteToWideChar(1234, "abc").empty());
+}
+
+// Caches and settings written on one platform read the same on the other: every
+// single byte, every double-byte pair and every BMP unit converts as glibc's iconv
+// converts it (code_page_reference_test.cpp checks the Linux conversions against
+// iconv itself). The fingerprint is of glibc's answers; the Windows converter gives
+// them only with its user-defined area turned away.
+TEST(CodePage, EveryCharacterConvertsAsGlibcConvertsIt) {
+    std::uint64_t fingerprint = 1469598103934665603ull;  // FNV-1a, 64 bits
+    const auto mix = [&](std::uint64_t value) {
+        fingerprint ^= value;
+        fingerprint *= 1099511628211ull;
+    };
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        for (char16_t unit : text::AnsiToWide(std::string(1, static_cast<char>(byte)))) mix(unit);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            for (char16_t unit : text::AnsiToWide(pair)) mix(unit);
+            mix(0x10000);  // the end of one pair's units
+        }
+    }
+    for (int unit = 0x80; unit <= 0xFFFF; ++unit) {
+        if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+        for (unsigned char byte : text::WideToAnsi(std::u16string(1, static_cast<char16_t>(unit))))
+            mix(byte);
+        mix(0x100);  // the end of one unit's bytes
+    }
+    EXPECT_EQ(fingerprint, 0x03137ff42556c983ull);
 }
 
 // 億 is 83 7C in code page 936: its trail byte is "|".
