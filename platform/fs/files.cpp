@@ -4,10 +4,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "platform/fs/folders.h"
 #include "platform/fs/system_files.h"
 
 // What every platform shares; the calls into the file system are in linux/ and windows/.
@@ -35,6 +37,26 @@ std::atomic<std::uint64_t> diskSyncs{0};
 
 void CountDiskSync() {
     ++diskSyncs;
+}
+
+std::string_view FolderOf(std::string_view path) {
+    // "\\" (0x5C) can be the trail byte of a code page 936 character, so the search
+    // walks characters.
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < path.size();) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (IsSeparator(path[i])) last = i;
+        i += byte >= 0x81 && byte <= 0xFE && i + 1 < path.size() ? 2 : 1;
+    }
+    if (last == std::string_view::npos) return {};
+    return last == 0 ? path.substr(0, 1) : path.substr(0, last);
+}
+
+bool MakeFolders(std::string_view folder) {
+    std::error_code error;
+    const std::filesystem::path path(NativePath(folder));
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
 }
 
 std::string RunDirectory() {
@@ -65,7 +87,9 @@ namespace {
 // The thread that makes files durable for SyncFileSoon. Made once and never destroyed:
 // it may still be waiting for work while the process's static objects go.
 struct DiskSyncer {
-    DiskSyncer() { std::thread([this] { Run(); }).detach(); }
+    DiskSyncer() {
+        std::thread([this] { Run(); }).detach();
+    }
 
     void Run() {
         std::unique_lock lock(mutex);

@@ -15,19 +15,11 @@
 #include "platform/text/code_page.h"
 
 namespace fs {
-namespace {
-
-std::string NativePath(std::string_view path) { return text::AnsiToUtf8Bytes(path); }
-
-// The folder part of a path, without its last separator: "" for a bare name, "/" for a
-// file at the root. "/" never occurs inside a code page 936 character.
-std::string_view FolderOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+NativeString NativePath(std::string_view path) {
+    return text::AnsiToUtf8Bytes(path);
 }
 
-}  // namespace
+namespace {}  // namespace
 
 std::string ExecutableDirectory() {
     std::error_code error;

@@ -3,17 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/fs/files.h"
+#include "platform/fs/system_files.h"
 #include "platform/text/code_page.h"
 
 namespace fs {
 namespace {
-
-std::string NativePath(std::string_view path) {
-    return text::AnsiToUtf8Bytes(path);
-}
 
 // The base folder from `variable`, else `homeRelative` under $HOME; absolute or empty.
 std::string UserFolder(const char* variable, const char* homeRelative) {
@@ -35,13 +31,6 @@ bool CanWriteInFolder(std::string_view folder) {
     ::close(probe.fd);
     ::unlink(NativePath(probe.path).c_str());
     return true;
-}
-
-bool MakeFolders(std::string_view folder) {
-    std::error_code error;
-    const std::filesystem::path path(NativePath(folder));
-    std::filesystem::create_directories(path, error);
-    return std::filesystem::is_directory(path, error);
 }
 
 std::string UserConfigFolder() {

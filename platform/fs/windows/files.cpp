@@ -12,31 +12,15 @@
 #include "platform/bridge/windows_api.h"
 
 namespace fs {
-namespace {
-
-// Paths reach Win32 as UTF-16 through the W functions only: the A functions would
-// read them in the machine's ANSI code page, 1252 on a Western Windows.
-std::wstring NativePath(std::string_view path) {
+NativeString NativePath(std::string_view path) {
     const std::u16string wide = text::AnsiToWide(path);
     return std::wstring(wide.begin(), wide.end());
 }
 
+namespace {
+
 std::string FromNative(std::wstring_view native) {
     return text::WideToAnsi(std::u16string(native.begin(), native.end()));
-}
-
-// The folder part of a path, without its last separator ("/" or "\\"); "" for a bare
-// name. "\\" (0x5C) can be the trail byte of a code page 936 character, so the
-// search walks characters.
-std::string_view FolderOf(std::string_view path) {
-    std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size();) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte == '/' || byte == '\\') last = i;
-        i += byte >= 0x81 && byte <= 0xFE && i + 1 < path.size() ? 2 : 1;
-    }
-    if (last == std::string_view::npos) return {};
-    return last == 0 ? path.substr(0, 1) : path.substr(0, last);
 }
 
 // Closes a handle on scope exit.

@@ -1,8 +1,7 @@
 #include "platform/fs/folders.h"
 
-#include <filesystem>
-
 #include "platform/fs/files.h"
+#include "platform/fs/system_files.h"
 #include "platform/text/code_page.h"
 
 // After every platform header: the Win32 macros must not reach them.
@@ -10,11 +9,6 @@
 
 namespace fs {
 namespace {
-
-std::wstring NativePath(std::string_view path) {
-    const std::u16string wide = text::AnsiToWide(path);
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // A known folder of the user's (roaming or local application data), code page 936.
 std::string KnownFolder(REFKNOWNFOLDERID id) {
@@ -36,13 +30,6 @@ bool CanWriteInFolder(std::string_view folder) {
     ::_close(probe.fd);
     ::DeleteFileW(NativePath(probe.path).c_str());
     return true;
-}
-
-bool MakeFolders(std::string_view folder) {
-    std::error_code error;
-    const std::filesystem::path path(NativePath(folder));
-    std::filesystem::create_directories(path, error);
-    return std::filesystem::is_directory(path, error);
 }
 
 std::string UserConfigFolder() {
