@@ -42,6 +42,15 @@ void SetPlayRequested(PlayerSession& session, bool play) {
     ShowPlayPauseButton(session, play ? PlayPauseButton::Pause : PlayPauseButton::Play);
 }
 
+// Nothing plays any more: the status timer stops, the stream is closed and its watch
+// forgotten, and the play button shows.
+void CloseStream(PlayerSession& session) {
+    SetStatusTimer(session, 0);
+    session.player.Close();
+    session.watch = StreamWatch();
+    SetPlayRequested(session, false);
+}
+
 void BeginWatch(PlayerSession& session, std::int64_t fromMs) {
     session.watch.openUrl = session.streamUrl;
     session.watch.health = StreamHealth::Starting;
@@ -179,10 +188,7 @@ void FallAsleep(PlayerSession& session) {
 // there is one, waits at its beginning for the next play.
 void StopBeforeNextChapter(PlayerSession& session) {
     SleepTimerEndedAtChapterEnd(session);
-    SetStatusTimer(session, 0);
-    session.player.Close();
-    session.watch = StreamWatch();
-    SetPlayRequested(session, false);
+    CloseStream(session);
     const std::int32_t next = session.chapterIndex + 1;
     if (const ChapterEntry* chapter =
             HasNextChapter(session) ? session.chapterList.At(next) : nullptr) {
@@ -201,13 +207,10 @@ void StopBeforeNextChapter(PlayerSession& session) {
 void BookEnded(PlayerSession& session) {
     const std::int64_t length = session.player.GetLengthMs();
     const std::int64_t end = length > 0 ? length : session.player.GetPositionMs();
-    SetStatusTimer(session, 0);
-    session.player.Close();
-    session.watch = StreamWatch();
+    CloseStream(session);
     session.watch.atBookEnd = true;
     session.watch.resumeMs = end;
     session.watch.savedLengthMs = end;
-    SetPlayRequested(session, false);
     WriteSetting("position", std::to_string(end));
     WriteSetting("length", std::to_string(end));
     ShowProgress(session, end, end);
@@ -536,10 +539,7 @@ void RestoreBookPlace(PlayerSession& session, std::int32_t index, std::int64_t p
 
 void LeaveBook(PlayerSession& session) {
     SaveBookPlace(session);
-    SetStatusTimer(session, 0);
-    session.player.Close();
-    session.watch = StreamWatch();
-    SetPlayRequested(session, false);
+    CloseStream(session);
     ShowPlace(session, 0, 0);
     NotifyPlaybackChanged(session);
 }
