@@ -77,10 +77,6 @@ QTreeWidgetItem* Row(HWND list, int row) {
     return widget->topLevelItem(row);
 }
 
-QString Text(const std::string& ansi) {
-    return QString::fromStdU16String(text::AnsiToWide(ansi));
-}
-
 void SetPicture(HWND list, QTreeWidgetItem& row, int column, int index) {
     const ControlState* state = FindList(list);
     const HIMAGELIST images = state ? state->images : nullptr;
@@ -195,7 +191,7 @@ int ListView_InsertColumn(HWND list, int column, const LVCOLUMN* info) {
     // Qt's header has no insertion: the later headers move one place on.
     widget->setColumnCount(count + 1);
     for (int moved = count; moved > at; --moved) header->setText(moved, header->text(moved - 1));
-    header->setText(at, (info->mask & LVCF_TEXT) ? Text(info->pszText) : QString());
+    header->setText(at, (info->mask & LVCF_TEXT) ? ToolkitText(info->pszText) : QString());
     if (info->mask & LVCF_WIDTH) ListView_SetColumnWidth(list, at, info->cx);
     return at;
 }
@@ -221,7 +217,7 @@ int ListView_InsertItem(HWND list, const LVITEM* item) {
     if (!widget || !item || item->iItem < 0 || item->iSubItem != 0) return -1;
     const int at = std::min(item->iItem, widget->topLevelItemCount());
     auto* row = new QTreeWidgetItem;
-    if (item->mask & LVIF_TEXT) row->setText(0, Text(item->pszText));
+    if (item->mask & LVIF_TEXT) row->setText(0, ToolkitText(item->pszText));
     widget->insertTopLevelItem(at, row);
     ColorRow(*widget, *row);
     if (item->mask & LVIF_IMAGE) SetPicture(list, *row, 0, item->iImage);
@@ -232,7 +228,7 @@ int ListView_InsertItem(HWND list, const LVITEM* item) {
 BOOL ListView_SetItem(HWND list, const LVITEM* item) {
     QTreeWidgetItem* row = item ? Row(list, item->iItem) : nullptr;
     if (!row || item->iSubItem < 0) return 0;
-    if (item->mask & LVIF_TEXT) row->setText(item->iSubItem, Text(item->pszText));
+    if (item->mask & LVIF_TEXT) row->setText(item->iSubItem, ToolkitText(item->pszText));
     if (item->mask & LVIF_IMAGE) SetPicture(list, *row, item->iSubItem, item->iImage);
     if (item->mask & LVIF_STATE) SetState(*Widget(list), *row, item->state, item->stateMask);
     return 1;
@@ -242,7 +238,7 @@ BOOL ListView_GetItem(HWND list, LVITEM* item) {
     const QTreeWidgetItem* row = item ? Row(list, item->iItem) : nullptr;
     if (!row || item->iSubItem < 0) return 0;
     if (item->mask & LVIF_TEXT) {
-        item->pszText = text::WideToAnsi(row->text(item->iSubItem).toStdU16String());
+        item->pszText = AnsiText(row->text(item->iSubItem));
     }
     if (item->mask & LVIF_IMAGE) {
         const QVariant index = row->data(item->iSubItem, kPictureIndexRole);

@@ -36,14 +36,6 @@ const std::unordered_map<std::string_view, RecordSetup>& Records() {
     return records;
 }
 
-QString Text(const std::string& ansi) {
-    return QString::fromStdU16String(text::AnsiToWide(ansi));
-}
-
-std::string Ansi(const QString& text) {
-    return text::WideToAnsi(text.toStdU16String());
-}
-
 // The window of a record: the toolkit keeps the mouse (its controls take the clicks
 // and the window manager the frame) and the activation, which moves the focus among
 // the controls rather than to the window; the procedures get keys the controls leave,
@@ -230,11 +222,11 @@ int GetDlgCtrlID(HWND control) {
 BOOL SetDlgItemText(HWND dialog, int id, const std::string& text) {
     QWidget* control = DialogControl(dialog, id);
     if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(Text(text));
+        label->setText(ToolkitText(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(Text(text));
+        edit->setText(ToolkitText(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(Text(text));
+        button->setText(ToolkitText(text));
     else
         return 0;
     return 1;
@@ -242,9 +234,9 @@ BOOL SetDlgItemText(HWND dialog, int id, const std::string& text) {
 
 std::string GetDlgItemText(HWND dialog, int id) {
     QWidget* control = DialogControl(dialog, id);
-    if (auto* label = qobject_cast<QLabel*>(control)) return Ansi(label->text());
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) return Ansi(edit->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) return Ansi(button->text());
+    if (auto* label = qobject_cast<QLabel*>(control)) return AnsiText(label->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return AnsiText(edit->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return AnsiText(button->text());
     return {};
 }
 

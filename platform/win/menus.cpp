@@ -48,10 +48,6 @@ struct Tracked {
 };
 Tracked* tracked = nullptr;
 
-QString Text(const std::string& ansi) {
-    return QString::fromStdU16String(text::AnsiToWide(ansi));
-}
-
 void Forget(const MenuRecord& menu) {
     LiveMenus().erase(&menu);
     for (const MenuRecord::Item& item : menu.items)
@@ -94,11 +90,11 @@ void Fill(QMenu& widget, const MenuRecord& menu, Tracked& state) {
         if (item.flags & MF_SEPARATOR) {
             widget.addSeparator();
         } else if (item.submenu) {
-            QMenu* submenu = widget.addMenu(Text(item.text));
+            QMenu* submenu = widget.addMenu(ToolkitText(item.text));
             submenu->setEnabled(enabled);
             Fill(*submenu, *item.submenu, state);
         } else {
-            QAction* action = widget.addAction(Text(item.text));
+            QAction* action = widget.addAction(ToolkitText(item.text));
             action->setCheckable(item.checkable);
             action->setChecked(item.flags & MF_CHECKED);
             action->setEnabled(enabled);

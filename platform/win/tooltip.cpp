@@ -14,7 +14,7 @@ void ShowToolTip(HWND owner, int x, int y, const std::string& text) {
         HideToolTip();
         return;
     }
-    QToolTip::showText(QPoint(x, y), QString::fromStdU16String(text::AnsiToWide(text)), widget);
+    QToolTip::showText(QPoint(x, y), ToolkitText(text), widget);
 }
 
 void HideToolTip() {
@@ -23,7 +23,7 @@ void HideToolTip() {
 
 std::string ShownToolTip() {
     if (!QToolTip::isVisible()) return {};
-    return text::WideToAnsi(QToolTip::text().toStdU16String());
+    return AnsiText(QToolTip::text());
 }
 
 }  // namespace win

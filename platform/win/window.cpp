@@ -223,7 +223,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& caption, DWORD style, int 
     state->exStyle = static_cast<LONG>(exStyle);
     state->baseFlags = Qt::Window;
     detail::ApplyStyles(*state);
-    widget->setWindowTitle(QString::fromStdU16String(text::AnsiToWide(caption)));
+    widget->setWindowTitle(ToolkitText(caption));
     detail::SetOuterRect(*state, QRect(x, y, std::max(1, width), std::max(1, height)));
     SendMessage(state->handle, WM_CREATE, 0, 0);
     if (style & WS_VISIBLE) widget->show();
@@ -447,14 +447,14 @@ BOOL SetForegroundWindow(HWND hwnd) {
 BOOL SetWindowText(HWND hwnd, const std::string& text) {
     WindowState* state = Find(hwnd);
     if (!state) return 0;
-    state->widget->setWindowTitle(QString::fromStdU16String(text::AnsiToWide(text)));
+    state->widget->setWindowTitle(ToolkitText(text));
     return 1;
 }
 
 std::string GetWindowText(HWND hwnd) {
     WindowState* state = Find(hwnd);
     if (!state) return {};
-    return text::WideToAnsi(state->widget->windowTitle().toStdU16String());
+    return AnsiText(state->widget->windowTitle());
 }
 
 }  // namespace win

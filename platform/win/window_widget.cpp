@@ -30,6 +30,14 @@ WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
+QString ToolkitText(std::string_view ansi) {
+    return QString::fromStdU16String(text::AnsiToWide(ansi));
+}
+
+std::string AnsiText(const QString& text) {
+    return text::WideToAnsi(text.toStdU16String());
+}
+
 WPARAM VirtualKeyOfQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>('0' + (key - Qt::Key_0));
@@ -147,7 +155,7 @@ void DeliverKey(WindowState& state, QKeyEvent* event) {
     if (released || event->text().isEmpty() || !detail::Find(hwnd)) return;
     // The characters of the key, as an ANSI window gets them: a double-byte character
     // arrives as its lead byte, then its trail byte.
-    const std::string bytes = text::WideToAnsi(event->text().toStdU16String());
+    const std::string bytes = AnsiText(event->text());
     for (unsigned char byte : bytes) {
         if (!detail::Find(hwnd)) return;
         SendMessage(hwnd, WM_CHAR, byte, KeyData(event, false));

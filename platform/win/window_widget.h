@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/win/window.h"
 
@@ -61,6 +63,10 @@ HWND ListViewFromWidget(QTreeWidget* widget);
 // round; nullptr when there is none.
 HWND ControlFromWidget(QWidget* widget);
 QWidget* ControlWidget(HWND control);
+
+// Text between the program (code page 936) and the toolkit (UTF-16).
+QString ToolkitText(std::string_view ansi);
+std::string AnsiText(const QString& text);
 
 // The platform's virtual-key code of a Qt key; 0 for keys it has none for.
 WPARAM VirtualKeyOfQtKey(int key);
