@@ -1,7 +1,5 @@
 #include "platform/mci/mci.h"
 
-#include <gst/gst.h>
-
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -46,13 +44,6 @@ DeviceTable& Table() {
     return *table;
 }
 
-bool GStreamerReady() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = gst_init_check(nullptr, nullptr, nullptr); });
-    return ready;
-}
-
 std::vector<OpenDevice>::iterator FindDevice(DeviceTable& table, std::string_view alias) {
     auto it = table.devices.begin();
     while (it != table.devices.end() && !text::EqualsIgnoreCaseAnsi(it->alias, alias)) ++it;
@@ -75,7 +66,7 @@ int Open(DeviceTable& table, const Command& command) {
     if (!IsElement(command.device)) return MCIERR_INVALID_DEVICE_NAME;
     std::string uri;
     if (int error = StreamUriForElement(command.device, uri)) return error;
-    if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (!StreamDevicesReady()) return MCIERR_CANNOT_LOAD_DRIVER;
     // A file is ready as soon as it is read; only a network stream can keep the caller
     // waiting, and it does not.
     const bool network = !uri.starts_with("file:");

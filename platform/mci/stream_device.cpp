@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "platform/mci/audio_output.h"
@@ -94,6 +95,13 @@ std::string ReasonFromMessage(GstMessage* message) {
 }
 
 }  // namespace
+
+bool StreamDevicesReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = gst_init_check(nullptr, nullptr, nullptr); });
+    return ready;
+}
 
 int StreamUriForElement(std::string_view element, std::string& uri) {
     std::size_t schemeEnd = element.find("://");

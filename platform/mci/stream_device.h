@@ -1,5 +1,10 @@
 #pragma once
 
+#ifdef _WIN32
+// The Windows edition plays over a Media Foundation Media Session.
+#include "platform/mci/windows/stream_device.h"
+#else
+
 // The stream device: one MP3 stream (a file or an http/https address) played by
 // GStreamer's playbin, with the MCI verbs it answers. Used under the device table's
 // lock only; GStreamer's own threads never call into it: its bus is read on the
@@ -24,6 +29,9 @@ namespace mci {
 // addresses with the characters a URI cannot hold escaped, or a local file that
 // exists. Returns 0 or the MCI error number for an element that cannot be a stream.
 int StreamUriForElement(std::string_view element, std::string& uri);
+
+// Whether GStreamer has started in this process (started at the first call).
+bool StreamDevicesReady();
 
 class StreamDevice {
 public:
@@ -105,3 +113,5 @@ private:
 };
 
 }  // namespace mci
+
+#endif  // _WIN32
