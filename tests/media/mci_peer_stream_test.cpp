@@ -133,6 +133,9 @@ TEST_F(PeerStream, BrokenStreamsSayWhy) {
         {PeerUrl("/audio/page.mp3"), "unplayable: not audio", ""},
         {PeerUrl("/audio/huge.mp3"), "unplayable: ", "too large"},
         {"http://127.0.0.1:1/x.mp3", "lost: ", "onnect"},  // nothing listening
+        // The connection breaks off within the stream (under Wine inside the open: its
+        // MP3 source reads the whole stream first).
+        {PeerUrl("/audio/dies.mp3"), "lost: ", "broke off"},
     };
     for (const auto wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(20000)}) {
         mci::SetOpenWait(wait);
@@ -157,8 +160,12 @@ TEST_F(PeerStream, DroppedStreamResumesAtAPlaceWithARange) {
     const std::string path = "/audio/drops-once-" + token + ".mp3";
     mci::SetOpenWait(std::chrono::seconds(20));
     ASSERT_EQ(Open(path), "");
+    // The server breaks off only answers asked a second or more after the first.
+    const auto opened = Clock::now();
+    ASSERT_TRUE(WaitFor([&] { return Clock::now() - opened > std::chrono::milliseconds(1100); }));
     const long length = Number(Send("status s length"));
-    EXPECT_NEAR(length, 8 * 4075, 300);
+    ASSERT_NEAR(length, 8 * 4075, 300)
+        << Send("status s error") << "\n" << PeerGet("/audio/ranges-" + token);
     // The break comes at byte 70000 of 130400: about 17.5 s in.
     ASSERT_EQ(Send("play s from 15000"), "");
     ASSERT_TRUE(WaitFor([] { return Send("status s mode") == "stopped"; }));
@@ -171,15 +178,13 @@ TEST_F(PeerStream, DroppedStreamResumesAtAPlaceWithARange) {
     ASSERT_TRUE(WaitFor([] { return Number(Send("status s position")) > 18500; }));
     EXPECT_EQ(Send("status s mode"), "playing");
     EXPECT_EQ(Send("status s error"), "");
-    // The bytes past the first block were asked for twice by a Range from 64 KiB: the
-    // answer that broke off, then the one after the reconnect.
+    // The bytes past the first block were asked for again by a Range from 64 KiB after
+    // the answer that broke off (how often before and after is the decoder's affair:
+    // Wine's reads the whole stream at the open and again at a start).
     const std::string ranges = PeerGet("/audio/ranges-" + token);
-    std::size_t asked = 0;
-    for (std::size_t at = ranges.find("bytes=65536-"); at != std::string::npos;
-         at = ranges.find("bytes=65536-", at + 1)) {
-        ++asked;
-    }
-    EXPECT_EQ(asked, 2u) << ranges;
+    const std::size_t broken = ranges.find("bytes=65536-131071 (broken off)");
+    ASSERT_NE(broken, std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("bytes=65536-131071\n", broken), std::string::npos) << ranges;
 }
 
 // A server that takes the connection and never answers: the open returns at once,

@@ -18,11 +18,14 @@ and the playback tests' streams (tests/media), each answering Range requests wit
   /audio/long.mp3          that file's frames eight times over (32.6 s)
   /audio/dies.mp3          long.mp3, but every answer that runs across byte DROP_AT
                            (from before it) breaks off there
-  /audio/drops-once-<n>.mp3  the same, for the first such answer only
+  /audio/drops-once-<n>.mp3  the same, for the first such answer asked DROP_AFTER s or
+                           more after the first request for it (an open may read the
+                           whole stream first: Wine's MP3 source does)
   /audio/huge.mp3          a part of a stream that claims to be 100 GB
   /audio/slow.mp3          chapter.mp3, each answer 1.5 s late
   /audio/page.mp3          an HTML page, not MP3
-  /audio/ranges-<n>        the Range lines asked of drops-once-<n>.mp3, one a line
+  /audio/ranges-<n>        the Range lines asked of drops-once-<n>.mp3, one a line,
+                           " (broken off)" after the one that was
 """
 import os
 import re
@@ -53,10 +56,12 @@ CHAPTER = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "m
                            "chapter.mp3"), "rb").read()
 LONG = CHAPTER * 8   # plain frames, no header: repeated, still one stream
 DROP_AT = 70000      # past the first 64 KiB block the device asks for
+DROP_AFTER = 1.0
 SLOW_ANSWER = 1.5
 PAGE = (b"<html><head><title>Not here</title></head><body>" +
         b"<p>This chapter has moved.</p>" * 200 + b"</body></html>")
 ranges_seen = {}     # drops-once token -> the Range lines asked
+first_asked = {}     # drops-once token -> time of its first request
 dropped = set()      # drops-once tokens that have broken off once
 state_lock = threading.Lock()
 
@@ -106,11 +111,13 @@ def serve_audio(connection, head, path):
         line = re.search(rb"\r\nRange: *([^\r]*)\r\n", head, re.IGNORECASE)
         with state_lock:
             ranges_seen.setdefault(token, []).append(line.group(1) if line else b"(none)")
+            since = time.monotonic() - first_asked.setdefault(token, time.monotonic())
             asked = range_of(head, len(LONG))
             first, last = asked if asked else (0, len(LONG) - 1)
-            drop = token not in dropped and first < DROP_AT <= last
+            drop = token not in dropped and since >= DROP_AFTER and first < DROP_AT <= last
             if drop:
                 dropped.add(token)
+                ranges_seen[token][-1] += b" (broken off)"
         send_audio(connection, head, LONG, DROP_AT if drop else None)
     elif log:
         with state_lock:
