@@ -1,11 +1,12 @@
 #pragma once
 
-// The Media Control Interface's command strings, over GStreamer.
+// The Media Control Interface's command strings, over GStreamer on Linux and a Media
+// Foundation Media Session on Windows.
 //
 // Two kinds of device:
 //  - the stream device: an element that is a file path or an http, https or file
 //    address, opened with "open <element> alias <name>", played by GStreamer's
-//    playbin. Times are in milliseconds.
+//    playbin (Linux) or a Media Session (Windows). Times are in milliseconds.
 //  - the CD-audio device "cdaudio": this machine has no CD drive, so opening it
 //    (directly or through a command that names "cdaudio") fails.
 // Aliases are process-wide and match in any letter case, as the platform's do.
