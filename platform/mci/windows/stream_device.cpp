@@ -20,9 +20,6 @@ namespace mci {
 
 namespace {
 
-// An end of stream is taken for the end only when every byte read arrived; a network
-// read that failed makes it a loss.
-
 // How long the making thread waits for the session to resolve its topology (the
 // decoder found and connected) once the source is made.
 constexpr DWORD kTopologyWaitMs = 10000;
@@ -113,7 +110,8 @@ ComRef<IMFMediaEvent> NextEvent(IMFMediaSession* session) {
     return event;
 }
 
-// Runs `body` on a thread that has joined the process's multithreaded apartment.
+// The making thread's membership of the process's multithreaded apartment, for as long
+// as it lives.
 struct ApartmentMember {
     ApartmentMember() : joined(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
     ~ApartmentMember() {
