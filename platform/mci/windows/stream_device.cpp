@@ -470,6 +470,16 @@ void StreamDevice::TakeEvents() {
             default: break;
         }
     }
+    // A network read that failed is the end of the stream's bytes: what the decoder
+    // still holds may play on or the source may wait for ever (both seen under Wine),
+    // so the loss is taken at once, where the stream stands.
+    if (!broken && !ended && media && media->network) {
+        if (std::string lost = media->network->Failure(); !lost.empty()) {
+            lastPositionMs = PositionMs();
+            PauseSession();
+            Fail(lost);
+        }
+    }
 }
 
 void StreamDevice::Fail(std::string reason) {
