@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/mci/mci_errors.h"
+#include "platform/mci/stream_address.h"
 #include "platform/text/ansi_text.h"
 #include "platform/text/code_page.h"
 
@@ -42,30 +43,6 @@ CreateByteStreamOnStream ByteStreamOnStream() {
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"mfplat.dll"),
                                                  "MFCreateMFByteStreamOnStream")));
     return function;
-}
-
-bool IsSchemeChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-}
-
-// Escapes what an address cannot hold: blanks and controls, bytes beyond ASCII and the
-// delimiters that are never literal in an address. A "%" stays as written: the
-// catalogue's addresses come escaped already.
-std::string EscapeForUri(std::string_view utf8) {
-    static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
-    std::string escaped;
-    for (unsigned char c : utf8) {
-        if (c <= 0x20 || c >= 0x7F ||
-            kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            escaped += hex;
-        } else {
-            escaped += static_cast<char>(c);
-        }
-    }
-    return escaped;
 }
 
 // A file address's path: "file:///C:/a%20b.mp3" is "C:/a b.mp3".
@@ -132,12 +109,8 @@ bool StreamDevicesReady() {
 }
 
 int StreamUriForElement(std::string_view element, std::string& uri) {
-    std::size_t schemeEnd = element.find("://");
-    bool hasScheme = schemeEnd != std::string_view::npos && schemeEnd > 1;
-    for (std::size_t i = 0; hasScheme && i < schemeEnd; ++i) hasScheme = IsSchemeChar(element[i]);
     std::string path;
-    if (hasScheme) {
-        std::string_view scheme = element.substr(0, schemeEnd);
+    if (std::string_view scheme = SchemeOf(element); !scheme.empty()) {
         if (text::EqualsIgnoreCaseAnsi(scheme, "http") ||
             text::EqualsIgnoreCaseAnsi(scheme, "https")) {
             uri = EscapeForUri(text::AnsiToUtf8Bytes(element));
