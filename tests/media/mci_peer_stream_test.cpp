@@ -103,6 +103,18 @@ TEST_F(PeerStream, PlaysPausesSeeksAndEnds) {
     EXPECT_EQ(Send("status s error"), "");
 }
 
+// A server that answers every Range with the whole stream (200): the stream is taken
+// whole and plays as from any other.
+TEST_F(PeerStream, ServerWithoutRangesSendsTheWholeStream) {
+    mci::SetOpenWait(std::chrono::seconds(20));
+    ASSERT_EQ(Open("/audio/no-ranges.mp3"), "");
+    EXPECT_NEAR(Number(Send("status s length")), 4075, 30);
+    ASSERT_EQ(Send("play s from 3000"), "");
+    ASSERT_TRUE(WaitFor([] { return Send("status s mode") == "stopped"; }));
+    EXPECT_EQ(Send("status s error"), "");
+    EXPECT_EQ(Send("status s position"), Send("status s length"));
+}
+
 // The rate is measured on the presentation clock (under Wine the sound itself stays at
 // the normal speed: measured; the pitch is for a listener on Windows).
 TEST_F(PeerStream, SpeedShowsOnTheClock) {

@@ -23,6 +23,7 @@ and the playback tests' streams (tests/media), each answering Range requests wit
                            whole stream first: Wine's MP3 source does)
   /audio/huge.mp3          a part of a stream that claims to be 100 GB
   /audio/slow.mp3          chapter.mp3, each answer 1.5 s late
+  /audio/no-ranges.mp3     chapter.mp3 whole (200) whatever Range asks
   /audio/page.mp3          an HTML page, not MP3
   /audio/ranges-<n>        the Range lines asked of drops-once-<n>.mp3, one a line,
                            " (broken off)" after the one that was
@@ -123,6 +124,8 @@ def serve_audio(connection, head, path):
         with state_lock:
             body = b"".join(r + b"\n" for r in ranges_seen.get(log.group(1), []))
         connection.sendall(answer(b"200 OK", body, b"Content-Type: text/plain\r\n"))
+    elif name == b"no-ranges.mp3":
+        connection.sendall(answer(b"200 OK", CHAPTER, b"Content-Type: audio/mpeg\r\n"))
     elif name == b"huge.mp3":
         part = LONG[:65536]
         connection.sendall(answer(b"206 Partial Content", part,
