@@ -103,6 +103,12 @@ bool StreamDevicesReady() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
+        // The commands come from threads that may never have joined an apartment (or
+        // joined the user interface's single-threaded one): the multithreaded
+        // apartment is kept for the process, so that the session's free-threaded
+        // objects are called from any of them as from a member. Held for good.
+        CO_MTA_USAGE_COOKIE apartment = nullptr;
+        ::CoIncrementMTAUsage(&apartment);
         ready = SUCCEEDED(::MFStartup(MF_VERSION, MFSTARTUP_LITE)) && ByteStreamOnStream();
     });
     return ready;
