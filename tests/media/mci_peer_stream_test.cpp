@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -164,6 +165,9 @@ TEST_F(PeerStream, BrokenStreamsSayWhy) {
     }
 }
 
+// Where peer_server.py's breaking streams break off.
+constexpr unsigned long kDropAt = 70000;
+
 // The connection breaks off in the middle of the stream while it plays: a loss, not
 // the end; played again from a place, the device asks the server for the bytes from
 // there with a Range request and plays on.
@@ -190,13 +194,21 @@ TEST_F(PeerStream, DroppedStreamResumesAtAPlaceWithARange) {
     ASSERT_TRUE(WaitFor([] { return Number(Send("status s position")) > 18500; }));
     EXPECT_EQ(Send("status s mode"), "playing");
     EXPECT_EQ(Send("status s error"), "");
-    // The bytes past the first block were asked for again by a Range from 64 KiB after
-    // the answer that broke off (how often before and after is the decoder's affair:
-    // Wine's reads the whole stream at the open and again at a start).
+    // The bytes across the break were asked for again, from inside the stream, by a
+    // Range after the answer that broke off (where the blocks start, and how often
+    // before and after, is the decoder's affair: Wine's reads the whole stream at the
+    // open and again at a start).
     const std::string ranges = PeerGet("/audio/ranges-" + token);
-    const std::size_t broken = ranges.find("bytes=65536-131071 (broken off)");
+    const std::size_t broken = ranges.find(" (broken off)");
     ASSERT_NE(broken, std::string::npos) << ranges;
-    EXPECT_NE(ranges.find("bytes=65536-131071\n", broken), std::string::npos) << ranges;
+    bool askedAgain = false;
+    for (std::size_t line = ranges.find('\n', broken); line != std::string::npos && !askedAgain;
+         line = ranges.find('\n', line + 1)) {
+        unsigned long first = 0, last = 0;
+        askedAgain = std::sscanf(ranges.c_str() + line + 1, "bytes=%lu-%lu", &first, &last) == 2 &&
+                     first > 0 && first < kDropAt && last >= kDropAt;
+    }
+    EXPECT_TRUE(askedAgain) << ranges;
 }
 
 // A server that takes the connection and never answers: the open returns at once,
