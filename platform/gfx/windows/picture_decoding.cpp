@@ -52,20 +52,28 @@ private:
     Gdiplus::GpBitmap* bitmap = nullptr;
 };
 
-// The active frame of `bitmap` as premultiplied rows; false when GDI+ cannot decode
-// it (a picture cut off before it is whole).
-bool CopyFrame(Gdiplus::GpBitmap* bitmap, pictures::PictureSize size, ImageFrame& frame) {
-    frame.width = size.width;
-    frame.height = size.height;
-    frame.pixels.assign(static_cast<std::size_t>(size.width) * size.height, 0);
+// The active frame of `bitmap` as premultiplied rows of `canvas` size, the frame at
+// its top left; false when GDI+ cannot decode it (a picture cut off before it is
+// whole) or it is larger than the canvas. Windows' GDI+ gives every GIF frame at the
+// logical screen's size; Wine's gives a frame its own size (and no offset).
+bool CopyFrame(Gdiplus::GpBitmap* bitmap, pictures::PictureSize canvas, ImageFrame& frame) {
+    ::UINT width = 0, height = 0;
+    if (gdip::GdipGetImageWidth(bitmap, &width) != Gdiplus::Ok ||
+        gdip::GdipGetImageHeight(bitmap, &height) != Gdiplus::Ok || width < 1 || height < 1 ||
+        width > static_cast<::UINT>(canvas.width) || height > static_cast<::UINT>(canvas.height)) {
+        return false;
+    }
+    frame.width = canvas.width;
+    frame.height = canvas.height;
+    frame.pixels.assign(static_cast<std::size_t>(canvas.width) * canvas.height, 0);
     Gdiplus::BitmapData data{};
-    data.Width = static_cast<::UINT>(size.width);
-    data.Height = static_cast<::UINT>(size.height);
-    data.Stride = size.width * 4;
+    data.Width = width;
+    data.Height = height;
+    // Straight into our rows (ImageLockModeUserInputBuf), a canvas row apart.
+    data.Stride = canvas.width * 4;
     data.PixelFormat = PixelFormat32bppPARGB;
     data.Scan0 = frame.pixels.data();
-    const Gdiplus::GpRect all(0, 0, size.width, size.height);
-    // Decoded straight into our rows (ImageLockModeUserInputBuf).
+    const Gdiplus::GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     if (gdip::GdipBitmapLockBits(bitmap, &all,
                                  Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
                                  PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
@@ -106,8 +114,9 @@ Status GdipLoadImageFromStream(IStream* stream, GpImage** image) {
 
     NativePicture picture(bytes);
     if (!picture.Get()) return Status::UnknownImageFormat;
-    const auto size = AgreedSize(picture, *stated, *format, kPictureLimits);
-    if (!size) return Status::UnknownImageFormat;
+    if (!AgreedSize(picture, *stated, *format, kPictureLimits)) return Status::UnknownImageFormat;
+    // Frames are decoded at the stated size (a GIF's canvas), as on Linux.
+    const pictures::PictureSize* const size = &*stated;
     const bool animated = *format == pictures::Format::Gif;
     ::UINT count = 1;
     if (animated && (gdip::GdipImageGetFrameCount(picture.Get(), &kTimeDimension, &count) != Gdiplus::Ok ||
@@ -160,11 +169,10 @@ std::string PictureForDisplay(std::string_view bytes, int width, int height) {
 
     NativePicture picture(bytes);
     if (!picture.Get()) return {};
-    const auto size = AgreedSize(picture, *stated, *format, limits);
-    if (!size) return {};
+    if (!AgreedSize(picture, *stated, *format, limits)) return {};
     // The first frame decoded whole, into our own rows: a picture cut off is refused.
     ImageFrame first;
-    if (!CopyFrame(picture.Get(), *size, first)) return {};
+    if (!CopyFrame(picture.Get(), *stated, first)) return {};
     ImageFrame shown;
     if (scaled) {
         shown = {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0)};

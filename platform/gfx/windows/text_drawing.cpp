@@ -154,8 +154,14 @@ Status GdipDrawString(GpGraphics* graphics, const char16_t* text, int length, co
     if (!canvas) return canvas.Failure();
     Gdiplus::GpSolidFill* fill = nullptr;
     if (gdip::GdipCreateSolidFill(brush->color, &fill) != Gdiplus::Ok) return Status::OutOfMemory;
-    // GDI+ clips to a layout box with a width and a height, as our contract says.
+    // Clipped to a layout box with a width and a height. GDI+ on Windows clips so by
+    // itself; Wine's does not for a graphics on a bitmap, so the clip is set here, in
+    // world coordinates (the world transform is set by now).
     const Gdiplus::RectF area(layout->X, layout->Y, layout->Width, layout->Height);
+    if (layout->Width > 0 && layout->Height > 0) {
+        gdip::GdipSetClipRect(canvas.Graphics(), layout->X, layout->Y, layout->Width,
+                              layout->Height, Gdiplus::CombineModeIntersect);
+    }
     const auto status = gdip::GdipDrawString(canvas.Graphics(), Wide(text), length, font->native,
                                              &area, format ? format->native : nullptr, fill);
     gdip::GdipDeleteBrush(fill);
