@@ -49,6 +49,45 @@ std::string Encoded(int width, int height, std::uint32_t colour, const char* for
     return test_pictures::EncodedFilled(width, height, colour, format);
 }
 
+// The CRC of a PNG chunk (type and data), so that a changed header still checks.
+std::uint32_t PngCrc(const std::string& bytes, std::size_t from, std::size_t count) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBig32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// Small pictures whose headers state `side` x `side` pixels.
+std::string PngStating(std::string png, std::uint32_t side) {
+    PutBig32(png, 16, side);
+    PutBig32(png, 20, side);
+    PutBig32(png, 29, PngCrc(png, 12, 17));  // IHDR: type and 13 data bytes
+    return png;
+}
+std::string JpegStating(std::string jpeg, unsigned side) {
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos) return {};
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        jpeg[at] = static_cast<char>(side >> 8);
+        jpeg[at + 1] = static_cast<char>(side & 0xFF);
+    }
+    return jpeg;
+}
+std::string BmpStating(std::string bmp, unsigned side) {
+    for (std::size_t at : {std::size_t{18}, std::size_t{22}}) {
+        bmp[at] = static_cast<char>(side & 0xFF);
+        bmp[at + 1] = static_cast<char>((side >> 8) & 0xFF);
+        bmp[at + 2] = bmp[at + 3] = 0;
+    }
+    return bmp;
+}
+
 // An 8-bit grey TIFF of one pixel, uncompressed.
 std::string TinyTiff() {
     std::string out = "II*";
@@ -165,6 +204,20 @@ TEST_F(PictureDecodingTest, PictureBombsStayWithinTheirBounds) {
     EXPECT_EQ(refused.status, gfx::Status::OutOfMemory);
     EXPECT_EQ(refused.image, nullptr);
     EXPECT_EQ(gfx::PictureForDisplay(screenBomb, 72, 96), "");
+
+    // Every format's header read before a decoder sees the bytes.
+    const std::string stated[] = {
+        PngStating(Encoded(4, 4, 0xFF102030, "png"), 30000),
+        JpegStating(Encoded(4, 4, 0xFF102030, "jpeg"), 30000),
+        BmpStating(Encoded(4, 4, 0xFF102030, "bmp"), 30000),
+    };
+    for (const std::string& bomb : stated) {
+        ASSERT_FALSE(bomb.empty());
+        Decoded decoded;
+        Decode(bomb, decoded);
+        EXPECT_EQ(decoded.status, gfx::Status::OutOfMemory) << bomb.substr(0, 4);
+        EXPECT_EQ(gfx::PictureForDisplay(bomb, 72, 96), "");
+    }
 
     // 1000 x 1000 is within the pixel bound; 200 such frames are not within the bytes.
     const std::string frameBomb = GifBomb(1000, 1000, 200);
