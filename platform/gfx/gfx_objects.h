@@ -1,6 +1,7 @@
 #pragma once
 
-// The objects behind the handles of gdi.h and gdiplus.h. Only sources of this folder
+// The objects behind the handles of gdi.h and gdiplus.h on Linux (windows/gfx_objects.h
+// has Windows' own). Only sources of this folder and the Linux layered presentation
 // include it; every pixel buffer is a QImage in Format_ARGB32_Premultiplied.
 
 #include <QImage>

@@ -124,7 +124,17 @@ TEST(Gdiplus, ColorKeyAndMatrixApplyOnlyWhileEnabled) {
     gfx::GdipDrawImageRectRect(to.graphics, picture, 0, 0, 2, 1, 0, 0, 2, 1, gfx::UnitPixel,
                                attributes);
     EXPECT_EQ(to.At(0, 0), 0u);           // keyed out
+#ifdef _WIN32
+    // GDI+ computes the matrix product itself and rounds its own way: within one of
+    // Linux's value on each channel (Wine's GDI+ gives 0xFF537292).
+    for (int shift : {24, 16, 8, 0}) {
+        const int got = static_cast<int>((to.At(1, 0) >> shift) & 0xFF);
+        const int linux = static_cast<int>((0xFF537393u >> shift) & 0xFF);
+        EXPECT_NEAR(got, linux, 1) << std::hex << to.At(1, 0);
+    }
+#else
     EXPECT_EQ(to.At(1, 0), 0xFF537393u);  // 51 added to each channel
+#endif
     gfx::GdipSetImageAttributesColorKeys(attributes, gfx::ColorAdjustTypeDefault, 0, 0, 0);
     gfx::GdipSetImageAttributesColorMatrix(attributes, gfx::ColorAdjustTypeDefault, 0, nullptr,
                                            nullptr, gfx::ColorMatrixFlagsDefault);

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImage>
 #include <cstring>
 #include <memory>
 
-#include "platform/gfx/gfx_objects.h"
+#include "picture_encoding.h"
+
+#ifndef _WIN32
+#include <QGuiApplication>
+#endif
 
 namespace {
 
@@ -44,18 +45,47 @@ std::string GifBomb(unsigned width, unsigned height, int frames) {
     return out + "\x3B";
 }
 
-std::string Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+std::string Encoded(int width, int height, std::uint32_t colour, const char* format) {
+    return test_pictures::EncodedFilled(width, height, colour, format);
 }
 
-QImage Filled(int width, int height, QRgb colour) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
+// The CRC of a PNG chunk (type and data), so that a changed header still checks.
+std::uint32_t PngCrc(const std::string& bytes, std::size_t from, std::size_t count) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < from + count; ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBig32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// Small pictures whose headers state `side` x `side` pixels.
+std::string PngStating(std::string png, std::uint32_t side) {
+    PutBig32(png, 16, side);
+    PutBig32(png, 20, side);
+    PutBig32(png, 29, PngCrc(png, 12, 17));  // IHDR: type and 13 data bytes
+    return png;
+}
+std::string JpegStating(std::string jpeg, unsigned side) {
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos) return {};
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        jpeg[at] = static_cast<char>(side >> 8);
+        jpeg[at + 1] = static_cast<char>(side & 0xFF);
+    }
+    return jpeg;
+}
+std::string BmpStating(std::string bmp, unsigned side) {
+    for (std::size_t at : {std::size_t{18}, std::size_t{22}}) {
+        bmp[at] = static_cast<char>(side & 0xFF);
+        bmp[at + 1] = static_cast<char>((side >> 8) & 0xFF);
+        bmp[at + 2] = bmp[at + 3] = 0;
+    }
+    return bmp;
 }
 
 // An 8-bit grey TIFF of one pixel, uncompressed.
@@ -97,8 +127,28 @@ void Decode(const std::string& bytes, Decoded& decoded) {
     stream->Release();
 }
 
+struct Size {
+    gfx::UINT width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+Size SizeOf(gfx::GpImage* image) {
+    Size size;
+    gfx::GdipGetImageWidth(image, &size.width);
+    gfx::GdipGetImageHeight(image, &size.height);
+    return size;
+}
+
+gfx::UINT TimeFrames(gfx::GpImage* image) {
+    gfx::UINT count = 0;
+    gfx::GdipImageGetFrameCount(image, &gfx::FrameDimensionTime, &count);
+    return count;
+}
+
 class PictureDecodingTest : public ::testing::Test {
+#ifndef _WIN32
   protected:
+    // Qt's picture plugins are found through the application.
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "platform_tests";
@@ -107,19 +157,20 @@ class PictureDecodingTest : public ::testing::Test {
     }
     static void TearDownTestSuite() { application.reset(); }
     static inline std::unique_ptr<QGuiApplication> application;
+#endif
 };
 
 // Formats other than the four never reach a decoder, though Qt would decode every
-// one of these.
+// one of these (GDI+ on Windows decodes the TIFF; it has no reader for the rest).
 TEST_F(PictureDecodingTest, OnlyPngJpegBmpAndGifAreAccepted) {
     struct Case {
         const char* name;
         std::string bytes;
         bool accepted;
     } cases[] = {
-        {"png", Encoded(Filled(3, 2, 0xFF102030), "png"), true},
-        {"jpeg", Encoded(Filled(3, 2, 0xFF102030), "jpeg"), true},
-        {"bmp", Encoded(Filled(3, 2, 0xFF102030), "bmp"), true},
+        {"png", Encoded(3, 2, 0xFF102030, "png"), true},
+        {"jpeg", Encoded(3, 2, 0xFF102030, "jpeg"), true},
+        {"bmp", Encoded(3, 2, 0xFF102030, "bmp"), true},
         {"gif", GifBomb(3, 2, 1), true},
         {"tiff", TinyTiff(), false},
         {"ppm", std::string("P6\n1 1\n255\n\xFF\0\0", 14), false},
@@ -129,8 +180,13 @@ TEST_F(PictureDecodingTest, OnlyPngJpegBmpAndGifAreAccepted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(c.bytes)).isNull())
-            << "the fixture is no picture Qt decodes";
+#ifndef _WIN32
+        ASSERT_TRUE(test_pictures::PlatformDecodes(c.bytes)) << "the fixture is no picture Qt decodes";
+#else
+        if (c.name == std::string("tiff")) {
+            ASSERT_TRUE(test_pictures::PlatformDecodes(c.bytes)) << "GDI+ decodes no such TIFF";
+        }
+#endif
         Decoded decoded;
         Decode(c.bytes, decoded);
         EXPECT_EQ(decoded.status == gfx::Status::Ok, c.accepted);
@@ -149,42 +205,85 @@ TEST_F(PictureDecodingTest, PictureBombsStayWithinTheirBounds) {
     EXPECT_EQ(refused.image, nullptr);
     EXPECT_EQ(gfx::PictureForDisplay(screenBomb, 72, 96), "");
 
+    // Every format's header read before a decoder sees the bytes.
+    const std::string stated[] = {
+        PngStating(Encoded(4, 4, 0xFF102030, "png"), 30000),
+        JpegStating(Encoded(4, 4, 0xFF102030, "jpeg"), 30000),
+        BmpStating(Encoded(4, 4, 0xFF102030, "bmp"), 30000),
+    };
+    for (const std::string& bomb : stated) {
+        ASSERT_FALSE(bomb.empty());
+        Decoded decoded;
+        Decode(bomb, decoded);
+        EXPECT_EQ(decoded.status, gfx::Status::OutOfMemory) << bomb.substr(0, 4);
+        EXPECT_EQ(gfx::PictureForDisplay(bomb, 72, 96), "");
+    }
+
     // 1000 x 1000 is within the pixel bound; 200 such frames are not within the bytes.
     const std::string frameBomb = GifBomb(1000, 1000, 200);
     Decoded cut;
     Decode(frameBomb, cut);
     ASSERT_EQ(cut.status, gfx::Status::Ok);
     const std::int64_t frameBytes = 1000 * 1000 * 4;
-    EXPECT_LE(static_cast<std::int64_t>(cut.image->frames.size()),
+    EXPECT_LE(static_cast<std::int64_t>(TimeFrames(cut.image)),
               gfx::kPictureLimits.maxDecodedBytes / frameBytes);
-    EXPECT_GE(cut.image->frames.size(), 1u);
+    EXPECT_GE(TimeFrames(cut.image), 1u);
+}
+
+// Pictures cut off before their first picture is whole, and one whose header
+// states more pixels than its bytes hold: refused, never half shown.
+TEST_F(PictureDecodingTest, CutOffPicturesAreRefused) {
+    const std::string png = Encoded(40, 30, 0xFF2040C0, "png");
+    const std::string jpeg = Encoded(40, 30, 0xFF2040C0, "jpeg");
+    const std::string gif = GifBomb(40, 30, 1);
+    std::string hollowBmp = Encoded(4, 4, 0xFF2040C0, "bmp").substr(0, 54);
+    hollowBmp[18] = 100;  // 100 x 4 stated, rows of 4 x 4 at most, and none given
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"png: signature and header only", png.substr(0, 33)},
+        {"png: half its data", png.substr(0, png.size() / 2)},
+        {"jpeg: before its frame header", jpeg.substr(0, 20)},
+        {"gif: screen only", gif.substr(0, 13)},
+        {"gif: inside the first picture", gif.substr(0, 20)},
+        {"bmp: rows missing", hollowBmp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded decoded;
+        Decode(c.bytes, decoded);
+        EXPECT_NE(decoded.status, gfx::Status::Ok);
+        EXPECT_EQ(decoded.image, nullptr);
+        EXPECT_EQ(gfx::PictureForDisplay(c.bytes, 72, 96), "");
+    }
 }
 
 // Network pictures: the first frame at the size it is shown, encoded again as PNG;
 // too many pixels or bytes are refused.
 TEST_F(PictureDecodingTest, NetworkPictureIsItsFirstFrameAtDisplaySize) {
-    const std::string png = Encoded(Filled(300, 400, 0xFF2040C0), "png");
+    const std::string png = Encoded(300, 400, 0xFF2040C0, "png");
     std::string padded = png;
     padded.resize(gfx::kNetworkPictureLimits.maxEncodedBytes + 1, '\0');
-    ASSERT_FALSE(QImage::fromData(QByteArray::fromStdString(padded)).isNull());
+    ASSERT_TRUE(test_pictures::PlatformDecodes(padded));
     struct Case {
         const char* name;
         std::string bytes;
         int width, height;
-        QSize shown;  // empty: refused
+        Size shown;  // 0 x 0: refused
     } cases[] = {
-        {"png scaled", png, 72, 96, QSize(72, 96)},
-        {"jpeg scaled", Encoded(Filled(1200, 1600, 0xFF808080), "jpeg"), 72, 96, QSize(72, 96)},
-        {"gif first frame", GifBomb(50, 40, 3), 72, 96, QSize(72, 96)},
-        {"natural size", png, 0, 0, QSize(300, 400)},
-        {"too many pixels", Encoded(Filled(1500, 1500, 0xFF000000), "png"), 72, 96, QSize()},
-        {"too many bytes", padded, 72, 96, QSize()},
-        {"no picture", "GIF89a but not really", 72, 96, QSize()},
+        {"png scaled", png, 72, 96, Size{72, 96}},
+        {"jpeg scaled", Encoded(1200, 1600, 0xFF808080, "jpeg"), 72, 96, Size{72, 96}},
+        {"gif first frame", GifBomb(50, 40, 3), 72, 96, Size{72, 96}},
+        {"natural size", png, 0, 0, Size{300, 400}},
+        {"too many pixels", Encoded(1500, 1500, 0xFF000000, "png"), 72, 96, Size{}},
+        {"too many bytes", padded, 72, 96, Size{}},
+        {"no picture", "GIF89a but not really", 72, 96, Size{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string shown = gfx::PictureForDisplay(c.bytes, c.width, c.height);
-        if (c.shown.isEmpty()) {
+        if (c.shown == Size{}) {
             EXPECT_EQ(shown, "");
             continue;
         }
@@ -192,8 +291,8 @@ TEST_F(PictureDecodingTest, NetworkPictureIsItsFirstFrameAtDisplaySize) {
         Decoded decoded;
         Decode(shown, decoded);
         ASSERT_EQ(decoded.status, gfx::Status::Ok);
-        EXPECT_EQ(decoded.image->frames.size(), 1u);
-        EXPECT_EQ(decoded.image->frames.front().size(), c.shown);
+        EXPECT_EQ(TimeFrames(decoded.image), 0u);  // a still picture
+        EXPECT_EQ(SizeOf(decoded.image), c.shown);
     }
 }
 
