@@ -1,23 +1,20 @@
 #include "platform/gfx/gdiplus.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
-#include "platform/gfx/gfx_objects.h"
+#include "platform/gfx/pixel_rows.h"
+#include "platform/gfx/windows/gdiplus_canvas.h"
+#include "platform/gfx/windows/gfx_objects.h"
 
 namespace gfx {
 namespace {
 
 inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
-QColor ColorOf(ARGB color) {
-    return QColor(static_cast<int>(Channel(color, 16)), static_cast<int>(Channel(color, 8)),
-                  static_cast<int>(Channel(color, 0)), static_cast<int>(Channel(color, 24)));
-}
-
-// Premultiplied to plain ARGB and back.
+// Premultiplied to plain ARGB and back, with the same rounding as on Linux.
 ARGB Unpremultiply(std::uint32_t pixel) {
     const std::uint32_t a = Channel(pixel, 24);
     if (a == 0) return 0;
@@ -34,116 +31,41 @@ std::uint32_t Premultiply(ARGB color) {
            down(Channel(color, 0));
 }
 
-void PreparePainter(QPainter& painter, const GpGraphics& graphics) {
-    // The clip is in device pixels, so it is set before the world transform.
-    if (graphics.clipped) painter.setClipRect(graphics.clip);
-    painter.setTransform(graphics.world);
-    const bool nearest = graphics.interpolation == InterpolationModeNearestNeighbor ||
-                         graphics.interpolation == InterpolationModeLowQuality;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !nearest);
-    painter.setRenderHint(QPainter::Antialiasing, graphics.smoothing == SmoothingModeAntiAlias ||
-                                                      graphics.smoothing == SmoothingModeHighQuality);
+// A quarter turn clockwise, as GDI+'s Rotate90 turns.
+ImageFrame TurnedClockwise(const ImageFrame& in) {
+    ImageFrame out{in.height, in.width, std::vector<std::uint32_t>(in.pixels.size())};
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                in.pixels[static_cast<std::size_t>(in.height - 1 - x) * in.width + y];
+        }
+    }
+    return out;
 }
 
-std::vector<QImage> RotatedFrames(const std::vector<QImage>& frames, RotateFlipType type) {
-    std::vector<QImage> result;
-    result.reserve(frames.size());
-    const int turns = static_cast<int>(type) & 3;
-    const bool flipX = static_cast<int>(type) >= 4;
-    for (const QImage& frame : frames) {
-        QImage image = frame;
-        if (turns != 0) image = image.transformed(QTransform().rotate(90.0 * turns));
-        if (flipX) image = image.mirrored(true, false);
-        result.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+void Mirror(ImageFrame& frame) {
+    for (int y = 0; y < frame.height; ++y) {
+        auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
+        std::reverse(row, row + frame.width);
     }
-    return result;
 }
 
 }  // namespace
 
-const GUID FrameDimensionTime = {0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
-
-bool CLSIDFromString(const char16_t* text, GUID* guid) {
-    if (!text || !guid) return false;
-    std::u16string value(text);
-    if (value.size() != 38 || value.front() != u'{' || value.back() != u'}') return false;
-    auto hex = [&](std::size_t start, std::size_t count, std::uint64_t& out) {
-        out = 0;
-        for (std::size_t i = start; i < start + count; ++i) {
-            const char16_t c = value[i];
-            int digit = -1;
-            if (c >= u'0' && c <= u'9') digit = c - u'0';
-            else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-            else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-            if (digit < 0) return false;
-            out = out * 16 + static_cast<std::uint64_t>(digit);
-        }
-        return true;
-    };
-    if (value[9] != u'-' || value[14] != u'-' || value[19] != u'-' || value[24] != u'-') return false;
-    std::uint64_t part = 0;
-    GUID result;
-    if (!hex(1, 8, part)) return false;
-    result.Data1 = static_cast<std::uint32_t>(part);
-    if (!hex(10, 4, part)) return false;
-    result.Data2 = static_cast<std::uint16_t>(part);
-    if (!hex(15, 4, part)) return false;
-    result.Data3 = static_cast<std::uint16_t>(part);
-    const std::size_t bytePositions[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-    for (int i = 0; i < 8; ++i) {
-        if (!hex(bytePositions[i], 2, part)) return false;
-        result.Data4[i] = static_cast<std::uint8_t>(part);
-    }
-    *guid = result;
-    return true;
+void StartGdiplus() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        // Never shut down: objects may live until the process ends.
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    });
 }
 
-QImage* GpGraphics::Target() {
-    if (dc) return dc->selected ? &dc->selected->pixels : nullptr;
-    if (image && !image->frames.empty()) return &image->Active();
-    return nullptr;
-}
-
-QImage ApplyImageAttributes(const QImage& image, const QRect& source,
-                            const GpImageAttributes* attributes) {
-    QImage part = image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!attributes || (!attributes->colorKeyEnabled && !attributes->colorMatrixEnabled)) return part;
-    const ColorMatrix& m = attributes->colorMatrix;
-    for (int row = 0; row < part.height(); ++row) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(part.scanLine(row));
-        for (int column = 0; column < part.width(); ++column) {
-            ARGB color = Unpremultiply(pixels[column]);
-            if (attributes->colorKeyEnabled) {
-                bool keyed = true;
-                for (int shift : {16, 8, 0}) {
-                    const std::uint32_t c = Channel(color, shift);
-                    if (c < Channel(attributes->colorKeyLow, shift) ||
-                        c > Channel(attributes->colorKeyHigh, shift)) {
-                        keyed = false;
-                    }
-                }
-                if (keyed) {
-                    pixels[column] = 0;
-                    continue;
-                }
-            }
-            if (attributes->colorMatrixEnabled) {
-                const float in[5] = {Channel(color, 16) / 255.0f, Channel(color, 8) / 255.0f,
-                                     Channel(color, 0) / 255.0f, Channel(color, 24) / 255.0f, 1.0f};
-                float out[4];
-                for (int j = 0; j < 4; ++j) {
-                    out[j] = 0;
-                    for (int i = 0; i < 5; ++i) out[j] += in[i] * m.m[i][j];
-                }
-                auto byte = [](float v) {
-                    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-                };
-                color = (byte(out[3]) << 24) | (byte(out[0]) << 16) | (byte(out[1]) << 8) | byte(out[2]);
-            }
-            pixels[column] = Premultiply(color);
-        }
-    }
-    return part;
+PixelView GpGraphics::Target() {
+    if (dc) return dc->selected ? dc->selected->pixels : PixelView{};
+    if (image && !image->frames.empty()) return image->Active().View();
+    return {};
 }
 
 // ---- Graphics ----
@@ -168,19 +90,21 @@ Status GdipDeleteGraphics(GpGraphics* graphics) {
     return Status::Ok;
 }
 
+// Clearing is our own loop: the bytes are exactly the premultiplied colour.
 Status GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
     if (!graphics) return Status::InvalidParameter;
-    QImage* target = graphics->Target();
+    const PixelView target = graphics->Target();
     if (!target) return Status::Ok;
-    if (!graphics->clipped) {
-        target->fill(Premultiply(color));
-        return Status::Ok;
+    int left = 0, top = 0, right = target.width, bottom = target.height;
+    if (graphics->clipped) {
+        left = std::max(left, graphics->clip.x);
+        top = std::max(top, graphics->clip.y);
+        right = std::min(right, graphics->clip.x + graphics->clip.width);
+        bottom = std::min(bottom, graphics->clip.y + graphics->clip.height);
     }
-    const QRect area = graphics->clip & target->rect();
     const std::uint32_t value = Premultiply(color);
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto* line = reinterpret_cast<std::uint32_t*>(target->scanLine(row));
-        std::fill(line + area.left(), line + area.left() + area.width(), value);
+    for (int row = top; row < bottom; ++row) {
+        if (right > left) std::fill(target.Row(row) + left, target.Row(row) + right, value);
     }
     return Status::Ok;
 }
@@ -189,8 +113,15 @@ Status GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int heigh
     if (!graphics || (mode != CombineModeReplace && mode != CombineModeIntersect)) {
         return Status::InvalidParameter;
     }
-    const QRect rect(x, y, std::max(0, width), std::max(0, height));
-    graphics->clip = mode == CombineModeIntersect && graphics->clipped ? graphics->clip & rect : rect;
+    Clip rect{x, y, std::max(0, width), std::max(0, height)};
+    if (mode == CombineModeIntersect && graphics->clipped) {
+        const Clip& old = graphics->clip;
+        const int left = std::max(old.x, rect.x), top = std::max(old.y, rect.y);
+        const int right = std::min(old.x + old.width, rect.x + rect.width);
+        const int bottom = std::min(old.y + old.height, rect.y + rect.height);
+        rect = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    graphics->clip = rect;
     graphics->clipped = true;
     return Status::Ok;
 }
@@ -198,7 +129,7 @@ Status GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int heigh
 Status GdipResetClip(GpGraphics* graphics) {
     if (!graphics) return Status::InvalidParameter;
     graphics->clipped = false;
-    graphics->clip = QRect();
+    graphics->clip = {};
     return Status::Ok;
 }
 
@@ -228,7 +159,7 @@ Status GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix) {
 
 Status GdipResetWorldTransform(GpGraphics* graphics) {
     if (!graphics) return Status::InvalidParameter;
-    graphics->world.reset();
+    graphics->world = {};
     return Status::Ok;
 }
 
@@ -249,12 +180,15 @@ Status GdipDeleteBrush(GpBrush* brush) {
 Status GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width,
                          REAL height) {
     if (!graphics || !brush) return Status::InvalidParameter;
-    QImage* target = graphics->Target();
-    if (!target) return Status::Ok;
-    QPainter painter(target);
-    PreparePainter(painter, *graphics);
-    painter.fillRect(QRectF(x, y, width, height), ColorOf(brush->color));
-    return Status::Ok;
+    Canvas canvas(graphics->Target(), *graphics);
+    if (!canvas) return canvas.Failure();
+    Gdiplus::GpSolidFill* fill = nullptr;
+    if (Gdiplus::DllExports::GdipCreateSolidFill(brush->color, &fill) != Gdiplus::Ok) {
+        return Status::OutOfMemory;
+    }
+    const auto status = Gdiplus::DllExports::GdipFillRectangle(canvas.Graphics(), fill, x, y, width, height);
+    Gdiplus::DllExports::GdipDeleteBrush(fill);
+    return static_cast<Status>(status);
 }
 
 // ---- Drawing pictures ----
@@ -263,26 +197,42 @@ Status GdipDrawImageRectRect(GpGraphics* graphics, GpImage* image, REAL x, REAL 
                              REAL height, REAL sourceX, REAL sourceY, REAL sourceWidth,
                              REAL sourceHeight, Unit, const GpImageAttributes* attributes) {
     if (!graphics || !image || image->frames.empty()) return Status::InvalidParameter;
-    QImage* target = graphics->Target();
-    if (!target) return Status::Ok;
     if (width == 0 || height == 0 || sourceWidth <= 0 || sourceHeight <= 0) return Status::Ok;
-    const QRect source = QRectF(sourceX, sourceY, sourceWidth, sourceHeight).toAlignedRect() &
-                         image->Active().rect();
-    if (source.isEmpty()) return Status::Ok;
-    const QImage part = ApplyImageAttributes(image->Active(), source, attributes);
-    QPainter painter(target);
-    PreparePainter(painter, *graphics);
-    painter.drawImage(QRectF(x, y, width, height), part, QRectF(part.rect()));
-    return Status::Ok;
+    ImageFrame& frame = image->Active();
+    // The source rectangle, aligned outwards to whole pixels and cut to the frame.
+    const int left = std::max(0, static_cast<int>(std::floor(sourceX)));
+    const int top = std::max(0, static_cast<int>(std::floor(sourceY)));
+    const int right = std::min(frame.width, static_cast<int>(std::ceil(sourceX + sourceWidth)));
+    const int bottom = std::min(frame.height, static_cast<int>(std::ceil(sourceY + sourceHeight)));
+    if (right <= left || bottom <= top) return Status::Ok;
+    // A picture drawn into itself is drawn from a copy.
+    ImageFrame copy;
+    PixelView source = frame.View();
+    if (graphics->Target().bits == source.bits) {
+        copy = frame;
+        source = copy.View();
+    }
+    Canvas canvas(graphics->Target(), *graphics);
+    if (!canvas) return canvas.Failure();
+    NativeBitmap picture(source);
+    if (!picture) return Status::OutOfMemory;
+    NativeAttributes native(attributes);
+    // Drawn whole-pixel source to the destination rectangle, as on Linux: the
+    // interpolation then never reaches outside the source rectangle.
+    const auto status = Gdiplus::DllExports::GdipDrawImageRectRect(
+        canvas.Graphics(), picture.Get(), x, y, width, height, static_cast<REAL>(left),
+        static_cast<REAL>(top), static_cast<REAL>(right - left), static_cast<REAL>(bottom - top),
+        Gdiplus::UnitPixel, native.Get(), nullptr, nullptr);
+    return static_cast<Status>(status);
 }
 
 Status GdipDrawImageRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL width,
                          REAL height) {
     if (!image || image->frames.empty()) return Status::InvalidParameter;
-    const QImage& active = image->Active();
+    const ImageFrame& active = image->Active();
     return GdipDrawImageRectRect(graphics, image, x, y, width, height, 0, 0,
-                                 static_cast<REAL>(active.width()),
-                                 static_cast<REAL>(active.height()), UnitPixel, nullptr);
+                                 static_cast<REAL>(active.width),
+                                 static_cast<REAL>(active.height), UnitPixel, nullptr);
 }
 
 // ---- Images ----
@@ -291,21 +241,27 @@ Status GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat 
                                  BYTE* scan0, GpBitmap** bitmap) {
     if (!bitmap || width < 1 || height < 1) return Status::InvalidParameter;
     if (format != PixelFormat32bppPARGB && format != PixelFormat32bppARGB) return Status::InvalidParameter;
-    QImage pixels(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (pixels.isNull()) return Status::OutOfMemory;
-    pixels.fill(0);
+    if (scan0 && stride < width * 4) return Status::InvalidParameter;
+    if (std::int64_t{width} * height > (std::int64_t{1} << 28)) return Status::OutOfMemory;
+    ImageFrame frame;
+    frame.width = width;
+    frame.height = height;
+    try {
+        frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    } catch (const std::bad_alloc&) {
+        return Status::OutOfMemory;
+    }
     if (scan0) {
-        if (stride < width * 4) return Status::InvalidParameter;
         for (int row = 0; row < height; ++row) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(scan0 + static_cast<std::ptrdiff_t>(row) * stride);
-            auto* out = reinterpret_cast<std::uint32_t*>(pixels.scanLine(row));
+            std::uint32_t* out = frame.View().Row(row);
             for (int column = 0; column < width; ++column) {
                 out[column] = format == PixelFormat32bppARGB ? Premultiply(in[column]) : in[column];
             }
         }
     }
     auto* image = new GpImage;
-    image->frames.push_back(std::move(pixels));
+    image->frames.push_back(std::move(frame));
     *bitmap = image;
     return Status::Ok;
 }
@@ -318,13 +274,13 @@ Status GdipDisposeImage(GpImage* image) {
 
 Status GdipGetImageWidth(GpImage* image, UINT* width) {
     if (!image || !width || image->frames.empty()) return Status::InvalidParameter;
-    *width = static_cast<UINT>(image->Active().width());
+    *width = static_cast<UINT>(image->Active().width);
     return Status::Ok;
 }
 
 Status GdipGetImageHeight(GpImage* image, UINT* height) {
     if (!image || !height || image->frames.empty()) return Status::InvalidParameter;
-    *height = static_cast<UINT>(image->Active().height());
+    *height = static_cast<UINT>(image->Active().height);
     return Status::Ok;
 }
 
@@ -348,35 +304,47 @@ Status GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, UINT in
 
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type) {
     if (!image || image->frames.empty()) return Status::InvalidParameter;
-    if (type == RotateNoneFlipNone) return Status::Ok;
-    image->frames = RotatedFrames(image->frames, type);
+    const int turns = static_cast<int>(type) & 3;
+    const bool flipX = static_cast<int>(type) >= 4;
+    for (ImageFrame& frame : image->frames) {
+        for (int i = 0; i < turns; ++i) frame = TurnedClockwise(frame);
+        if (flipX) Mirror(frame);
+    }
     return Status::Ok;
 }
 
 Status GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color) {
     if (!bitmap || !color || bitmap->frames.empty()) return Status::InvalidParameter;
-    const QImage& pixels = bitmap->Active();
-    if (x < 0 || y < 0 || x >= pixels.width() || y >= pixels.height()) return Status::InvalidParameter;
-    *color = Unpremultiply(reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y))[x]);
+    const PixelView pixels = bitmap->Active().View();
+    if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return Status::InvalidParameter;
+    *color = Unpremultiply(pixels.Row(y)[x]);
     return Status::Ok;
 }
 
 Status GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color) {
     if (!bitmap || bitmap->frames.empty()) return Status::InvalidParameter;
-    QImage& pixels = bitmap->Active();
-    if (x < 0 || y < 0 || x >= pixels.width() || y >= pixels.height()) return Status::InvalidParameter;
-    reinterpret_cast<std::uint32_t*>(pixels.scanLine(y))[x] = Premultiply(color);
+    const PixelView pixels = bitmap->Active().View();
+    if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return Status::InvalidParameter;
+    pixels.Row(y)[x] = Premultiply(color);
     return Status::Ok;
 }
 
 Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB background) {
     if (!bitmap || !hbitmap || bitmap->frames.empty()) return Status::InvalidParameter;
-    auto* result = new GdiBitmap;
-    result->pixels = QImage(bitmap->Active().size(), QImage::Format_ARGB32_Premultiplied);
-    result->pixels.fill(Premultiply(background));
-    {
-        QPainter painter(&result->pixels);
-        painter.drawImage(0, 0, bitmap->Active());
+    const PixelView active = bitmap->Active().View();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = active.width;
+    info.bmiHeader.biHeight = -active.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    if (!result) return Status::OutOfMemory;
+    const std::uint32_t under = Premultiply(background);
+    for (int row = 0; row < active.height; ++row) {
+        std::uint32_t* out = result->pixels.Row(row);
+        std::fill(out, out + active.width, under);
+        pixels::BlendRow(active.Row(row), out, active.width, 255);
     }
     *hbitmap = result;
     return Status::Ok;
@@ -471,19 +439,23 @@ Status GdipDeleteMatrix(GpMatrix* matrix) {
     return Status::Ok;
 }
 
-// Qt maps points as p * M; a prepended operation applies to points first.
+// A prepended operation applies to points first.
 Status GdipTranslateMatrix(GpMatrix* matrix, REAL dx, REAL dy, MatrixOrder order) {
     if (!matrix) return Status::InvalidParameter;
-    const QTransform step = QTransform::fromTranslate(dx, dy);
-    matrix->transform = order == MatrixOrderPrepend ? step * matrix->transform : matrix->transform * step;
+    const Affine step{1, 0, 0, 1, dx, dy};
+    matrix->transform = order == MatrixOrderPrepend ? step.Then(matrix->transform)
+                                                    : matrix->transform.Then(step);
     return Status::Ok;
 }
 
 Status GdipRotateMatrix(GpMatrix* matrix, REAL degrees, MatrixOrder order) {
     if (!matrix) return Status::InvalidParameter;
-    QTransform step;
-    step.rotate(degrees);
-    matrix->transform = order == MatrixOrderPrepend ? step * matrix->transform : matrix->transform * step;
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const auto c = static_cast<REAL>(std::cos(radians));
+    const auto s = static_cast<REAL>(std::sin(radians));
+    const Affine step{c, s, -s, c, 0, 0};
+    matrix->transform = order == MatrixOrderPrepend ? step.Then(matrix->transform)
+                                                    : matrix->transform.Then(step);
     return Status::Ok;
 }
 
