@@ -20,8 +20,8 @@
 #include "wait.h"
 
 namespace support {
-// Runs this program as a second copy claiming `name` (second_copy.cpp); its exit
-// code, or -1 when it could not be started or did not end.
+// Runs this program as a second copy claiming `name`; its exit
+// code, or -1 when it could not be started or did not end (win32_probes.cpp).
 int RunSecondCopy(const std::string& name);
 unsigned long CurrentProcessId();
 }  // namespace support

@@ -1,5 +1,7 @@
-// Starting this test program again as a second copy, for the single-instance test.
+// What the Windows tests ask Win32 directly: this program started again as a second
+// copy, and the pixels on the screen.
 
+#include <cstdint>
 #include <string>
 
 #include "wait.h"
@@ -19,6 +21,14 @@ std::wstring ProgramPath() {
 }  // namespace
 
 unsigned long CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+std::uint32_t ScreenPixel(int x, int y) {
+    ::HDC screen = ::GetDC(nullptr);
+    const COLORREF color = ::GetPixel(screen, x, y);
+    ::ReleaseDC(nullptr, screen);
+    // COLORREF is 0x00BBGGRR.
+    return 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+}
 
 int RunSecondCopy(const std::string& name) {
     ::SetEnvironmentVariableW(L"VELMORANDIS_TEST_SECOND_COPY",
