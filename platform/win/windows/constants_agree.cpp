@@ -58,10 +58,6 @@ static_assert(win::IDC_ARROW == 32512 && win::IDC_WAIT == 32514 && win::IDC_HAND
 // After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
-#include <dwmapi.h>
-#include <mmsystem.h>
-#include <shellapi.h>
-
 // Compared as 32-bit patterns: WS_POPUP is negative as our LONG and unsigned as Win32's.
 #define VELMORANDIS_AGREE(name)                                                            \
     static_assert(static_cast<std::uint32_t>(ours::k##name) ==                             \

@@ -7,8 +7,6 @@
 // After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
-#include <dwmapi.h>
-
 namespace win {
 
 struct RegionObject {

@@ -9,8 +9,6 @@
 // After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
-#include <shellapi.h>
-
 namespace win {
 
 static_assert(sizeof(MONITORINFO) == sizeof(::MONITORINFO));

@@ -12,8 +12,6 @@
 // After every platform header: the Win32 macros must not reach them.
 #include "platform/bridge/windows_api.h"
 
-#include <mmsystem.h>
-
 namespace win {
 namespace {
 
