@@ -7,16 +7,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/fs/files.h"
+#include "platform/win/cursors.h"
 #include "platform/win/input.h"
 #include "platform/win/precise_timer.h"
 #include "platform/win/single_instance.h"
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "temp_dir.h"
 #include "wait.h"
 
 namespace support {
@@ -156,6 +160,125 @@ TEST(WindowsWindows, PreciseTimerTicksAtItsPeriodNeverEarly) {
     win::KillPreciseTimer(next);
     EXPECT_EQ(ticks.size(), after);
     EXPECT_FALSE(win::KillPreciseTimer(id));
+}
+
+// A 16 x 16 opaque red PNG.
+const std::vector<win::BYTE> kPng16 = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0xF3, 0xFF, 0x61, 0x00, 0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x9F, 0x12, 0xCC, 0x30, 0x6A, 0xC0, 0xA8, 0x01,
+    0xA3, 0x06, 0x0C, 0x17, 0x03, 0x00, 0x30, 0xC4, 0xFE, 0x10, 0x1C, 0x27, 0xE4, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+void PutLittleEndian(std::vector<win::BYTE>& out, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<win::BYTE>(value >> (8 * i));
+}
+
+// One icon image as a DIB: header, 32-bit colour rows, then the mask, of twice the
+// height; `side` may be a size the platform refuses.
+std::vector<win::BYTE> DibImage(int side) {
+    const std::size_t maskRow = static_cast<std::size_t>((side + 31) / 32 * 4);
+    std::vector<win::BYTE> image(40 + static_cast<std::size_t>(side) * side * 4 + maskRow * side);
+    PutLittleEndian(image, 0, 40, 4);
+    PutLittleEndian(image, 4, static_cast<std::uint32_t>(side), 4);
+    PutLittleEndian(image, 8, static_cast<std::uint32_t>(side * 2), 4);
+    PutLittleEndian(image, 12, 1, 2);
+    PutLittleEndian(image, 14, 32, 2);
+    for (std::size_t i = 40; i < 40 + static_cast<std::size_t>(side) * side * 4; i += 4)
+        PutLittleEndian(image, i, 0xFF00FF00u, 4);
+    return image;
+}
+
+std::vector<win::BYTE> WithHotSpot(int x, int y, const std::vector<win::BYTE>& image) {
+    std::vector<win::BYTE> bytes(4);
+    PutLittleEndian(bytes, 0, static_cast<std::uint32_t>(x), 2);
+    PutLittleEndian(bytes, 2, static_cast<std::uint32_t>(y), 2);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+}
+
+// Cursors from a skin's bytes: what Win32 makes of the images the checks let through,
+// and nothing of those they refuse (outside input: sizes past 256 pixels, a PNG that
+// claims a huge size, cut bytes, another format version).
+TEST(WindowsCursors, ImagesWithinTheBoundsBecomeCursorsAndOthersNothing) {
+    std::vector<win::BYTE> hugePng = kPng16;
+    PutLittleEndian(hugePng, 16, 0x00010000, 4);  // big-endian 256 * 256 * 256 wide
+    std::vector<win::BYTE> cutPng(kPng16.begin(), kPng16.begin() + 20);
+    std::vector<win::BYTE> cutDib = DibImage(16);
+    cutDib.resize(30);
+    struct Case {
+        const char* name;
+        std::vector<win::BYTE> bytes;
+        win::BOOL icon;
+        win::DWORD version;
+        int side;  // 0: no cursor
+        win::DWORD hotX, hotY;
+    };
+    const Case cases[] = {
+        {"PNG icon", kPng16, 1, 0x30000, 16, 8, 8},
+        {"DIB icon", DibImage(16), 1, 0x30000, 16, 8, 8},
+        {"DIB cursor", WithHotSpot(3, 5, DibImage(32)), 0, 0x30000, 32, 3, 5},
+        {"PNG cursor", WithHotSpot(1, 2, kPng16), 0, 0x30000, 16, 1, 2},
+        {"DIB of 257 pixels", DibImage(257), 1, 0x30000, 0, 0, 0},
+        {"PNG claiming 16 million pixels", hugePng, 1, 0x30000, 0, 0, 0},
+        {"cut PNG", cutPng, 1, 0x30000, 0, 0, 0},
+        {"cut DIB", cutDib, 1, 0x30000, 0, 0, 0},
+        {"cursor without its hot spot", {0x01, 0x00}, 0, 0x30000, 0, 0, 0},
+        {"another version", kPng16, 1, 0x20000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const win::HCURSOR cursor = win::CreateIconFromResource(
+            c.bytes.data(), static_cast<win::DWORD>(c.bytes.size()), c.icon, c.version);
+        if (c.side == 0) {
+            EXPECT_EQ(cursor, nullptr);
+            continue;
+        }
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(win::GetCursorImageSize(cursor).cx, c.side);
+        win::ICONINFO info;
+        ASSERT_TRUE(win::GetIconInfo(cursor, &info));
+        EXPECT_EQ(info.xHotspot, c.hotX);
+        EXPECT_EQ(info.yHotspot, c.hotY);
+        // Shown and taken back as the window's class cursor.
+        win::SetCursor(cursor);
+        EXPECT_EQ(win::GetCursor(), cursor);
+        EXPECT_TRUE(win::DestroyCursor(cursor));
+        EXPECT_EQ(win::GetCursor(), nullptr);
+    }
+    EXPECT_FALSE(win::DestroyCursor(win::LoadCursor(nullptr, win::IDC_ARROW)));
+}
+
+// A .cur file: its hot spot from the directory; an entry pointing past the file's end
+// makes no cursor.
+TEST(WindowsCursors, CursorFilesGiveTheirHotSpotAndBadEntriesNothing) {
+    const std::vector<win::BYTE> image = DibImage(32);
+    std::vector<win::BYTE> file(6 + 16);
+    PutLittleEndian(file, 2, 2, 2);  // a cursor file
+    PutLittleEndian(file, 4, 1, 2);  // one image
+    file[6] = 32;
+    file[7] = 32;
+    PutLittleEndian(file, 10, 4, 2);   // hot spot x
+    PutLittleEndian(file, 12, 9, 2);   // hot spot y
+    PutLittleEndian(file, 14, static_cast<std::uint32_t>(image.size()), 4);
+    PutLittleEndian(file, 18, 22, 4);  // the image's offset
+    file.insert(file.end(), image.begin(), image.end());
+    TempDir dir;
+    const std::string path = dir.path + "\\test.cur";
+    ASSERT_TRUE(fs::WriteWholeFile(path, std::string(file.begin(), file.end())));
+    const win::HCURSOR cursor = win::LoadCursorFromFile(path);
+    ASSERT_NE(cursor, nullptr);
+    win::ICONINFO info;
+    ASSERT_TRUE(win::GetIconInfo(cursor, &info));
+    EXPECT_EQ(info.xHotspot, 4u);
+    EXPECT_EQ(info.yHotspot, 9u);
+    EXPECT_FALSE(info.fIcon);
+    win::DestroyCursor(cursor);
+
+    PutLittleEndian(file, 18, static_cast<std::uint32_t>(file.size()), 4);  // past the end
+    ASSERT_TRUE(fs::WriteWholeFile(path, std::string(file.begin(), file.end())));
+    EXPECT_EQ(win::LoadCursorFromFile(path), nullptr);
 }
 
 // The first copy holds the name; a second copy finds it, asks it to come forward
