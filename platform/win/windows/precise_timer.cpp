@@ -100,8 +100,12 @@ bool WaitForMessagesOrEvent(unsigned long milliseconds, void* event) {
     DWORD count = 0;
     if (event) handles[count++] = static_cast<HANDLE>(event);
     DWORD timeout = milliseconds;
+    DWORD waitableIndex = MAXIMUM_WAIT_OBJECTS;
     if (const auto next = NextTick()) {
-        if (const HANDLE waitable = WaitableTimer()) handles[count++] = waitable;
+        if (const HANDLE waitable = WaitableTimer()) {
+            waitableIndex = count;
+            handles[count++] = waitable;
+        }
         // Also bounded by the next tick, should the waitable timer not fire.
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
@@ -110,6 +114,8 @@ bool WaitForMessagesOrEvent(unsigned long milliseconds, void* event) {
     const DWORD woke = ::MsgWaitForMultipleObjectsEx(count, count ? handles : nullptr, timeout,
                                                      QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     RunDuePreciseTimers();
+    // Woken for a tick that was killed meanwhile: the timer is set again for the next.
+    if (woke == WAIT_OBJECT_0 + waitableIndex) ArmForNextTick();
     return event && woke == WAIT_OBJECT_0;
 }
 
