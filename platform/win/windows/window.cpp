@@ -344,6 +344,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             else break;  // the keyboard's menu and the rest: the system's handling
             return 0;
         }
+        case WM_NCLBUTTONUP:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCRBUTTONUP:
+        case WM_NCRBUTTONDBLCLK:
+        case WM_CONTEXTMENU:
+            // As on Linux, nothing: Win32 would open the system menu (a modal loop) or
+            // maximise for a caption the program draws and handles itself.
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) {
                 ShowClassCursor(hwnd);
