@@ -23,6 +23,12 @@
 // Needing windows.h before them.
 #include <knownfolders.h>
 #include <shlobj.h>
+// The window system's: the common controls (the tooltip), the desktop compositor, the
+// multimedia timers and the taskbar.
+#include <commctrl.h>
+#include <dwmapi.h>
+#include <mmsystem.h>
+#include <shellapi.h>
 // C runtime descriptors over Win32 handles (_open_osfhandle).
 #include <fcntl.h>
 #include <io.h>

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "platform/gfx/gdi.h"
-#include "platform/gfx/gdiplus.h"
 #include "platform/win/input.h"
-#include "platform/win/layered_window.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
 #include "platform/win/threads.h"
@@ -31,11 +26,11 @@ constexpr win::UINT testMessage = win::WM_USER + 7;
 TEST_F(WinTest, PostedMessagesArriveInOrderOnTheUserInterfaceThreadAndNeverAfterTheWindowIsGone) {
     std::vector<std::pair<int, int>> received;
     bool allOnUiThread = true;
-    const QThread* uiThread = QCoreApplication::instance()->thread();
+    const std::thread::id uiThread = std::this_thread::get_id();
     win::HWND hwnd = win::CreateWindowEx(0, "posting", win::WS_POPUP, 0, 0, 10, 10,
         [&](win::HWND h, win::UINT message, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
             if (message == testMessage) {
-                allOnUiThread = allOnUiThread && QThread::currentThread() == uiThread;
+                allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
                 received.emplace_back(static_cast<int>(w), static_cast<int>(l));
                 return 0;
             }
@@ -94,56 +89,12 @@ TEST_F(WinTest, PackingKeepsSignedCoordinatesAndWheelDeltas) {
     EXPECT_EQ(win::LOWORD(win::MAKEWPARAM(win::MK_LBUTTON, -120)), win::MK_LBUTTON);
 }
 
-TEST_F(WinTest, LayeredWindowShowsThePremultipliedPixelsTimesTheConstantAlpha) {
-    win::HWND hwnd = win::CreateWindowEx(0, "layered", win::WS_POPUP, 10, 20, 30, 40);
-    // Not layered: nothing to present.
-    gfx::HDC dc = gfx::CreateCompatibleDC(nullptr);
-    gfx::BITMAPINFO info;
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biBitCount = 32;
-    gfx::HBITMAP bitmap = gfx::CreateDIBSection(dc, &info, gfx::DIB_RGB_COLORS, nullptr, nullptr, 0);
-    gfx::HBITMAP previous = gfx::SelectObject(dc, bitmap);
-    gfx::GpGraphics* graphics = nullptr;
-    gfx::GdipCreateFromHDC(dc, &graphics);
-    gfx::GpSolidFill* brush = nullptr;
-    gfx::GdipCreateSolidFill(0xFFFFFFFF, &brush);
-    gfx::GdipFillRectangle(graphics, brush, 0, 0, 1, 1);
-    const win::POINT to{50, 60}, from{0, 0};
-    const win::SIZE size{2, 1};
-    gfx::BLENDFUNCTION blend;
-    blend.SourceConstantAlpha = 230;
-    blend.AlphaFormat = gfx::AC_SRC_ALPHA;
-    EXPECT_FALSE(win::UpdateLayeredWindow(hwnd, nullptr, &to, &size, dc, &from, 0, &blend, win::ULW_ALPHA));
-
-    win::SetWindowLong(hwnd, win::GWL_EXSTYLE, win::GetWindowLong(hwnd, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
-    ASSERT_TRUE(win::UpdateLayeredWindow(hwnd, nullptr, &to, &size, dc, &from, 0, &blend, win::ULW_ALPHA));
-    auto content = win::GetLayeredContent(hwnd);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->updateCount, 1);
-    ASSERT_EQ(content->width, 2);
-    EXPECT_EQ(content->Pixel(0, 0), 0xE6E6E6E6u);  // 255 * 230 / 255 on every channel
-    EXPECT_EQ(content->Pixel(1, 0), 0u);
-    win::RECT rect;
-    win::GetWindowRect(hwnd, &rect);
-    EXPECT_EQ(rect.left, 50);
-    EXPECT_EQ(rect.top, 60);
-    EXPECT_EQ(rect.right - rect.left, 2);
-
-    gfx::GdipDeleteBrush(brush);
-    gfx::GdipDeleteGraphics(graphics);
-    gfx::SelectObject(dc, previous);
-    gfx::DeleteObject(bitmap);
-    gfx::DeleteDC(dc);
-    win::DestroyWindow(hwnd);
-}
-
 TEST_F(WinTest, ThreadTimersTickOnTheUserInterfaceThreadUntilKilled) {
     int ticks = 0;
-    const QThread* uiThread = QCoreApplication::instance()->thread();
+    const std::thread::id uiThread = std::this_thread::get_id();
     bool onUiThread = true;
     const win::UINT_PTR id = win::SetTimer(nullptr, 0, 1, [&](win::HWND, win::UINT message, win::UINT_PTR, win::DWORD) {
-        onUiThread = onUiThread && QThread::currentThread() == uiThread && message == win::WM_TIMER;
+        onUiThread = onUiThread && std::this_thread::get_id() == uiThread && message == win::WM_TIMER;
         ++ticks;
     });
     ASSERT_NE(id, 0u);

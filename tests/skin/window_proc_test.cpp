@@ -1,5 +1,4 @@
-#include <QCoreApplication>
-#include <QThread>
+#include <thread>
 #include <string>
 #include <thread>
 
@@ -124,12 +123,12 @@ TEST_F(EventTest, WheelTowardsTheUserIsNegative) {
 // Posted from another thread, each code reaches its own handler on the user-interface
 // thread, in posting order; other codes reach none.
 TEST_F(EventTest, EngineMessagesReachTheirHandlersOnTheUserInterfaceThread) {
-    const QThread* uiThread = QCoreApplication::instance()->thread();
+    const std::thread::id uiThread = std::this_thread::get_id();
     bool onUiThread = true;
     std::vector<std::string> received;
     auto handler = [&](const char* name) {
         return [&, name](std::int32_t id) {
-            onUiThread = onUiThread && QThread::currentThread() == uiThread;
+            onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
             received.push_back(std::string(name) + std::to_string(id));
         };
     };

@@ -1,7 +1,5 @@
 #include "user_interface.h"
 
-#include <errno.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -13,6 +11,11 @@ std::unique_ptr<win::UserInterface>& Instance() {
     return userInterface;
 }
 
+#ifdef _WIN32
+// Win32 has one window system; there is nothing to choose.
+void ChoosePlatform(Display) {}
+char programName[] = "tests";
+#else
 void ChoosePlatform(Display display) {
     const char* x = std::getenv("DISPLAY");
     if (display == Display::kXServerWhenAvailable && x != nullptr && *x != '\0') {
@@ -22,6 +25,8 @@ void ChoosePlatform(Display display) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 }
+char* const programName = program_invocation_name;
+#endif
 
 }  // namespace
 
@@ -30,7 +35,7 @@ win::UserInterface& EnsureUserInterface(Display display, const win::ApplicationI
     if (!userInterface) {
         ChoosePlatform(display);
         static int argc = 1;
-        static char* argv[] = {program_invocation_name, nullptr};
+        static char* argv[] = {programName, nullptr};
         userInterface = std::make_unique<win::UserInterface>(argc, argv, identity);
     }
     return *userInterface;

@@ -1,7 +1,9 @@
 #include "wait.h"
 
-#include <QCoreApplication>
 #include <thread>
+#ifndef _WIN32
+#include <QCoreApplication>
+#endif
 
 #include "platform/win/message_pump.h"
 #include "platform/win/precise_timer.h"
@@ -13,13 +15,22 @@ namespace {
 
 constexpr int kSliceMilliseconds = 5;
 
+// Whether this thread has messages to dispatch: on Win32 every thread has its queue.
+bool HasMessageQueue() {
+#ifdef _WIN32
+    return true;
+#else
+    return QCoreApplication::instance() != nullptr;
+#endif
+}
+
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return condition();
-        if (QCoreApplication::instance()) {
+        if (HasMessageQueue()) {
             win::DispatchMessagesFor(kSliceMilliseconds);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMilliseconds));

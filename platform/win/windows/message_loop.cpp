@@ -34,14 +34,19 @@ UserInterface::UserInterface(int&, char**, const ApplicationIdentity&)
 UserInterface::~UserInterface() = default;
 
 int RunMessageLoop() {
-    MSG message;
-    // GetMessageW gives WM_QUIT once the queue is empty after ::PostQuitMessage, even
-    // one posted before the loop started; -1 is an error (no queue), ending it too.
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+    for (;;) {
+        MSG message;
+        // WM_QUIT comes once the queue is empty after ::PostQuitMessage, even one posted
+        // before the loop started.
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+            // A steady stream of messages must not hold back the precise timers.
+            RunDuePreciseTimers();
+        }
+        WaitForMessagesOrEvent(INFINITE, nullptr);
     }
-    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 1;
 }
 
 void PostQuitMessage(int exitCode) {

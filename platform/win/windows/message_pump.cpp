@@ -22,6 +22,7 @@ bool DispatchQueue() {
         }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
+        RunDuePreciseTimers();
     }
     return true;
 }
@@ -49,8 +50,7 @@ void DispatchMessagesFor(int milliseconds) {
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         // Sleeps until a message arrives or the time is up, never spinning.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
-                                      MWMO_INPUTAVAILABLE);
+        WaitForMessagesOrEvent(static_cast<unsigned long>(left.count()), nullptr);
     }
 }
 
@@ -71,9 +71,7 @@ void RunWhileDispatching(const std::function<void()>& work,
     });
     bool quitting = false;
     while (!quitting) {
-        const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &done.handle, INFINITE, QS_ALLINPUT,
-                                                         MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0) break;
+        if (WaitForMessagesOrEvent(INFINITE, done.handle)) break;
         quitting = !DispatchQueue();
     }
     // The program is ending: `work` is told to end, and waited for without dispatching.
