@@ -87,12 +87,15 @@ Canvas::~Canvas() {
 }
 
 NativeAttributes::NativeAttributes(const GpImageAttributes* attributes) {
-    if (!attributes || (!attributes->colorKeyEnabled && !attributes->colorMatrixEnabled)) return;
     StartGdiplus();
     if (gdip::GdipCreateImageAttributes(&native) != Gdiplus::Ok) {
         native = nullptr;
         return;
     }
+    // GDI+ samples beyond a scaled picture's edge as transparent, which fades the edge
+    // pixels; mirrored edges keep them whole, as the Linux drawing does.
+    gdip::GdipSetImageAttributesWrapMode(native, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+    if (!attributes) return;
     if (attributes->colorKeyEnabled) {
         gdip::GdipSetImageAttributesColorKeys(native, Gdiplus::ColorAdjustTypeDefault, TRUE,
                                                 attributes->colorKeyLow, attributes->colorKeyHigh);

@@ -50,6 +50,7 @@ private:
 // GDI+ image attributes holding ours; none for null or nothing enabled.
 class NativeAttributes {
 public:
+    // Always made: the edge rule applies to every picture drawn.
     explicit NativeAttributes(const GpImageAttributes* attributes);
     ~NativeAttributes();
     NativeAttributes(const NativeAttributes&) = delete;
