@@ -215,6 +215,8 @@ std::int32_t SkinEngine::IsAnimationStoppedLocked(ElementId id, std::int32_t pos
 // field included) are already set, on the clock. Its first part is done now, as a
 // thread of its own would have done it at once. Called without the lock.
 void SkinEngine::StartAnimation(std::int32_t position, std::int32_t kind) {
+    // A destroyed engine animates nothing.
+    if (!entryClockNow) return;
     AnimationRun run;
     run.kind = kind;
     const std::int64_t now = entryClockNow();
@@ -269,7 +271,7 @@ void SkinEngine::OnAnimationClock() {
 }
 
 void SkinEngine::ScheduleAnimationClock() {
-    if (clockTicking) return;
+    if (clockTicking || !entryClockWake) return;
     if (animationRuns.empty()) {
         clockWakeAt = -1;
         entryClockWake(-1);
