@@ -245,7 +245,9 @@ TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
                                "书名", "_41",       longId, longId + "y"};
     std::set<std::string> seen;
     for (const std::string& id : ids) {
+        // Opened as the catalogue opens a book: the id written, then the book shown.
         Setting("albumid", id);
+        ShowBook(session, {});
         const std::string trackId = ChapterTrackId(id, 2);
         EXPECT_TRUE(seen.insert(trackId).second) << trackId;
         EXPECT_LE(trackId.size(), 200u);
