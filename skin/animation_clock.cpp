@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -47,7 +49,9 @@ void AdjustExtraDelay(std::int32_t interval, std::int32_t& extra, std::int32_t c
 }
 
 // A wait as the animations take it: nothing below 0.
-std::int64_t WaitOf(std::int32_t milliseconds) { return std::max<std::int32_t>(milliseconds, 0); }
+std::int64_t WaitOf(std::int32_t milliseconds) {
+    return std::max<std::int32_t>(milliseconds, 0);
+}
 
 MoveProgress StartMove(const SkinElement& element) {
     MoveProgress move;
@@ -158,14 +162,22 @@ bool StartNextMovePass(MoveProgress& move, std::int32_t& extra, SkinElement& ele
 // The handler that message 11111 with `code` calls; lock held.
 const EventHandler* SkinEngine::HandlerOfCode(win::WPARAM code) const {
     switch (code) {
-    case gifEndedEvent: return &onGifEnded;
-    case gifFrameEvent: return &onGifFrame;
-    case fadeEndedEvent: return &onFadeEnded;
-    case spinEndedEvent: return &onSpinEnded;
-    case moveEndedEvent: return &onMoveEnded;
-    case transitionDoneEvent: return &onTransitionDone;
-    case elementDeletedEvent: return &onElementDeleted;
-    default: return nullptr;
+        case gifEndedEvent:
+            return &onGifEnded;
+        case gifFrameEvent:
+            return &onGifFrame;
+        case fadeEndedEvent:
+            return &onFadeEnded;
+        case spinEndedEvent:
+            return &onSpinEnded;
+        case moveEndedEvent:
+            return &onMoveEnded;
+        case transitionDoneEvent:
+            return &onTransitionDone;
+        case elementDeletedEvent:
+            return &onElementDeleted;
+        default:
+            return nullptr;
     }
 }
 
@@ -201,11 +213,16 @@ std::int32_t SkinEngine::IsAnimationStoppedLocked(ElementId id, std::int32_t pos
     // An element that is gone has nothing left to animate.
     if (!element) return 1;
     switch (kind) {
-    case gifAnimation: return element->gifRunning == 0 ? 1 : 0;
-    case fadeAnimation: return element->fadeInterval == 0 ? 1 : 0;
-    case spinAnimation: return element->spinInterval == 0 ? 1 : 0;
-    case moveAnimation: return element->moveInterval == 0 ? 1 : 0;
-    default: return 0;
+        case gifAnimation:
+            return element->gifRunning == 0 ? 1 : 0;
+        case fadeAnimation:
+            return element->fadeInterval == 0 ? 1 : 0;
+        case spinAnimation:
+            return element->spinInterval == 0 ? 1 : 0;
+        case moveAnimation:
+            return element->moveInterval == 0 ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -227,30 +244,30 @@ void SkinEngine::StartAnimation(std::int32_t position, std::int32_t kind) {
         if (!element) return;
         run.id = element->id;
         switch (kind) {
-        case fadeAnimation:
-            // The fade's parameters, read once. The step always points towards the end
-            // value: a negative step on a fade upwards would otherwise run away from it
-            // for ever.
-            run.from = run.level = element->fadeFrom;
-            run.to = element->fadeTo;
-            run.interval = element->fadeInterval;
-            run.step = run.from > run.to ? -std::abs(element->fadeStep) : std::abs(element->fadeStep);
-            break;
-        case spinAnimation:
-            run.angle = run.start = element->rotation;
-            break;
-        case moveAnimation:
-            run.move = StartMove(*element);
-            break;
-        default:
-            break;
+            case fadeAnimation:
+                // The fade's parameters, read once. The step always points towards the end
+                // value: a negative step on a fade upwards would otherwise run away from it
+                // for ever.
+                run.from = run.level = element->fadeFrom;
+                run.to = element->fadeTo;
+                run.interval = element->fadeInterval;
+                run.step =
+                    run.from > run.to ? -std::abs(element->fadeStep) : std::abs(element->fadeStep);
+                break;
+            case spinAnimation:
+                run.angle = run.start = element->rotation;
+                break;
+            case moveAnimation:
+                run.move = StartMove(*element);
+                break;
+            default:
+                break;
         }
         if (!StepRun(run, now)) return;
     }
     animationRuns.push_back(std::move(run));
     ScheduleAnimationClock();
 }
-
 
 void SkinEngine::OnAnimationClock() {
     if (clockTicking) return;
@@ -286,7 +303,8 @@ void SkinEngine::ScheduleAnimationClock() {
     }
     if (at == clockWakeAt) return;
     clockWakeAt = at;
-    const std::int64_t wait = std::clamp<std::int64_t>(at - entryClockNow(), 0, INT32_MAX);
+    const std::int64_t wait =
+        std::clamp<std::int64_t>(at - entryClockNow(), 0, std::numeric_limits<std::int32_t>::max());
     entryClockWake(static_cast<std::int32_t>(wait));
 }
 
@@ -314,10 +332,18 @@ bool SkinEngine::StepRun(AnimationRun& run, std::int64_t now) {
             break;
         }
         switch (run.kind) {
-        case gifAnimation: running = StepGif(run, now); break;
-        case fadeAnimation: running = StepFade(run, now); break;
-        case spinAnimation: running = StepSpin(run, now); break;
-        default: running = StepMove(run, now); break;
+            case gifAnimation:
+                running = StepGif(run, now);
+                break;
+            case fadeAnimation:
+                running = StepFade(run, now);
+                break;
+            case spinAnimation:
+                running = StepSpin(run, now);
+                break;
+            default:
+                running = StepMove(run, now);
+                break;
         }
     }
     // The steps neither delete nor reorder, so the record is still this one.

@@ -18,10 +18,14 @@ constexpr std::int32_t defaultMoveRepeat = 1;
 // Where each animation kind keeps its running field.
 constexpr std::int32_t SkinElement::*RunningField(std::int32_t kind) {
     switch (kind) {
-    case gifAnimation: return &SkinElement::gifRunning;
-    case fadeAnimation: return &SkinElement::fadeInterval;
-    case spinAnimation: return &SkinElement::spinInterval;
-    default: return &SkinElement::moveInterval;
+        case gifAnimation:
+            return &SkinElement::gifRunning;
+        case fadeAnimation:
+            return &SkinElement::fadeInterval;
+        case spinAnimation:
+            return &SkinElement::spinInterval;
+        default:
+            return &SkinElement::moveInterval;
     }
 }
 

@@ -79,9 +79,11 @@ void SkinEngine::BindEntryPoints() {
     // One thread timer, set again only when the wait changes: a steady pace keeps the
     // timer it has.
     entryClockWake = [this](std::int32_t milliseconds) {
-        const auto period = static_cast<std::int32_t>(
-            std::max<win::UINT>(static_cast<win::UINT>(std::max(milliseconds, 0)), win::USER_TIMER_MINIMUM));
-        if (milliseconds >= 0 && clockTimerId != 0 && clockTimerFiring && period == clockTimerPeriod) return;
+        const auto period = static_cast<std::int32_t>(std::max<win::UINT>(
+            static_cast<win::UINT>(std::max(milliseconds, 0)), win::USER_TIMER_MINIMUM));
+        if (milliseconds >= 0 && clockTimerId != 0 && clockTimerFiring &&
+            period == clockTimerPeriod)
+            return;
         if (clockTimerId != 0) win::KillTimer(nullptr, clockTimerId);
         clockTimerId = 0;
         clockTimerPeriod = 0;

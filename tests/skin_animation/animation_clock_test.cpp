@@ -13,9 +13,15 @@ namespace {
 using namespace animation_test;
 using Samples = std::vector<ManualClock::Sample>;
 
-std::int32_t Alpha(const SkinElement& e) { return e.alpha; }
-std::int32_t Rotation(const SkinElement& e) { return e.rotation; }
-std::int32_t X(const SkinElement& e) { return e.x; }
+std::int32_t Alpha(const SkinElement& e) {
+    return e.alpha;
+}
+std::int32_t Rotation(const SkinElement& e) {
+    return e.rotation;
+}
+std::int32_t X(const SkinElement& e) {
+    return e.x;
+}
 
 // A fade takes its first step when it starts and one per interval; its end event comes
 // one interval after the last step, on the user-interface thread, and nothing is left
@@ -31,9 +37,15 @@ TEST(Fade, StepsTowardsTheEndAndPostsItsEventOnTheUserInterfaceThread) {
         ended.push_back(std::this_thread::get_id());
     });
     engine.FadeElement(id, 255, 0, 10, 30);
-    EXPECT_EQ(clock.Trace(id, Alpha),
-              (Samples{{0, 225}, {10, 195}, {20, 165}, {30, 135}, {40, 105}, {50, 75}, {60, 45},
-                       {70, 15}, {80, 0}}));
+    EXPECT_EQ(clock.Trace(id, Alpha), (Samples{{0, 225},
+                                               {10, 195},
+                                               {20, 165},
+                                               {30, 135},
+                                               {40, 105},
+                                               {50, 75},
+                                               {60, 45},
+                                               {70, 15},
+                                               {80, 0}}));
     EXPECT_EQ(clock.Now(), 90);
     EXPECT_EQ(clock.NextTick(), -1);
     ASSERT_TRUE(support::DispatchPostedMessages());
@@ -55,7 +67,8 @@ TEST(Fade, EqualEndsEndAtOnceAndTheStepAlwaysPointsToTheEnd) {
     ASSERT_TRUE(WaitFor([&] { return ended == 1; }));
 
     engine.FadeElement(id, 0, 100, 10, -40);
-    EXPECT_EQ(ManualClock::Values(clock.Trace(id, Alpha)), (std::vector<std::int32_t>{40, 80, 100}));
+    EXPECT_EQ(ManualClock::Values(clock.Trace(id, Alpha)),
+              (std::vector<std::int32_t>{40, 80, 100}));
     ASSERT_TRUE(WaitFor([&] { return ended == 2; }));
 }
 
@@ -114,7 +127,8 @@ TEST(Move, DirectionMoveStepsToItsMaximumDistanceAndStartsAgainEndlessly) {
     engine.MoveElement(id, 10, 10, 300, 0, 0, 0, 0, std::nullopt, 0);
     Samples expected;
     for (int pass = 0; pass < 2; ++pass) {
-        for (int step = 0; step < 30; ++step) expected.push_back({(pass * 30 + step) * 10, 340 - 10 * step});
+        for (int step = 0; step < 30; ++step)
+            expected.push_back({(pass * 30 + step) * 10, 340 - 10 * step});
     }
     EXPECT_EQ(clock.Trace(id, X, 59), expected);
     EXPECT_EQ(fixture.Read(id).y, 50);
@@ -225,8 +239,14 @@ TEST(Move, ARepeatCountRunsThatManyPasses) {
     const ElementId id = fixture.AddElement(100, 50, 10, 10);
     fixture.Edit(id, [](SkinElement& e) { e.moveDirection = 90; });
     engine.MoveElement(id, 10, 10, 20, 0, 0, 0, 0, std::nullopt, 3);
-    EXPECT_EQ(clock.Trace(id, X), (Samples{{0, 110}, {10, 120}, {20, 100}, {30, 110}, {40, 120},
-                                           {50, 100}, {60, 110}, {70, 120}}));
+    EXPECT_EQ(clock.Trace(id, X), (Samples{{0, 110},
+                                           {10, 120},
+                                           {20, 100},
+                                           {30, 110},
+                                           {40, 120},
+                                           {50, 100},
+                                           {60, 110},
+                                           {70, 120}}));
     EXPECT_EQ(clock.Now(), 80);
 }
 
@@ -264,13 +284,15 @@ TEST(AnimationEnd, EventsComeInTheOrderTheAnimationsEnded) {
     std::vector<std::string> events;
     engine.SetOnFadeEnded([&](std::int32_t id) { events.push_back("fade " + std::to_string(id)); });
     engine.SetOnSpinEnded([&](std::int32_t id) { events.push_back("spin " + std::to_string(id)); });
-    engine.FadeElement(a, 255, 0, 10, 30);     // ends at 90
-    engine.FadeElement(b, 0, 60, 10, 30);      // ends at 20
-    engine.SpinElement(c, 90, 10, 90);         // ends at 10
-    engine.FadeElement(d, 0, 60, 10, 30);      // ends at 20, after b
+    engine.FadeElement(a, 255, 0, 10, 30);  // ends at 90
+    engine.FadeElement(b, 0, 60, 10, 30);   // ends at 20
+    engine.SpinElement(c, 90, 10, 90);      // ends at 10
+    engine.FadeElement(d, 0, 60, 10, 30);   // ends at 20, after b
     clock.Advance(100);
     ASSERT_TRUE(support::DispatchPostedMessages());
-    const auto name = [](const char* kind, ElementId id) { return kind + std::string(" ") + std::to_string(id); };
+    const auto name = [](const char* kind, ElementId id) {
+        return kind + std::string(" ") + std::to_string(id);
+    };
     EXPECT_EQ(events, (std::vector<std::string>{name("spin", c), name("fade", b), name("fade", d),
                                                 name("fade", a)}));
 }
@@ -309,10 +331,12 @@ TEST(AnimationClock, DeletingAnAnimatedElementEndsItsAnimations) {
     const ElementId other = fixture.AddElement(0, 0, 10, 10);
     const ElementId id = fixture.AddElement(100, 50, 10, 10);
     std::vector<std::string> events;
-    for (auto setter : {&SkinEngine::SetOnMoveEnded, &SkinEngine::SetOnSpinEnded, &SkinEngine::SetOnFadeEnded}) {
+    for (auto setter :
+         {&SkinEngine::SetOnMoveEnded, &SkinEngine::SetOnSpinEnded, &SkinEngine::SetOnFadeEnded}) {
         (engine.*setter)([&](std::int32_t) { events.push_back("ended"); });
     }
-    engine.SetOnElementDeleted([&](std::int32_t deleted) { events.push_back("deleted " + std::to_string(deleted)); });
+    engine.SetOnElementDeleted(
+        [&](std::int32_t deleted) { events.push_back("deleted " + std::to_string(deleted)); });
     engine.MoveElement(id, 1, 10, 0, 0, 0, 0, 0, std::nullopt, 0);
     engine.SpinElement(id, 5, 10);
     engine.FadeElement(id, 255, 0, 10, 1);
@@ -335,7 +359,8 @@ TEST(AnimationClock, TitlesScrollingTogetherShareOneTickPerStep) {
     ManualClock clock(engine);
     const ElementId album = fixture.AddElement(20, 20, 400, 16);
     const ElementId chapter = fixture.AddElement(20, 60, 400, 16);
-    for (ElementId id : {album, chapter}) fixture.Edit(id, [](SkinElement& e) { e.moveDirection = -90; });
+    for (ElementId id : {album, chapter})
+        fixture.Edit(id, [](SkinElement& e) { e.moveDirection = -90; });
     engine.MoveElement(album, 6, 150, 600, 0, 0, 0, 0, std::nullopt, 0);
     clock.Advance(3);
     engine.MoveElement(chapter, 10, 150, 600, 0, 0, 0, 0, std::nullopt, 0);

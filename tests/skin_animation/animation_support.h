@@ -51,7 +51,8 @@ class ManualClock {
     };
     // The value `read` of element `id` now and after every tick that changed it, ticking
     // until no tick is asked for or `maxTicks` ran.
-    std::vector<Sample> Trace(ElementId id, const std::function<std::int32_t(const SkinElement&)>& read,
+    std::vector<Sample> Trace(ElementId id,
+                              const std::function<std::int32_t(const SkinElement&)>& read,
                               int maxTicks = 1000);
     // The values alone.
     static std::vector<std::int32_t> Values(const std::vector<Sample>& samples);
