@@ -229,8 +229,8 @@ std::int32_t SkinEngine::IsAnimationStoppedLocked(ElementId id, std::int32_t pos
 // ---- The clock ----
 
 // Puts the animation of `kind` for the element at `position`, whose fields (running
-// field included) are already set, on the clock. Its first part is done now, as a
-// thread of its own would have done it at once. Called without the lock.
+// field included) are already set, on the clock. Its first part is done now: a move
+// or a fade shows its first step as soon as it is started. Called without the lock.
 void SkinEngine::StartAnimation(std::int32_t position, std::int32_t kind) {
     // A destroyed engine animates nothing.
     if (!entryClockNow) return;
