@@ -5,6 +5,7 @@
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
+#include "platform/win/timers.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "state/program_exit.h"
@@ -32,9 +33,18 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
         LoadSearchWindow(catalogue, session.skin.GetWindowHandle());
     };
     LoadPlayerWindow(session);
-    // Media keys and the desktop's sound menu, where there is a session bus.
-    PublishPlayerRemote(session);
+    // Media keys and the desktop's sound menu, where there is a session bus: published
+    // from the message loop, once the window's first frame has gone out, since joining
+    // the bus takes round trips to it that the window need not wait for.
+    win::UINT_PTR publishTimer = 0;
+    publishTimer = win::SetTimer(nullptr, 0, 0,
+                                 [&session, &publishTimer](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+                                     win::KillTimer(nullptr, publishTimer);
+                                     publishTimer = 0;
+                                     PublishPlayerRemote(session);
+                                 });
     win::RunMessageLoop();
+    if (publishTimer != 0) win::KillTimer(nullptr, publishTimer);
     // Either way out leaves the same order: the window is gone, then the exit routine runs.
     WithdrawPlayerRemote();
     DestroyPlayerWindow();

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/text/code_page.h"
@@ -21,8 +23,26 @@
 
 namespace {
 
-// Owned by the user-interface thread.
-bus::MediaPlayerService service;
+// What the desktop control keeps between its reads of the player's state. The state is
+// read after every event the user-interface thread handles and periodically while
+// playing, so what the shown book's settings and cover file say is read once for each
+// book shown, not at every read. User-interface thread.
+struct RemoteMemory {
+    bus::MediaPlayerService service;
+    // The published copy of the cover, and whether the copies an earlier run left are
+    // gone.
+    std::string lastCopy;
+    bool sweptEarlierCopies = false;
+    // The shown book as last read: the ShowBook count it was read at (none: to be read),
+    // its album id, its artists (UTF-8) and its cover.
+    std::optional<std::uint32_t> readAt;
+    std::string albumId;
+    std::vector<std::string> artists;
+    std::string artFile;
+    std::int64_t artStamp = 0;
+};
+RemoteMemory remote;
+bus::MediaPlayerService& service = remote.service;
 
 // The player window's state is only there while the engine holds the window.
 bool PlayerShown(PlayerSession& session) {
@@ -51,11 +71,10 @@ bus::PlaybackStatus Status(PlayerSession& session) {
 // previous copy removed, so there is at most one.
 std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
                          const std::string& coverFile) {
-    static std::string lastCopy;
-    static bool sweptEarlierCopies = false;
-    if (!sweptEarlierCopies) {
+    std::string& lastCopy = remote.lastCopy;
+    if (!remote.sweptEarlierCopies) {
         // Copies an earlier run left: only the current one is kept.
-        sweptEarlierCopies = true;
+        remote.sweptEarlierCopies = true;
         std::error_code error;
         for (std::filesystem::directory_iterator
                  entry(std::filesystem::path(coverFile).parent_path(), error),
@@ -71,7 +90,8 @@ std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
     std::snprintf(version, sizeof version, "%016llx", static_cast<unsigned long long>(stamp));
     const std::string name = "cover-" + bus::ObjectPathElement(albumId) + "-" + version + ".jpg";
     const std::filesystem::path copy = std::filesystem::path(coverFile).parent_path() / name;
-    if (copy.string() == lastCopy && std::filesystem::exists(copy)) return lastCopy;
+    // Called once for each book shown: the copy is made again even when its name is
+    // the same, in case the desktop or the listener removed it meanwhile.
     std::error_code error;
     std::filesystem::copy_file(coverFile, copy, std::filesystem::copy_options::overwrite_existing,
                                error);
@@ -82,30 +102,48 @@ std::string CoverCopyFor(const std::string& albumId, std::int64_t stamp,
 }
 
 // The cached cover, when there is one, with a stamp that changes with its file.
-void AddCover(bus::TrackMetadata& track) {
+void ReadCover(RemoteMemory& memory) {
+    memory.artFile.clear();
+    memory.artStamp = 0;
     const std::string path = CachePath(kCoverCache);
     const std::optional<std::uint64_t> size = fs::FileSize(path);
     if (!size || *size == 0) return;
-    track.artFile = text::AnsiToUtf8Bytes(path);
+    const std::string file = text::AnsiToUtf8Bytes(path);
     std::error_code error;
-    const auto written = std::filesystem::last_write_time(track.artFile, error);
+    const auto written = std::filesystem::last_write_time(file, error);
     const auto ticks = error ? 0 : written.time_since_epoch().count();
-    track.artStamp = static_cast<std::int64_t>(ticks) ^ static_cast<std::int64_t>(*size);
-    track.artFile = CoverCopyFor(ReadSetting("albumid"), track.artStamp, track.artFile);
+    memory.artStamp = static_cast<std::int64_t>(ticks) ^ static_cast<std::int64_t>(*size);
+    memory.artFile = CoverCopyFor(memory.albumId, memory.artStamp, file);
+}
+
+// The shown book's album id, artists and cover, read again only when a book was shown
+// (ShowBook) or the playback changed since the last read.
+const RemoteMemory& ShownBookFacts(PlayerSession& session) {
+    if (remote.readAt == session.shownBookChanges) return remote;
+    remote.readAt = session.shownBookChanges;
+    remote.albumId = ReadSetting("albumid");
+    remote.artists.clear();
+    // Who reads the book, then who wrote it, as the catalogue lists them.
+    for (const char* key : {"narrator", "author"}) {
+        const std::string name = ReadSetting(key);
+        if (!name.empty()) remote.artists.push_back(text::AnsiToUtf8Bytes(name));
+    }
+    ReadCover(remote);
+    return remote;
 }
 
 bus::TrackMetadata CurrentTrack(PlayerSession& session) {
     bus::TrackMetadata track;
     if (!IsStreamAddress(session.streamUrl)) return track;
-    track.trackId = ChapterTrackId(ReadSetting("albumid"), session.chapterIndex);
+    const RemoteMemory& book = ShownBookFacts(session);
+    track.trackId = ChapterTrackId(book.albumId, session.chapterIndex);
     track.title = text::AnsiToUtf8Bytes(session.chapterTitle);
     track.album = text::AnsiToUtf8Bytes(session.albumTitle);
-    // Who reads the book, then who wrote it, as the catalogue lists them.
-    for (const char* key : {"narrator", "author"}) {
-        const std::string name = ReadSetting(key);
-        if (!name.empty()) track.artists.push_back(text::AnsiToUtf8Bytes(name));
+    track.artists = book.artists;
+    if (!book.artFile.empty()) {
+        track.artFile = book.artFile;
+        track.artStamp = book.artStamp;
     }
-    AddCover(track);
     if (const std::int64_t lengthMs = ChapterLengthMs(session); lengthMs > 0)
         track.lengthUs = lengthMs * 1000;
     return track;
@@ -154,7 +192,11 @@ bus::MediaPlayerState PlayerRemoteState(PlayerSession& session) {
 bool PublishPlayerRemote(PlayerSession& session) {
     // A new chapter or state, a volume or a speed goes out at once, whatever made it;
     // the service compares after events and, while playing, periodically for the rest.
-    AddPlaybackListener(session, [] { service.Refresh(); });
+    // A playback change (a chapter, a book opened) reads the shown book again.
+    AddPlaybackListener(session, [] {
+        remote.readAt.reset();
+        service.Refresh();
+    });
     AddListeningListener(session, [] { service.Refresh(); });
     bus::MediaPlayerControls controls;
     controls.state = [&session] { return PlayerRemoteState(session); };
@@ -189,6 +231,7 @@ bool PublishPlayerRemote(PlayerSession& session) {
 
 void WithdrawPlayerRemote() {
     service.Withdraw();
+    remote.readAt.reset();
 }
 
 std::string PlayerRemoteBusName() {

@@ -321,13 +321,13 @@ void OnStatusTick(PlayerSession& session) {
     }
     const StreamMode mode = session.player.Mode();
     const std::optional<StreamFailure> failure = session.player.Failure();
+    // The place and the length are asked for once a tick: each is a query of the stream.
+    const std::int64_t position = session.player.GetPositionMs();
+    const std::int64_t length = session.player.GetLengthMs();
     if (session.watch.attempt > 0 && session.watch.health == StreamHealth::Starting) {
         ShowReadOut(session, kReconnectingText);
     } else {
-        session.timeText =
-            TimeReadOut(session.player.GetPositionText(), session.player.GetLengthText());
-        ShowTimeText(session);
-        ShowProgress(session, session.player.GetPositionMs(), session.player.GetLengthMs());
+        ShowPlace(session, position, length);
     }
     UpdatePlayerCaption(session);
     // The sleep timer counts playing time only; when it runs out it pauses, and this
@@ -363,11 +363,9 @@ void OnStatusTick(PlayerSession& session) {
         return;
     }
     if (mode == StreamMode::Playing) {
-        const std::int64_t position = session.player.GetPositionMs();
         // The book's outro counts as the end, when another chapter follows.
         const std::int64_t outro = OutroMs(session);
         if (outro > 0 && HasNextChapter(session)) {
-            const std::int64_t length = session.player.GetLengthMs();
             if (length > outro && position >= length - outro) {
                 ChapterEnded(session);
                 return;

@@ -172,6 +172,7 @@ std::string ShownCover(const std::string& downloaded) {
 }
 
 void ShowBook(PlayerSession& session, const ShownBook& book) {
+    ++session.shownBookChanges;
     if (book.publication) {
         // The other badge goes first: at no time do both show.
         const bool finished = *book.publication == ShownBook::Publication::Finished;

@@ -152,6 +152,9 @@ struct PlayerSession {
     // The book title, the chapter title and the time read-out, each with its element.
     // The chapter title element is replaced whenever the chapter changes.
     std::string albumTitle;
+    // Counts ShowBook calls, so that what reads the shown book's settings and cover
+    // can keep them until the book shown changes.
+    std::uint32_t shownBookChanges = 0;
     ElementId albumTitleElement = 0;
     std::string chapterTitle;
     ElementId chapterTitleElement = 0;

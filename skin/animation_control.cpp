@@ -1,11 +1,8 @@
-// Starting, restarting and stopping the animation threads of an element, their
-// accelerations and the GIF frame. Everything here runs on the user-interface thread.
-//
-// Stopping a thread is always: clear its running field under the lock, release the
-// lock, wake the waiting threads, wait for the thread to end, close its handle. The
-// thread's wait ends at the wake-up and it never waits for this thread, so the join is
-// short.
+// Starting, restarting and stopping the animations of an element, their
+// accelerations and the GIF frame. Everything here runs on the user-interface thread,
+// as the animation clock does: a stop takes effect at once, with no step after it.
 
+#include <algorithm>
 #include <mutex>
 
 #include "skin/element_access.h"
@@ -18,64 +15,41 @@ constexpr std::int32_t defaultFadeInterval = 50;
 constexpr std::int32_t defaultFadeStep = 30;
 constexpr std::int32_t defaultMoveRepeat = 1;
 
-// Where each animation kind keeps its running field and its thread handle.
-struct AnimationSlot {
-    std::int32_t SkinElement::*running;
-    win::HANDLE SkinElement::*thread;
-};
-
-constexpr AnimationSlot SlotOf(std::int32_t kind) {
+// Where each animation kind keeps its running field.
+constexpr std::int32_t SkinElement::*RunningField(std::int32_t kind) {
     switch (kind) {
-    case gifAnimation: return {&SkinElement::gifRunning, &SkinElement::gifThread};
-    case fadeAnimation: return {&SkinElement::fadeInterval, &SkinElement::fadeThread};
-    case spinAnimation: return {&SkinElement::spinInterval, &SkinElement::spinThread};
-    default: return {&SkinElement::moveInterval, &SkinElement::moveThread};
+        case gifAnimation:
+            return &SkinElement::gifRunning;
+        case fadeAnimation:
+            return &SkinElement::fadeInterval;
+        case spinAnimation:
+            return &SkinElement::spinInterval;
+        default:
+            return &SkinElement::moveInterval;
     }
 }
 
 }  // namespace
 
-// Stops the animation of `kind` on the element at `position` and joins its thread.
-// Called without the lock. A handle left by a thread that ended by itself is closed
-// too. True when the animation was running.
+// Stops the animation of `kind` on the element at `position` and takes it off the
+// clock. Called without the lock. True when the animation was running.
 bool SkinEngine::StopAnimation(std::int32_t position, std::int32_t kind) {
-    const AnimationSlot slot = SlotOf(kind);
-    win::HANDLE thread = nullptr;
+    ElementId id = 0;
     bool wasRunning = false;
     {
         std::lock_guard guard(elementsLock);
         SkinElement* element = ElementAt(position);
         if (!element) return false;
-        wasRunning = element->*slot.running != 0;
-        element->*slot.running = 0;
-        thread = element->*slot.thread;
-        element->*slot.thread = nullptr;
-    }
-    // A thread waiting out its interval ends its wait now.
-    animationWake.notify_all();
-    if (thread) {
-        win::WaitForSingleObject(thread, win::INFINITE);
-        win::CloseHandle(thread);
-    }
-    return wasRunning;
-}
-
-// Starts the thread of `kind` for the element at `position`, whose fields (running
-// field included) are already set. Called without the lock; only this thread changes
-// the list, so the position still holds.
-void SkinEngine::StartAnimation(std::int32_t position, std::int32_t kind,
-                                const std::function<win::DWORD(std::intptr_t)>& entry) {
-    const AnimationSlot slot = SlotOf(kind);
-    ElementId id = 0;
-    {
-        std::lock_guard guard(elementsLock);
-        SkinElement* element = ElementAt(position);
-        if (!element) return;
+        std::int32_t& running = element->*RunningField(kind);
+        wasRunning = running != 0;
+        running = 0;
         id = element->id;
     }
-    win::HANDLE thread = win::CreateThread(entry, id);
-    std::lock_guard guard(elementsLock);
-    if (SkinElement* element = ElementAt(position)) element->*slot.thread = thread;
+    const auto before = animationRuns.size();
+    std::erase_if(animationRuns,
+                  [&](const AnimationRun& run) { return run.id == id && run.kind == kind; });
+    if (animationRuns.size() != before) ScheduleAnimationClock();
+    return wasRunning;
 }
 
 // The position of `id`, or -1; takes the lock for the look-up.
@@ -103,7 +77,7 @@ void SkinEngine::FadeElement(ElementId id, OptionalInt from, OptionalInt to, Opt
         element->fadeTo = to.value_or(255 - element->fadeFrom);
         element->fadeStep = fadeStep;
     }
-    StartAnimation(position, fadeAnimation, entryFadeThread);
+    StartAnimation(position, fadeAnimation);
 }
 
 void SkinEngine::MoveElement(ElementId id, std::int32_t speed, std::int32_t interval,
@@ -132,7 +106,7 @@ void SkinEngine::MoveElement(ElementId id, std::int32_t speed, std::int32_t inte
         }
         element->moveRepeat = repeat.value_or(defaultMoveRepeat);
     }
-    StartAnimation(position, moveAnimation, entryMoveThread);
+    StartAnimation(position, moveAnimation);
 }
 
 void SkinEngine::SpinElement(ElementId id, std::int32_t step, std::int32_t interval,
@@ -149,7 +123,7 @@ void SkinEngine::SpinElement(ElementId id, std::int32_t step, std::int32_t inter
         element->spinTotal = total;
         element->spinDuration = duration;
     }
-    StartAnimation(position, spinAnimation, entrySpinThread);
+    StartAnimation(position, spinAnimation);
 }
 
 void SkinEngine::StopFade(ElementId id) {
@@ -191,11 +165,11 @@ std::int32_t SkinEngine::PlayGif(ElementId id, std::int32_t loops, std::int32_t 
         element->gifLoopsLeft = loops;
         element->gifRewind = rewind;
     }
-    StartAnimation(position, gifAnimation, entryGifThread);
+    StartAnimation(position, gifAnimation);
     return 0;
 }
 
-// ---- Accelerations: stored negated, as the threads add them ----
+// ---- Accelerations: stored negated, as the steps add them ----
 
 void SkinEngine::SetMoveAcceleration(ElementId id, std::int32_t milliseconds) {
     std::lock_guard guard(elementsLock);

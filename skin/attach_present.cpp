@@ -143,8 +143,9 @@ void SkinEngine::OnFrameTimer() {
         transitionTimerId != 0) {
         return;
     }
-    // Cleared before composing, so that a change an animation thread makes meanwhile
-    // asks for the next frame rather than being lost.
+    // Cleared before composing, so that a change made meanwhile (from another thread,
+    // or by a handler the presentation runs) asks for the next frame rather than being
+    // lost.
     needsRedraw = 0;
     PresentFrame();
 }

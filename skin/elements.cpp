@@ -75,29 +75,9 @@ void SkinEngine::DeleteElements(ElementId id1, OptionalInt id2, OptionalInt id3,
 }
 
 void SkinEngine::StopElementAnimations(std::int32_t position) {
-    // Each running field is cleared under the lock, and the thread joined without it,
-    // since the thread takes the lock to notice it should stop.
-    auto stop = [&](std::int32_t SkinElement::*running, win::HANDLE SkinElement::*thread) {
-        win::HANDLE handle = nullptr;
-        {
-            std::lock_guard guard(elementsLock);
-            SkinElement* element = ElementAt(position);
-            if (!element) return;
-            // A thread that ended by itself left its handle behind; it is closed too.
-            element->*running = 0;
-            handle = element->*thread;
-            element->*thread = nullptr;
-        }
-        // A thread waiting out its interval ends its wait now.
-        animationWake.notify_all();
-        if (!handle) return;
-        win::WaitForSingleObject(handle, win::INFINITE);
-        win::CloseHandle(handle);
-    };
-    stop(&SkinElement::gifRunning, &SkinElement::gifThread);
-    stop(&SkinElement::fadeInterval, &SkinElement::fadeThread);
-    stop(&SkinElement::spinInterval, &SkinElement::spinThread);
-    stop(&SkinElement::moveInterval, &SkinElement::moveThread);
+    for (std::int32_t kind : {gifAnimation, fadeAnimation, spinAnimation, moveAnimation}) {
+        StopAnimation(position, kind);
+    }
 }
 
 std::int32_t SkinEngine::DeleteElement(ElementId id) {
@@ -352,7 +332,7 @@ ElementId SkinEngine::CloneElement(ElementId sourceId, OptionalInt x, OptionalIn
         copy->y = y.value_or(source->y);
         copy->visible = visible.value_or(source->visible);
         copy->name = name.value_or(source->name);
-        // The copy shares no picture, cache, stream or thread with its source.
+        // The copy shares no picture, cache, stream or animation with its source.
         copy->imageStream.reset();
         copy->image = nullptr;
         copy->cacheBitmap = nullptr;
@@ -360,7 +340,6 @@ ElementId SkinEngine::CloneElement(ElementId sourceId, OptionalInt x, OptionalIn
         copy->cacheGraphics = nullptr;
         copy->gifRunning = copy->gifFrame = 0;
         copy->fadeInterval = copy->spinInterval = copy->moveInterval = 0;
-        copy->gifThread = copy->fadeThread = copy->spinThread = copy->moveThread = nullptr;
         copy->dirty = 1;
         hasPicture = source->image != nullptr && source->imageStream != nullptr;
         hasText = source->text.size() > 2;

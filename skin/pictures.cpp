@@ -58,7 +58,7 @@ std::int32_t SkinEngine::SetElementImage(ElementId id, const std::string& bytes,
         // The same picture again costs this comparison only.
         if (CurrentBytes(ElementAt(position)->imageStream) == bytes) return 0;
     }
-    // No GIF thread may select frames of a picture that is about to go.
+    // No GIF animation may select frames of a picture that is about to go.
     StopElementAnimations(position);
 
     std::lock_guard guard(elementsLock);

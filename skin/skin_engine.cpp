@@ -3,6 +3,7 @@
 
 #include "skin/skin_engine.h"
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -70,11 +71,31 @@ void SkinEngine::BindEntryPoints() {
         return WindowProc(hwnd, message, wParam, lParam);
     };
     entryFrameTimer = [this](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { OnFrameTimer(); };
-    entryGifThread = [this](std::intptr_t id) { return RunGifThread(static_cast<ElementId>(id)); };
-    entryFadeThread = [this](std::intptr_t id) { return RunFadeThread(static_cast<ElementId>(id)); };
-    entrySpinThread = [this](std::intptr_t id) { return RunSpinThread(static_cast<ElementId>(id)); };
-    entryMoveThread = [this](std::intptr_t id) { return RunMoveThread(static_cast<ElementId>(id)); };
-    entryAnimationStopped = OwnStopTest{this};
+    entryClockNow = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // One thread timer, set again only when the wait changes: a steady pace keeps the
+    // timer it has.
+    entryClockWake = [this](std::int32_t milliseconds) {
+        const auto period = static_cast<std::int32_t>(std::max<win::UINT>(
+            static_cast<win::UINT>(std::max(milliseconds, 0)), win::USER_TIMER_MINIMUM));
+        if (milliseconds >= 0 && clockTimerId != 0 && clockTimerFiring &&
+            period == clockTimerPeriod)
+            return;
+        if (clockTimerId != 0) win::KillTimer(nullptr, clockTimerId);
+        clockTimerId = 0;
+        clockTimerPeriod = 0;
+        if (milliseconds < 0) return;
+        clockTimerId = win::SetTimer(nullptr, 0, static_cast<win::UINT>(period),
+                                     [this](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+                                         clockTimerFiring = true;
+                                         OnAnimationClock();
+                                         clockTimerFiring = false;
+                                     });
+        clockTimerPeriod = period;
+    };
     entryTransitionTimer = [this](win::UINT, win::UINT, win::DWORD_PTR, win::DWORD_PTR,
                                   win::DWORD_PTR) { OnTransitionTimer(); };
 }
@@ -85,11 +106,11 @@ void SkinEngine::Destroy() {
     DetachWindow();
     entryWindowProc = nullptr;
     entryFrameTimer = nullptr;
-    entryGifThread = nullptr;
-    entryFadeThread = nullptr;
-    entrySpinThread = nullptr;
-    entryMoveThread = nullptr;
-    entryAnimationStopped = nullptr;
+    // Records left without a window (never attached) go off the clock too.
+    animationRuns.clear();
+    ScheduleAnimationClock();
+    entryClockNow = nullptr;
+    entryClockWake = nullptr;
     entryTransitionTimer = nullptr;
     // Pictures, caches and surfaces went with DetachWindow; what is left are the
     // records and blocks themselves.

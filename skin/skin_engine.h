@@ -16,7 +16,7 @@
 //                          states and options, detaching
 //   pictures.cpp           element and background pictures, their rendering flags
 //   text.cpp               element text, fonts, colours, alignment, hints
-//   animation_threads.cpp  the four animation thread bodies and their wait
+//   animation_clock.cpp    the animation clock and the step of each animation kind
 //   animation_control.cpp  starting and stopping element animations, accelerations,
 //                          GIF frames
 //   transitions.cpp        window transitions
@@ -28,26 +28,27 @@
 //
 // Threads and the lock. The engine belongs to the user-interface thread: the window
 // procedure, the frame timer and every operation the application calls run there.
-// Animation threads change fields of their own element and set `needsRedraw`.
-// Transition ticks come from a precise timer that ticks on the user-interface thread
-// too. Rules:
+// Element animations (GIF frames, fades, spins, moves) run there too, all of a window's
+// from one clock (animation_clock.cpp): one timer that is set only while something
+// animates, for the next moment at which some animation is due. Transition ticks come
+// from a precise timer that ticks on the user-interface thread as well. Rules:
 //  - `elementsLock` guards `elements`, every element record and the handler fields.
 //    Every thread takes it for each access, the user-interface thread included. The
-//    window size is written with it held too (move threads read it), and read freely
+//    window size is written with it held too, and read freely
 //    on the user-interface thread, its only writer.
 //  - The fields are grouped by these owners below, with the lock order at the lock.
 //  - Only the user-interface thread adds, removes or reorders elements. So a position
 //    it found stays valid across a release of the lock until it changes the list
-//    itself; other threads must re-find their element (RefreshElementIndex) after
-//    every wait.
+//    itself; an animation step finds its element by id at every tick.
 //  - Operations that take a `position`, and SortElementsByZOrder and ElementAt, are
 //    called with the lock held; operations that take an id, and the other public
 //    operations, take it themselves. The exception is
-//    StopElementAnimations, called without it (it waits for threads that take it).
+//    StopElementAnimations, called without it.
 //  - No handler is ever called while the lock is held (FireEvent takes a copy and
 //    calls it after unlocking), and nothing waits for a thread while holding it.
-//  - Animation threads never call handlers or delete elements: they post (PostEvent,
-//    and deleteElementMessage for a delete at the end of an animation).
+//  - Animation steps never call handlers or delete elements: they post (PostEvent,
+//    and deleteElementMessage for a delete at the end of an animation), so no handler
+//    runs in the middle of a clock tick.
 //  - Platform handles kept in fields (pictures, bitmaps, DCs, graphics) are plain
 //    pointers owned as the field comments say and released by the operation that
 //    replaces or detaches them: Clone and a copied record share them, so no one
@@ -60,7 +61,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -80,8 +80,8 @@ using OptionalInt = std::optional<std::int32_t>;
 // The engine's own messages to its window.
 constexpr win::UINT skinEventMessage = 11111;      // wParam an event code, lParam an ElementId
 constexpr win::UINT workAreaChangedMessage = 877;  // recompute the work area
-// Posted by an animation thread whose animation ended with its delete-at-end flag, so
-// that the element is deleted on the user-interface thread; lParam is the ElementId.
+// Posted when an animation ended with its delete-at-end flag, so that the element is
+// deleted outside the clock tick that ended it; lParam is the ElementId.
 constexpr win::UINT deleteElementMessage = win::WM_APP + 1;
 // Asks the user-interface thread for one frame; posted by FrameRequest.
 constexpr win::UINT frameRequestMessage = win::WM_APP + 2;
@@ -95,7 +95,7 @@ constexpr win::WPARAM moveEndedEvent = 5;
 constexpr win::WPARAM transitionDoneEvent = 6;
 constexpr win::WPARAM elementDeletedEvent = 7;
 
-// Animation kinds of the stop test.
+// Animation kinds.
 constexpr std::int32_t gifAnimation = 1;
 constexpr std::int32_t fadeAnimation = 2;
 constexpr std::int32_t spinAnimation = 3;
@@ -204,11 +204,10 @@ struct SkinElement {
     // GIF playback.
     std::int32_t gifLoopsLeft = 0;    // 0 = endless
     std::int32_t gifFrameCount = 0;   // frames along the time dimension; 0 = not animated
-    std::int32_t gifRunning = 0;      // 1 while the GIF thread should run
+    std::int32_t gifRunning = 0;      // 1 while the GIF plays
     std::int32_t gifFrame = 0;        // frame to draw, from 0
     std::vector<std::int32_t> gifDelays;  // per frame, hundredths of a second
     std::int32_t gifRewind = 0;       // 1: show the first frame when the loops run out
-    win::HANDLE gifThread = nullptr;
     std::int32_t gifDeleteAtEnd = 0;
     // Fade.
     std::int32_t fadeDeleteAtEnd = 0;
@@ -237,9 +236,6 @@ struct SkinElement {
     // {1, cx, cy, ex, ey}: quadratic curve.
     std::vector<std::int32_t> movePath;
     std::int32_t moveRepeat = 0;
-    win::HANDLE fadeThread = nullptr;
-    win::HANDLE moveThread = nullptr;
-    win::HANDLE spinThread = nullptr;
 };
 
 // The engine's `needsRedraw` flag: the frame must be composed and presented again.
@@ -322,6 +318,43 @@ struct UnturnedSize {
 };
 UnturnedSize ApplyDrawnBox(SkinElement& element);
 
+// Where a move is in its path, kept across its ticks.
+struct MoveProgress {
+    enum class Mode { direction, line, curve };
+    // The start point each pass returns to.
+    std::int32_t x0 = 0, y0 = 0;
+    bool endless = false;
+    // Travelled and spent in the current pass.
+    double distance = 0;
+    std::int32_t elapsed = 0;
+    // Ticks into the current curve pass; the curve parameter is a tenth of it, counted
+    // rather than summed so that the tenth tick lands exactly on the end point.
+    std::int32_t curveTick = 0;
+    // The kind of path, and the heading of a straight one.
+    std::vector<std::int32_t> path;
+    Mode mode = Mode::direction;
+    double theta = 0;
+};
+
+// One running animation of one element on the engine's clock: when it is next due and
+// where its step resumes. User-interface thread only.
+struct AnimationRun {
+    ElementId id = 0;
+    std::int32_t kind = 0;
+    std::int64_t due = 0;       // clock milliseconds
+    std::int32_t phase = 0;     // which part of its step comes next (animation_clock.cpp)
+    std::int32_t extra = 0;     // the acceleration's change of the interval so far
+    std::int32_t interval = 0;  // the interval the wait in progress was taken from
+    // Fade: the fixed ends, and the level reached. Fade and spin: the step.
+    std::int32_t from = 0, to = 0, step = 0, level = 0;
+    // Spin: the angle now, where it started, its total and how far it turned towards
+    // it, and the time spent of its duration.
+    std::int32_t angle = 0, start = 0, total = 0, turned = 0, spent = 0;
+    // Move: where it is in its path, and whether the step in progress ended a pass.
+    MoveProgress move;
+    bool passEnded = false;
+};
+
 class SkinEngine {
 public:
     // Creation: every field empty, the sub-records made, the eight entry points bound
@@ -341,11 +374,10 @@ public:
     win::LRESULT WindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
                             win::LPARAM lParam);
     void OnFrameTimer();
-    // Animation thread bodies; run on their own threads.
-    win::DWORD RunGifThread(ElementId id);
-    win::DWORD RunFadeThread(ElementId id);
-    win::DWORD RunSpinThread(ElementId id);
-    win::DWORD RunMoveThread(ElementId id);
+    // One tick of the animation clock: every animation that is due takes its step, then
+    // the clock is set for the next one, or stopped when nothing animates any more.
+    void OnAnimationClock();
+    // 1 when the animation of `kind` on `id` is not running (or the element is gone).
     std::int32_t IsAnimationStopped(ElementId id, std::int32_t position, std::int32_t kind);
     // One tick of the running transition; user-interface thread.
     void OnTransitionTimer();
@@ -429,8 +461,6 @@ public:
                         OptionalInt id7 = {}, OptionalInt id8 = {});
     // Called without the lock (see the rules above).
     void StopElementAnimations(std::int32_t position);
-    std::int32_t SleepUnlessStopped(std::int32_t milliseconds, ElementId id,
-                                    std::int32_t position, std::int32_t kind);
     std::int32_t DeleteElement(ElementId id);
     void LayoutElementText(std::int32_t position);
     void RenderElementText(std::int32_t position);
@@ -651,17 +681,6 @@ public:
         bool operator==(const FrameState&) const = default;
     };
 
-    // The engine's own stop test as bound into entryAnimationStopped. While it is the
-    // one bound, a wait sleeps its whole time on `animationWake` and a stop operation
-    // ends it at once; a stop test put in its place can only be asked, so the wait then
-    // asks it after every slice.
-    struct OwnStopTest {
-        SkinEngine* engine;
-        std::int32_t operator()(ElementId id, std::int32_t position, std::int32_t kind) const {
-            return engine->IsAnimationStopped(id, position, kind);
-        }
-    };
-
 private:
     // What only the engine uses. Tests reach it through SkinEngineProbe
     // (tests/support/skin_engine_probe.h), nothing else does.
@@ -711,7 +730,7 @@ private:
     // button message. The Handle routines answer one message each; HandleSetCursor may
     // rewrite `lParam` for the replaced procedure and returns true when the message
     // ends there, as HandleSysCommand does. FireSkinEvent: the handler of an event
-    // posted by an animation thread or a transition.
+    // posted by an animation step or a transition.
     ElementId UpdateHover(win::HWND hwnd, win::UINT message);
     void FireButtonEvents(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     void HandleMouseMove(win::HWND hwnd, win::WPARAM wParam, win::LPARAM lParam);
@@ -730,11 +749,20 @@ private:
     std::int32_t ApplyBlur(win::HWND hwnd, std::int32_t on);
     static std::int32_t WindowsVersionCode();
 
-    // Animation threads (animation_threads.cpp): posts skinEventMessage with `code` and
-    // `id` when the handler of that code is set; safe from any thread.
+    // The animation clock (animation_clock.cpp). PostEvent posts skinEventMessage with
+    // `code` and `id` when the handler of that code is set; safe from any thread.
     void PostEvent(win::WPARAM code, ElementId id);
     // IsAnimationStopped with the lock held.
     std::int32_t IsAnimationStoppedLocked(ElementId id, std::int32_t position, std::int32_t kind);
+    // The step of one kind, lock held, at clock time `now`: what is due of `run` is
+    // done and `run.due` set for its next part; false when the animation is over.
+    bool StepGif(AnimationRun& run, std::int64_t now);
+    bool StepFade(AnimationRun& run, std::int64_t now);
+    bool StepSpin(AnimationRun& run, std::int64_t now);
+    bool StepMove(AnimationRun& run, std::int64_t now);
+    bool StepRun(AnimationRun& run, std::int64_t now);
+    // Sets the clock's one timer for the earliest due animation, or stops it.
+    void ScheduleAnimationClock();
 
     // Element records (skin_engine.cpp), lock held: the record at a position counted
     // from 1, or nullptr outside the list.
@@ -749,15 +777,15 @@ private:
 
     // Starting and stopping one animation (animation_control.cpp), called without the
     // lock. StopAnimation stops the animation of `kind` on the element at `position`
-    // and joins its thread; true when it was running. StartAnimation starts the thread
-    // of `kind` for the element at `position`, whose fields are already set.
+    // and takes it off the clock; true when it was running. StartAnimation puts the
+    // animation of `kind` for the element at `position`, whose fields are already set,
+    // on the clock and takes its first step now.
     bool StopAnimation(std::int32_t position, std::int32_t kind);
-    void StartAnimation(std::int32_t position, std::int32_t kind,
-                        const std::function<win::DWORD(std::intptr_t)>& entry);
+    void StartAnimation(std::int32_t position, std::int32_t kind);
     // The position of `id`, or -1; takes the lock for the look-up.
     std::int32_t PositionOf(ElementId id) const;
 
-    // Events of the animation threads (animation_threads.cpp), lock held: the handler
+    // Events of the animations (animation_clock.cpp), lock held: the handler
     // that skinEventMessage with `code` calls; PostEvent; and the end of an animation
     // with its delete-at-end flag (the deleted event, then the deletion handed to the
     // user-interface thread).
@@ -769,23 +797,21 @@ private:
     //
     // Four owners, each a heading below; a field follows its heading's rule.
 
-    // -- Set while no animation thread runs --
+    // -- Set while nothing animates --
     // Written at creation, by AttachWindow before any element exists and by DetachWindow
-    // and Destroy after every element (and so every thread) is gone; in between, read
-    // by any thread without a lock.
+    // and Destroy after every element is gone; in between, read by any thread without
+    // a lock.
 
-    // The attached top-level window; 0 while not attached. Animation threads post to it.
+    // The attached top-level window; 0 while not attached. Animation events go to it.
     win::HWND window = nullptr;
-    // Entry points bound to this engine, made at creation. The threads' bodies and their
-    // stop test are called through them; a test may put its own in place before it
-    // starts an animation.
+    // Entry points bound to this engine, made at creation. A test may put its own in
+    // place before it starts what calls them: the animation clock's time and its timer
+    // (entryClockNow: milliseconds, never going back; entryClockWake: tick once in that
+    // many milliseconds, in place of any tick asked for before, or never for -1).
     win::WNDPROC entryWindowProc;
     win::TIMERPROC entryFrameTimer;
-    std::function<win::DWORD(std::intptr_t)> entryGifThread;
-    std::function<win::DWORD(std::intptr_t)> entryFadeThread;
-    std::function<win::DWORD(std::intptr_t)> entrySpinThread;
-    std::function<win::DWORD(std::intptr_t)> entryMoveThread;
-    std::function<std::int32_t(ElementId, std::int32_t, std::int32_t)> entryAnimationStopped;
+    std::function<std::int64_t()> entryClockNow;
+    std::function<void(std::int32_t)> entryClockWake;
     win::LPTIMECALLBACK entryTransitionTimer;
 
     // -- Guarded by elementsLock --
@@ -797,19 +823,14 @@ private:
     // and PostMessage's check of the window) and then its message hand-over (PostMessage
     // queueing the message, with Qt's own queue lock inside it); the two platform locks
     // are never held together and nothing of the engine is taken while either is held.
-    // Waiting for a thread (StopElementAnimations) happens with no lock held.
     mutable std::mutex elementsLock;
-    // Wakes animation threads waiting on elementsLock when a stop operation cleared a
-    // running field, so that a wait ends at once instead of at its next slice.
-    std::condition_variable animationWake;
     // The element records in drawing and hit-testing order; positions count from 1.
     std::vector<std::unique_ptr<SkinElement>> elements;
     // Window and frame size, kept on WM_SIZE. Written only by the user-interface thread
-    // and only with elementsLock held (StoreWindowSize, both together), so that a move
-    // thread's bound test, which reads them with the lock held, sees the current pair;
-    // the user-interface thread reads them without the lock.
+    // and only with elementsLock held (StoreWindowSize, both together); the
+    // user-interface thread reads them without the lock.
     std::int32_t windowWidth = 0, windowHeight = 0;
-    // The application's event handlers; read by FireEvent, and by animation threads
+    // The application's event handlers; read by FireEvent, and by animation steps
     // deciding whether to post, with the lock held.
     EventHandler onTransitionDone;      // a window transition ended
     EventHandler onTransitionMidpoint;  // the middle of a flip
@@ -885,6 +906,15 @@ private:
     // Non-zero while frames are delivered (attached): the message that asks for one.
     // Frames come on demand (FrameRequest), so there is no periodic timer behind it.
     win::UINT_PTR frameTimerId = 0;
+    // The animation clock: the running animations in the order they started, the
+    // clock time its timer was set to tick at (-1: not set), the default timer, its
+    // period and whether it is the one ticking now, and whether a tick is running.
+    std::vector<AnimationRun> animationRuns;
+    std::int64_t clockWakeAt = -1;
+    win::UINT_PTR clockTimerId = 0;
+    std::int32_t clockTimerPeriod = 0;
+    bool clockTimerFiring = false;
+    bool clockTicking = false;
 
     // Composition steps, lock held: bring every element's cache and place up to date
     // into `blends`; draw the area from the background up.

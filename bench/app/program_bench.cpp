@@ -23,6 +23,10 @@
 // the fake sink: run it where there is none (a container, CI) for like with like.
 //
 // The idle case (BM_ProgramIdle) is the same program with nothing playing.
+//
+// Start-up (BM_StartUp, under an X server only): from the exec to the program's player
+// window mapped on the server, against an empty Qt window of the same size (this
+// program again, --empty-window), started in turn; medians of the runs.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -35,7 +39,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -46,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -435,7 +445,7 @@ std::map<int, ThreadSample> SampleThreads(pid_t pid) {
 // settled: with titles that fit (nothing changes: the goal is 0 wake-ups of its own
 // threads and < 0.5 ms CPU per second) and with both titles scrolling (its own threads
 // should wake only for the frames that change; the per-frame ratio is skin_animation_bench's).
-// Own threads: the user-interface thread, the engine's animation threads ("win-thread")
+// Own threads: the user-interface thread, threads the program makes ("win-thread")
 // and threads the program starts without a name (they keep the program's); every other thread
 // (Qt's, GStreamer's, the bus library's) is counted apart and named as `other:<thread name>` in
 // wake-ups per second. CPU is summed per thread in nanoseconds (ticks are too coarse for 0.5 ms/s);
@@ -487,6 +497,140 @@ BENCHMARK(BM_ProgramIdle)
     ->Arg(1)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// ---- Start-up ----
+
+constexpr int kStartUpRuns = 5;
+
+// A client of the X server that sees every top-level window mapped, and whose process
+// made it (_NET_WM_PID, which Qt sets).
+class MapWatch {
+  public:
+    MapWatch() {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) return;
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (atom) pidAtom = atom->atom;
+        free(atom);
+        xcb_flush(connection);
+        ok = pidAtom != XCB_NONE;
+    }
+    ~MapWatch() {
+        if (connection) xcb_disconnect(connection);
+    }
+    bool Ok() const { return ok; }
+    // Forgets what was mapped before.
+    void Drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) free(event);
+    }
+    // Waits until a top-level window of `pid` is mapped; false at the deadline.
+    bool WaitForMap(pid_t pid, Clock::time_point deadline) {
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+                const xcb_window_t window =
+                    mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
+                free(event);
+                if (mapped && PidOf(window) == pid) return true;
+            }
+            poll(&descriptor, 1, 5);
+        }
+        return false;
+    }
+
+  private:
+    pid_t PidOf(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        pid_t pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = static_cast<pid_t>(*static_cast<std::uint32_t*>(xcb_get_property_value(reply)));
+        free(reply);
+        return pid;
+    }
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t pidAtom = XCB_NONE;
+    bool ok = false;
+};
+
+// Milliseconds from the start to the first window of the child mapped, or -1.
+double MillisecondsToMap(MapWatch& watch, const std::function<Child()>& start) {
+    watch.Drain();
+    const auto begin = Clock::now();
+    Child child = start();
+    const bool mapped = child.pid > 0 && watch.WaitForMap(child.pid, Clock::now() + kStartDeadline);
+    const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    if (child.pid > 0) kill(child.pid, SIGTERM);
+    child.End(kEndDeadline);
+    return mapped ? milliseconds : -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+void BM_StartUp(benchmark::State& state) {
+    if (!getenv("DISPLAY")) {
+        state.SkipWithError("needs an X server (run under xvfb-run)");
+        return;
+    }
+    MapWatch watch;
+    PrivateBus bus;
+    if (!watch.Ok() || !bus.Connected()) {
+        state.SkipWithError("no X server connection or no private session bus");
+        return;
+    }
+    std::vector<double> program, empty;
+    for (auto _ : state) {
+        for (int run = 0; run < kStartUpRuns; ++run) {
+            // A fresh folder each time: nothing cached from the run before.
+            TempDir dir;
+            const std::string copy = dir.path + "/velmorandis";
+            std::error_code error;
+            std::filesystem::copy_file(VELMORANDIS_PROGRAM, copy, error);
+            std::filesystem::create_directories(dir.path + "/runtime");
+            chmod((dir.path + "/runtime").c_str(), 0700);
+            std::ofstream(dir.path + "/config.ini")
+                << "[config]\r\nalbum=" << kShortAlbum << "\r\nepisode=" << kShortEpisode
+                << "\r\nurl=http://127.0.0.1:9/chapter.mp3\r\nvoice=80\r\n";
+            const auto environment = Environment({{"DBUS_SESSION_BUS_ADDRESS", bus.address},
+                                                  {"XDG_RUNTIME_DIR", dir.path + "/runtime"},
+                                                  {"XDG_CONFIG_HOME", dir.path + "/config"},
+                                                  {"XDG_CACHE_HOME", dir.path + "/cache"}});
+            program.push_back(MillisecondsToMap(
+                watch, [&] { return Child::Start({copy}, environment, false); }));
+            empty.push_back(MillisecondsToMap(watch, [&] {
+                return Child::Start({"/proc/self/exe", "--empty-window"}, environment, false);
+            }));
+        }
+    }
+    if (std::count(program.begin(), program.end(), -1.0) || std::count(empty.begin(), empty.end(), -1.0)) {
+        state.SkipWithError("a window was not mapped before the deadline");
+        return;
+    }
+    state.counters["mapped_ms"] = Median(program);
+    state.counters["empty_qt_window_mapped_ms"] = Median(empty);
+    state.counters["xEmptyWindow"] = Median(program) / Median(empty);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// An empty 420 x 160 Qt window, shown until the process is ended.
+int EmptyWindowMain(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(420, 160);
+    window.show();
+    return application.exec();
+}
 
 // The anchor: this program again, as a bare playbin (BarePlaybinMain).
 Playing PlayInBarePlaybin(const std::string& address) {
@@ -575,6 +719,7 @@ int BarePlaybinMain(const char* address) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--bare-playbin") == 0) return BarePlaybinMain(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--empty-window") == 0) return EmptyWindowMain(argc, argv);
     QCoreApplication application(argc, argv);
     gst_init(nullptr, nullptr);
     benchmark::Initialize(&argc, argv);

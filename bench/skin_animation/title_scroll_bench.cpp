@@ -3,14 +3,14 @@
 // message loop. Run it under an X server (xvfb-run) to see the platform the program
 // uses; offscreen works too.
 //
-// Own threads: the user-interface thread and the threads the program makes (named
-// "win-thread": animation threads); Qt's and other libraries' threads are counted apart
-// as `otherWakeUpsPerSecond`. A wake-up is a context switch of a thread (voluntary or
-// not) as /proc counts them. Anchors printed in the same run:
+// Own threads: the user-interface thread and any thread the program makes (named
+// "win-thread"); Qt's and other libraries' threads are counted apart as
+// `otherWakeUpsPerSecond`. A wake-up is a context switch of a thread (voluntary or not)
+// as /proc counts them. Anchors printed in the same run:
 //   - idle: the goal is 0 own wake-ups per second and < 0.5 ms CPU per second;
 //   - scrolling: own wake-ups over the frames that actually changed
-//     (`wakeUpsPerChangedFrame`, goal <= 1.2 per thread that changes a frame, i.e. the
-//     user-interface thread and each title's thread each wake once per step).
+//     (`wakeUpsPerChangedFrame`, goal <= 1.1: all motion runs on one clock of the
+//     user-interface thread, so each changed frame is one wake-up of that thread).
 
 #include <benchmark/benchmark.h>
 

@@ -18,6 +18,7 @@
 #include "chapter_server.h"
 #include "player/artwork.h"
 #include "player/listening.h"
+#include "player/player_face.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
 #include "player_fixture.h"
@@ -159,9 +160,11 @@ TEST_F(PlayerRemoteTest, EachBooksCoverHasItsOwnAddressAndTheNarratorIsTheArtist
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(fs::ReadWholeFile(first), ArtworkBytes("default_cover.png"));
 
-    // Another book, its cover replacing the cached one.
+    // Another book, its cover replacing the cached one, then shown as the catalogue
+    // shows it.
     Setting("albumid", "book-8");
     ASSERT_TRUE(fs::WriteWholeFile(dir.path + "/caches/cover.jpg", ArtworkBytes("play.png")));
+    ShowBook(session, {.cover = ShownBook::Cover{ArtworkBytes("play.png")}});
     const std::string second = artFile();
     EXPECT_NE(second, first);
     EXPECT_EQ(fs::ReadWholeFile(second), ArtworkBytes("play.png"));
@@ -169,8 +172,11 @@ TEST_F(PlayerRemoteTest, EachBooksCoverHasItsOwnAddressAndTheNarratorIsTheArtist
     // Asked again, the same address.
     EXPECT_EQ(artFile(), second);
 
+    // Read with the book: a change of the settings alone shows with the next book shown.
     Setting("narrator", "王一帆");
     Setting("author", "刘慈欣");
+    EXPECT_TRUE(client->Metadata().value("xesam:artist").toStringList().isEmpty());
+    ShowBook(session, {});
     EXPECT_EQ(client->Metadata().value("xesam:artist").toStringList(),
               QStringList({Utf8(u8"王一帆"), Utf8(u8"刘慈欣")}));
 }
@@ -239,7 +245,9 @@ TEST_F(PlayerRemoteTest, AnyBookIdMakesAValidTrackId) {
                                "书名", "_41",       longId, longId + "y"};
     std::set<std::string> seen;
     for (const std::string& id : ids) {
+        // Opened as the catalogue opens a book: the id written, then the book shown.
         Setting("albumid", id);
+        ShowBook(session, {});
         const std::string trackId = ChapterTrackId(id, 2);
         EXPECT_TRUE(seen.insert(trackId).second) << trackId;
         EXPECT_LE(trackId.size(), 200u);

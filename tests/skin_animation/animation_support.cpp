@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 
 #include "user_interface_test.h"
 
 namespace animation_test {
 namespace {
-
-std::atomic<int> threadsSeen{0};
-// Numbers each thread that makes a stop test, once.
-int ThreadNumber() {
-    thread_local const int number = ++threadsSeen;
-    return number;
-}
 
 [[maybe_unused]] const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new support::UserInterfaceForEveryTest);
@@ -33,74 +26,51 @@ AttachedEngine::AttachedEngine(ArgbColor background)
                     .shown = false,
                     .background = background}) {}
 
-LiveAnimationThreads::LiveAnimationThreads(SkinEngine& engine) {
+ManualClock::ManualClock(SkinEngine& engine) : engine(engine) {
     SkinEngineProbe probe(engine);
-    for (std::int32_t kind : {gifAnimation, fadeAnimation, spinAnimation, moveAnimation}) {
-        SkinEngineProbe::ThreadBody& entry = probe.ThreadEntry(kind);
-        entry = [body = entry, running = running](std::intptr_t argument) {
-            ++*running;
-            const win::DWORD result = body(argument);
-            --*running;
-            return result;
-        };
-    }
-}
-
-StopTestRecorder::StopTestRecorder(SkinEngine& engine,
-                                   std::function<std::int32_t(const SkinElement&)> probe,
-                                   int stopAfter) {
-    SkinEngineProbe(engine).StopTestEntry() = [state = state, &engine, probe, stopAfter](
-                                                  ElementId id, std::int32_t position, std::int32_t kind) {
-        std::int32_t value = 0;
-        {
-            const SkinEngineProbe insides(engine);
-            const auto lock = insides.Lock();
-            if (const SkinElement* element = insides.Element(id)) {
-                value = probe(*element);
-            }
-        }
-        int made = 0;
-        {
-            std::lock_guard guard(state->lock);
-            state->calls.push_back({kind, value, ThreadNumber()});
-            for (const Call& call : state->calls) made += call.kind == kind ? 1 : 0;
-        }
-        if (stopAfter >= 0 && made >= stopAfter) return 1;
-        return engine.IsAnimationStopped(id, position, kind);
+    probe.ClockNowEntry() = [state = state] { return state->now; };
+    probe.ClockWakeEntry() = [state = state](std::int32_t milliseconds) {
+        state->wakeAt = milliseconds < 0 ? -1 : state->now + milliseconds;
     };
 }
 
-std::vector<StopTestRecorder::Call> StopTestRecorder::Calls() {
-    std::lock_guard guard(state->lock);
-    return state->calls;
+std::int64_t ManualClock::Tick() {
+    const std::int64_t at = state->wakeAt;
+    if (at < 0) return -1;
+    state->now = std::max(state->now, at);
+    state->wakeAt = -1;
+    ++state->ticks;
+    engine.OnAnimationClock();
+    return at;
 }
 
-int StopTestRecorder::Count() {
-    std::lock_guard guard(state->lock);
-    return static_cast<int>(state->calls.size());
+void ManualClock::Advance(std::int64_t milliseconds) {
+    const std::int64_t until = state->now + milliseconds;
+    while (state->wakeAt >= 0 && state->wakeAt <= until) Tick();
+    state->now = until;
 }
 
-std::vector<std::int32_t> StopTestRecorder::Ticks(std::int32_t kind) {
-    std::vector<std::int32_t> ticks;
-    for (const Call& call : Calls()) {
-        if (call.kind != kind) continue;
-        if (ticks.empty() || ticks.back() != call.value) ticks.push_back(call.value);
+std::vector<ManualClock::Sample> ManualClock::Trace(
+    ElementId id, const std::function<std::int32_t(const SkinElement&)>& read, int maxTicks) {
+    auto value = [&] {
+        const SkinEngineProbe probe(engine);
+        const auto lock = probe.Lock();
+        const SkinElement* element = probe.Element(id);
+        return element ? read(*element) : -1;
+    };
+    std::vector<Sample> samples{{state->now, value()}};
+    for (int i = 0; i < maxTicks && NextTick() >= 0; ++i) {
+        const std::int64_t at = Tick();
+        const std::int32_t now = value();
+        if (now != samples.back().value) samples.push_back({at, now});
     }
-    return ticks;
+    return samples;
 }
 
-std::vector<int> StopTestRecorder::CallsPerTick(std::int32_t kind) {
-    std::vector<int> counts;
-    bool first = true;
-    std::int32_t last = 0;
-    for (const Call& call : Calls()) {
-        if (call.kind != kind) continue;
-        if (first || call.value != last) counts.push_back(0);
-        ++counts.back();
-        last = call.value;
-        first = false;
-    }
-    return counts;
+std::vector<std::int32_t> ManualClock::Values(const std::vector<Sample>& samples) {
+    std::vector<std::int32_t> values;
+    for (const Sample& sample : samples) values.push_back(sample.value);
+    return values;
 }
 
 }  // namespace animation_test

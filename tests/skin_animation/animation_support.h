@@ -1,14 +1,12 @@
 #pragma once
 
-// What the animation tests share: an engine attached to a small hidden window, and a
-// recorder of the threads' stop tests, through which a test sees every tick of a
-// thread without timing it.
+// What the animation tests share: an engine attached to a small hidden window, and the
+// engine's animation clock in the test's hand, so that a test moves time on and sees
+// what each tick did without sleeping.
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine_window.h"
@@ -28,44 +26,44 @@ struct AttachedEngine : support::EngineWindow {
     explicit AttachedEngine(ArgbColor background = 0xFF2040C0);
 };
 
-// Counts the engine's animation threads that are running, by wrapping their bodies: a
-// stopped animation's thread has ended when its stop returns, so a thread that went on
-// shows here at once, with no time given to it.
-class LiveAnimationThreads {
+// Replaces the engine's clock: time stands still at 0 until the test moves it, and the
+// tick the engine asked for runs when the time reaches it. Made before the first
+// animation starts.
+class ManualClock {
   public:
-    explicit LiveAnimationThreads(SkinEngine& engine);
-    int Count() const { return *running; }
+    explicit ManualClock(SkinEngine& engine);
+    std::int64_t Now() const { return state->now; }
+    // The time of the tick the engine asked for; -1 when it asked for none.
+    std::int64_t NextTick() const { return state->wakeAt; }
+    // Runs the tick the engine asked for, the time moved on to it; its time, or -1
+    // when none was asked for.
+    std::int64_t Tick();
+    // Moves the time on by `milliseconds`, running each tick asked for on the way.
+    void Advance(std::int64_t milliseconds);
+    // Ticks run so far.
+    int Ticks() const { return state->ticks; }
+
+    // One value of an element at one time.
+    struct Sample {
+        std::int64_t time;
+        std::int32_t value;
+        bool operator==(const Sample&) const = default;
+    };
+    // The value `read` of element `id` now and after every tick that changed it, ticking
+    // until no tick is asked for or `maxTicks` ran.
+    std::vector<Sample> Trace(ElementId id,
+                              const std::function<std::int32_t(const SkinElement&)>& read,
+                              int maxTicks = 1000);
+    // The values alone.
+    static std::vector<std::int32_t> Values(const std::vector<Sample>& samples);
 
   private:
-    std::shared_ptr<std::atomic<int>> running = std::make_shared<std::atomic<int>>(0);
-};
-
-// Replaces the engine's stop test with one that records, for each call, the value of
-// `probe` for the element (read under the lock) and then answers as the engine would,
-// or "stopped" once `stopAfter` calls of that kind were made.
-class StopTestRecorder {
-public:
-    struct Call {
-        std::int32_t kind;
-        std::int32_t value;
-        int thread;  // numbered per thread; a thread id may be reused by a later thread
-    };
-    StopTestRecorder(SkinEngine& engine, std::function<std::int32_t(const SkinElement&)> probe,
-                     int stopAfter = -1);
-    std::vector<Call> Calls();
-    // The probed values of one kind with repeats in a row removed: one per tick.
-    std::vector<std::int32_t> Ticks(std::int32_t kind);
-    // How many calls of `kind` came between consecutive changes of the probed value.
-    std::vector<int> CallsPerTick(std::int32_t kind);
-    int Count();
-
-private:
     struct State {
-        std::mutex lock;
-        std::vector<Call> calls;
+        std::int64_t now = 0;
+        std::int64_t wakeAt = -1;
+        int ticks = 0;
     };
-    // Shared with the hook, which may still run while the engine joins its threads
-    // after this recorder is gone.
+    SkinEngine& engine;
     std::shared_ptr<State> state = std::make_shared<State>();
 };
 

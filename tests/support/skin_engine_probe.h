@@ -18,12 +18,12 @@ class SkinEngineProbe {
 
     // ---- Element records ----
 
-    // The engine's element lock, held as an animation thread holds it.
+    // The engine's element lock, held as the engine holds it.
     [[nodiscard]] std::unique_lock<std::mutex> Lock() const {
         return std::unique_lock(engine.elementsLock);
     }
     // The record of `id`, or nullptr. The caller holds Lock(), or is on the
-    // user-interface thread while no animation runs.
+    // user-interface thread.
     SkinElement* Element(ElementId id) const { return engine.ElementAt(engine.IndexOfElement(id)); }
     // The record at a position counted from 1, or nullptr; the same rule.
     SkinElement* ElementAt(std::int32_t position) const { return engine.ElementAt(position); }
@@ -36,24 +36,15 @@ class SkinEngineProbe {
 
     // ---- Entry points, wrapped or replaced before what calls them starts ----
 
-    using ThreadBody = std::function<win::DWORD(std::intptr_t)>;
-    using StopTest = std::function<std::int32_t(ElementId, std::int32_t, std::int32_t)>;
+    using ClockNow = std::function<std::int64_t()>;
+    using ClockWake = std::function<void(std::int32_t)>;
     win::TIMERPROC& FrameTimerEntry() { return engine.entryFrameTimer; }
     win::LPTIMECALLBACK& TransitionTimerEntry() { return engine.entryTransitionTimer; }
-    StopTest& StopTestEntry() { return engine.entryAnimationStopped; }
-    // The thread body of an animation kind (gifAnimation ... moveAnimation).
-    ThreadBody& ThreadEntry(std::int32_t kind) {
-        switch (kind) {
-            case gifAnimation:
-                return engine.entryGifThread;
-            case fadeAnimation:
-                return engine.entryFadeThread;
-            case spinAnimation:
-                return engine.entrySpinThread;
-            default:
-                return engine.entryMoveThread;
-        }
-    }
+    // The animation clock's time and its timer.
+    ClockNow& ClockNowEntry() { return engine.entryClockNow; }
+    ClockWake& ClockWakeEntry() { return engine.entryClockWake; }
+    // How many animations the clock drives now.
+    std::size_t RunningAnimations() const { return engine.animationRuns.size(); }
 
     // ---- Window state ----
 
