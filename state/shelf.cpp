@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/fs/files.h"
+#include "platform/fs/folders.h"
 #include "platform/text/ansi_text.h"
 #include "state/settings.h"
 #include "state/stored_text.h"
@@ -181,4 +182,10 @@ std::string ShelfCoverFile(std::string_view bookId) {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
     return std::string("/caches/covers/") + name + ".jpg";
+}
+
+void KeepShelfCover(std::string_view bookId, std::string_view cover) {
+    if (bookId.empty() || cover.empty() || cover.size() > kMaxShelfCoverBytes) return;
+    const std::string file = CachePath(ShelfCoverFile(bookId));
+    if (fs::MakeFolders(file.substr(0, file.rfind('/')))) fs::WriteWholeFile(file, cover);
 }

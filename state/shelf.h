@@ -63,6 +63,13 @@ bool UpdateShelfBook(const ShelfBook& book);
 
 void RemoveFromShelf(std::string_view bookId);
 
+// A cover larger than this is not kept for the shelf.
+inline constexpr std::size_t kMaxShelfCoverBytes = 2 * 1024 * 1024;
+
+// Keeps `cover` (as the site sent it) as the book's shelf cover, in its folder made
+// when missing; an empty or oversized cover, or an empty id, is not kept.
+void KeepShelfCover(std::string_view bookId, std::string_view cover);
+
 // The book's cover as the shelf keeps it: "/caches/covers/<hash of the id>.jpg", a
 // cache path (CachePath) whose name never depends on what the id holds.
 std::string ShelfCoverFile(std::string_view bookId);
