@@ -26,6 +26,9 @@ struct ShelfViewState {
 
 namespace {
 
+// Wide enough for "第120集 / 共1200集 · 01:02:03" (pixels).
+constexpr int kShelfPlaceColumnWidth = 190;
+
 ShelfViewState& State(CatalogueClient& client) {
     if (!client.shelfView) client.shelfView = std::make_shared<ShelfViewState>();
     SearchWindow* window = client.searchWindow.get();
@@ -76,6 +79,10 @@ std::string Clock(std::int64_t ms) {
 void FillShelf(CatalogueClient& client, SearchWindow& window) {
     ShelfViewState& state = State(client);
     const win::HWND list = ShelfList(window);
+    // The id column hidden, the place's text whole, the title taking the rest.
+    win::ListView_SetColumnWidth(list, kShelfIdColumn, 0);
+    win::ListView_SetColumnWidth(list, kShelfPlaceColumn, kShelfPlaceColumnWidth);
+    win::ListView_SetColumnWidth(list, kShelfTitleColumn, win::LVSCW_AUTOSIZE_USEHEADER);
     state.books = ReadShelf();
     win::ListView_DeleteAllItems(list);
     const win::HIMAGELIST covers = win::ImageList_Create(
@@ -101,7 +108,8 @@ void FillShelf(CatalogueClient& client, SearchWindow& window) {
 
 std::string ShelfTitleText(const ShelfBook& book) {
     const std::string title = OneLineTitle(book.title.empty() ? book.id : book.title);
-    return book.newChapters > 0 ? title + "  +" + std::to_string(book.newChapters) : title;
+    // The mark first, where a title cut short by the column cannot hide it.
+    return book.newChapters > 0 ? "+" + std::to_string(book.newChapters) + "  " + title : title;
 }
 
 std::string ShelfPlaceText(const ShelfBook& book, const std::optional<BookPlace>& place) {

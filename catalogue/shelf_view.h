@@ -19,10 +19,10 @@
 enum ShelfColumn { kShelfIdColumn = 0, kShelfTitleColumn = 1, kShelfPlaceColumn = 2 };
 
 // The cover thumbnails' size in the shelf list (pixels).
-inline constexpr int kShelfCoverWidth = 24;
-inline constexpr int kShelfCoverHeight = 32;
+inline constexpr int kShelfCoverWidth = 18;
+inline constexpr int kShelfCoverHeight = 24;
 
-// "书名  +3" with new chapters, the title alone without.
+// "+3  书名" with new chapters, the title alone without.
 std::string ShelfTitleText(const ShelfBook& book);
 // "第12集 / 共120集 · 12:30": the chapter (from 1) and the position kept for the book,
 // the count known; "未收听" for a book followed and never heard.

@@ -63,7 +63,8 @@ void FillShelf(const demo_site::DemoSite& site) {
         int chapter;
         std::int64_t positionMs;
         int newChapters;
-    } listened[] = {{"10004", 4, 312000, 0}, {"10003", 11, 750000, 0}, {"10001", 27, 95000, 0}};
+    } listened[] = {{"10004", 4, 312000, 0}, {"10003", 11, 750000, 0}, {"10001", 27, 95000, 0},
+                    {"10002", 0, 0, 3}};
     std::int64_t when = 1700000000;
     for (const auto& entry : listened) {
         const demo_site::Book* book = site.Books().Find(entry.id);
@@ -144,6 +145,9 @@ int WriteShelfPicture(int& argc, char** argv, const QString& file) {
         return 1;
     }
     WriteSetting("site", "127.0.0.1:" + std::to_string(site.Port()));
+    // Room for the shelf's four books.
+    WriteSetting(kSearchWidthSetting, "400");
+    WriteSetting(kSearchHeightSetting, "400");
     FillShelf(site);
     PlayerSession session;
     int result = 1;
@@ -156,11 +160,6 @@ int WriteShelfPicture(int& argc, char** argv, const QString& file) {
             Fail("the player window did not open");
         if (shown && OpenOngoingBook(catalogue, deadline)) {
             // What a check that found three new chapters of the open book leaves.
-            ShelfBook book = FindShelfBook("10002").value_or(ShelfBook{});
-            if (!book.id.empty()) {
-                book.newChapters = 3;
-                UpdateShelfBook(book);
-            }
             TakeNewChapters(session, "10002", {}, session.chapterList.Count(), 3);
             SearchWindow& window = *catalogue.searchWindow;
             qobject_cast<QLineEdit*>(win::ControlWidget(window.keywordBox))->clear();
