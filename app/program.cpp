@@ -1,7 +1,9 @@
 #include "app/program.h"
 
 #include "catalogue/catalogue_client.h"
+#include "catalogue/new_chapters.h"
 #include "catalogue/search_window_handlers.h"
+#include "catalogue/shelf_view.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
@@ -32,7 +34,13 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
     session.loadSearchWindow = [&session, &catalogue] {
         LoadSearchWindow(catalogue, session.skin.GetWindowHandle());
     };
+    session.openShelfBook = [&catalogue](const std::string& bookId) {
+        OpenShelfBook(catalogue, bookId);
+    };
     LoadPlayerWindow(session);
+    // New chapters of followed books, looked for a while after the player is shown.
+    NewChapterWatch newChapters(catalogue);
+    newChapters.Start();
     // Media keys and the desktop's sound menu, where there is a session bus: published
     // from the message loop, once the window's first frame has gone out, since joining
     // the bus takes round trips to it that the window need not wait for.
@@ -50,6 +58,7 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
     DestroyPlayerWindow();
     RunExitRoutine();
     session.loadSearchWindow = nullptr;
+    session.openShelfBook = nullptr;
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "state/book_places.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
+#include "state/shelf.h"
 #include "web/message_waits.h"
 #include "web/text_codecs.h"
 #include "web/text_helpers.h"
@@ -81,6 +82,7 @@ void TakeCover(CatalogueClient& owner, const CoverAnswer& answer) {
     owner.coverPending = false;
     if (answer.failure.kind == web::RequestFailure::Kind::Cancelled) return;
     fs::WriteWholeFile(CachePath(kCoverCache), answer.cover);
+    KeepShelfCover(answer.book, answer.cover);
     ShowBook(owner.Player(),
              {.cover = ShownBook::Cover{fs::ReadWholeFile(CachePath(kCoverCache))}});
 }
@@ -144,23 +146,14 @@ bool CoverFetchPending(const CatalogueClient& client) {
     return client.coverPending;
 }
 
-namespace {
-
-// What a book's page says of the book.
-struct BookPage {
-    // Finished, or still being published.
-    bool finished = false;
-    // The chapter count the page states; 0 when it states none.
-    int statedCount = 0;
-    std::string coverAddress;
-};
-
 BookPage ReadBookPage(const std::string& page) {
     return {.finished = text::FindAnsi(page, kFinishedWord) != std::string::npos,
             .statedCount =
                 text::LeadingInteger(web::TextBetween(page, kStatedCountLeft, kStatedCountRight)),
             .coverAddress = CoverAddress(page)};
 }
+
+namespace {
 
 // The player takes the book: its settings, its title and publication state, and its
 // cover, which comes beside the chapter list. The book open until now keeps its place,
@@ -230,15 +223,20 @@ void OpenSelectedBook(CatalogueClient& client) {
     web::PumpPendingInput();
     if (!SearchWindowStillOpen(window) || !window->Books().At(row)) return;
     const BookEntry book = *window->Books().At(row);
-    const std::string bookAddress = book.PageAddress(client.siteBase);
     // The book page, with the search as its referrer.
     const std::string keyword =
         web::UrlEncode(window->Keyword(), {.keepUnreserved = true, .utf8 = true});
+    OpenBook(client, book, client.siteBase + "/search/book/" + keyword, row);
+}
+
+void OpenBook(CatalogueClient& client, const BookEntry& book, const std::string& referer,
+              int row) {
+    const SearchWindowRef window(client);
+    const std::string bookAddress = book.PageAddress(client.siteBase);
     std::optional<BusyStatus> busy;
     busy.emplace(window, "正在打开 " + book.title + "…");
     web::RequestFailure failure;
-    const std::string page =
-        FetchPage(bookAddress, client.siteBase + "/search/book/" + keyword, &failure);
+    const std::string page = FetchPage(bookAddress, referer, &failure);
     // A quit during the request leaves the settings and the caches as they were, and so
     // does a book page that did not come: the open book and its place stay.
     if (ProgramEnding()) return;
@@ -257,7 +255,7 @@ void OpenSelectedBook(CatalogueClient& client) {
     const bool sameBook = book.id == ReadSetting("albumid");
     ShowOpenedBook(client, book, read, sameBook, bookAddress);
     // The check mark is on this book's row.
-    WriteSetting("searchid", std::to_string(row));
+    if (row >= 0) WriteSetting("searchid", std::to_string(row));
     // The window may have closed while the book page came; the book opens all the same.
     if (SearchWindowStillOpen(window)) window->MarkBook(book.id);
     // The same book again keeps its list and chapter; only missing chapters are

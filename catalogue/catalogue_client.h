@@ -11,6 +11,7 @@
 #include "platform/win/window.h"
 
 struct CoverMailbox;
+struct ShelfViewState;
 struct PlayerSession;
 class SearchWindow;
 
@@ -53,6 +54,9 @@ struct CatalogueClient {
     // made with the first cover asked for, the window destroyed with the client.
     std::shared_ptr<CoverMailbox> coverMailbox;
     win::HWND coverReceiver = nullptr;
+
+    // What the search window's shelf shows (shelf_view.cpp); made with the first shelf.
+    std::shared_ptr<ShelfViewState> shelfView;
 
     // The search window while it exists; null before it is made and once it is
     // destroyed (its window procedure lets it go).

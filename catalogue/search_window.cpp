@@ -72,6 +72,15 @@ void Run(const Handler& handler) {
 win::LRESULT OnNotify(SearchWindow& window, const win::NMHDR& header) {
     const bool books = header.hwndFrom == window.bookList;
     const bool chapters = header.hwndFrom == window.chapterListView;
+    const bool shelf = header.hwndFrom == win::GetDlgItem(window.Handle(), kShelfListId);
+    if (shelf && (header.code == win::NM_DBLCLK ||
+                  (header.code == win::NM_KEYDOWN &&
+                   (reinterpret_cast<const win::NMKEY&>(header).nVKey == win::VK_RETURN ||
+                    reinterpret_cast<const win::NMKEY&>(header).nVKey == win::VK_SPACE)))) {
+        if (header.code == win::NM_DBLCLK || window.SelectCurrentRow(header.hwndFrom))
+            Run(window.actions.openShelfBook);
+        return header.code == win::NM_DBLCLK ? 0 : 1;
+    }
     if (header.code == win::NM_DBLCLK) {
         // A double-click reaches the handler wherever it lands, on a row or not; the
         // handler acts on the selected row, which the first press has chosen.
@@ -118,7 +127,11 @@ win::LRESULT SearchWindowProcedure(CatalogueClient& client, win::HWND hwnd, win:
                 case kCloseButtonId:
                     win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
                     break;
+                case kShelfButtonId:
+                    Run(window->actions.showShelf);
+                    break;
                 case kKeywordBoxId:
+                    if (win::HIWORD(wParam) == win::EN_CHANGE) Run(window->actions.keywordChanged);
                     if (win::HIWORD(wParam) == win::EN_SETFOCUS) window->OnKeywordFocus(true);
                     if (win::HIWORD(wParam) == win::EN_KILLFOCUS) window->OnKeywordFocus(false);
                     break;

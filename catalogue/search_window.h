@@ -27,6 +27,8 @@ enum SearchControl {
     kBookListId = 1005,
     kChapterListId = 1006,
     kStatusLineId = 1007,
+    kShelfButtonId = 1008,
+    kShelfListId = 1009,
 };
 
 // Book list columns; the id column is hidden. The list only shows Books(): no book is
@@ -48,6 +50,9 @@ struct SearchWindowActions {
     std::function<void()> nextPage;     // "下翻"
     std::function<void()> openBook;     // a book row double-clicked, Enter or Space
     std::function<void()> playChapter;  // a chapter row double-clicked, Enter or Space
+    std::function<void()> showShelf;        // "书架"
+    std::function<void()> openShelfBook;    // a shelf row double-clicked, Enter or Space
+    std::function<void()> keywordChanged;   // the keyword box's text changed
     // A close asked for ("关闭", Escape, the caption's close box): true when the window
     // may close now.
     std::function<bool()> closeAllowed;

@@ -6,6 +6,7 @@
 #include "catalogue/chapter_choice.h"
 #include "catalogue/chapter_pages.h"
 #include "catalogue/search_window.h"
+#include "catalogue/shelf_view.h"
 #include "catalogue/site_search.h"
 #include "platform/win/dialogs.h"
 #include "player/playback.h"
@@ -51,13 +52,26 @@ void LoadSearchWindow(CatalogueClient& client, win::HWND owner) {
     SearchWindow& window =
         MakeSearchWindow(client, owner,
                          {
-                             .search = [&client] { SearchFirstPage(client); },
+                             .search =
+                                 [&client] {
+                                     ShowShelf(client, false);
+                                     SearchFirstPage(client);
+                                 },
                              .nextPage = [&client] { SearchNextPage(client); },
                              .openBook = [&client] { OpenSelectedBook(client); },
                              .playChapter = [&client] { PlaySelectedChapter(client); },
+                             .showShelf = [&client] { ShowShelf(client, !ShelfShown(client)); },
+                             .openShelfBook = [&client] { OpenSelectedShelfBook(client); },
+                             .keywordChanged =
+                                 [&client] {
+                                     // An empty keyword box shows the shelf; typing, the results.
+                                     if (SearchWindow* window = client.searchWindow.get())
+                                         ShowShelf(client, window->Keyword().empty());
+                                 },
                              .closeAllowed = [&client] { return CloseAllowed(client); },
                          });
     window.PlaceBeside(owner);
     CreateSearchWindow(client);
+    if (window.Keyword().empty()) ShowShelf(client, true);
     win::ShowWindow(window.Handle(), win::SW_SHOW);
 }

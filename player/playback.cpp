@@ -8,6 +8,7 @@
 #include "player/listening.h"
 #include "player/player_face.h"
 #include "player/player_session.h"
+#include "player/shelf_keeping.h"
 #include "skin/skin_engine.h"
 #include "state/book_places.h"
 #include "state/settings.h"
@@ -303,6 +304,7 @@ void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry&
         ShowCurrentChapter(session, index, title, chapter.address);
         win::SetWindowText(session.skin.GetWindowHandle(), ReadSetting("album") + " / " + title);
     }
+    NoteBookListened(session);
     NotifyPlaybackChanged(session);
 }
 
@@ -409,6 +411,7 @@ void PlayPressed(PlayerSession& session) {
         }
         return;
     }
+    NoteBookListened(session);
     if (session.watch.health == StreamHealth::Failed ||
         session.watch.health == StreamHealth::Reconnecting) {
         // After a failure: once more, at once, from the place kept.

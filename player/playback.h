@@ -114,7 +114,9 @@ bool EnterListedBook(PlayerSession& session, const std::string& albumId);
 
 // The last chapter of the book was heard to its end: the read-out says so.
 inline constexpr std::string_view kBookFinishedText = "全书完";
-inline constexpr std::string_view kNewestChapterText = "已是最新一集";
+// A book still being published, heard to its newest chapter ("caught up"): new
+// chapters are looked for more often while the player stays open.
+inline constexpr std::string_view kNewestChapterText = "已追平，等待更新";
 
 // `listener` is called after the current chapter (chapterIndex) or its state changed:
 // a chapter started, play, pause, a stop at an end or after a failure, a book's place

@@ -6,8 +6,10 @@
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_face.h"
+#include "player/shelf_keeping.h"
 #include "player/window_position.h"
 #include "skin/skin_engine.h"
+#include "state/shelf.h"
 
 namespace {
 
@@ -16,11 +18,39 @@ namespace {
 constexpr win::UINT kActionCommands = 100;
 constexpr win::UINT kSpeedCommands = 200;
 constexpr win::UINT kSleepTimerCommands = 300;
+constexpr win::UINT kRecentBookCommands = 400;
 constexpr win::UINT kChoicesPerList = 100;
 constexpr win::UINT kMarkIntro = 1;
 constexpr win::UINT kMarkOutro = 2;
 constexpr win::UINT kResetIntroOutro = 3;
 constexpr win::UINT kAlwaysOnTop = 4;
+constexpr win::UINT kAutoPlayNew = 5;
+// "最近收听" lists this many books of the shelf, most recent first.
+constexpr std::size_t kRecentBooksInMenu = 8;
+
+// The shelf's most recent books, as "最近收听" lists them.
+std::vector<ShelfBook> RecentBooks() {
+    std::vector<ShelfBook> books = ReadShelf();
+    if (books.size() > kRecentBooksInMenu) books.resize(kRecentBooksInMenu);
+    return books;
+}
+
+// "最近收听": a book of the shelf opens at its place and plays; greyed without a shelf
+// or while the program has not given the player a catalogue.
+void AddRecentBooksMenu(PlayerSession& session, win::HMENU menu) {
+    const std::vector<ShelfBook> books = RecentBooks();
+    win::HMENU recent = win::CreatePopupMenu();
+    for (win::UINT i = 0; i < books.size(); ++i) {
+        const ShelfBook& book = books[i];
+        const std::string count =
+            book.newChapters > 0 ? "  +" + std::to_string(book.newChapters) : "";
+        win::AppendMenu(recent, win::MF_STRING, kRecentBookCommands + i,
+                        OneLineTitle(book.title.empty() ? book.id : book.title) + count);
+    }
+    const bool usable = !books.empty() && session.openShelfBook;
+    win::AppendMenu(menu, win::MF_POPUP | (usable ? 0 : win::MF_GRAYED),
+                    reinterpret_cast<win::UINT_PTR>(recent), "最近收听");
+}
 
 // An item for `action`, its key after a tab, where menus show keys.
 void AddItem(win::HMENU menu, const std::string& label, PlayerAction action) {
@@ -111,6 +141,8 @@ win::HMENU MakePlayerMenu(PlayerSession& session) {
     AddIntroOutroItems(session, menu);
     AddSeparator(menu);
     AddChoice(menu, kAlwaysOnTop, "总在最前", AlwaysOnTop(session));
+    AddChoice(menu, kAutoPlayNew, "有更新自动播放", AutoPlayNewChapters());
+    AddRecentBooksMenu(session, menu);
     AddItem(menu, "搜索", PlayerAction::SearchWindow);
     AddSeparator(menu);
     AddItem(menu, "退出", PlayerAction::Quit);
@@ -118,7 +150,11 @@ win::HMENU MakePlayerMenu(PlayerSession& session) {
 }
 
 void DoPlayerMenuCommand(PlayerSession& session, win::UINT command) {
-    if (command >= kSleepTimerCommands) {
+    if (command >= kRecentBookCommands) {
+        const std::vector<ShelfBook> books = RecentBooks();
+        if (command - kRecentBookCommands < books.size() && session.openShelfBook)
+            session.openShelfBook(books[command - kRecentBookCommands].id);
+    } else if (command >= kSleepTimerCommands) {
         if (auto choice = Choice(SleepTimerChoices(), command - kSleepTimerCommands)) {
             SetSleepTimer(session, *choice);
         }
@@ -138,6 +174,8 @@ void DoPlayerMenuCommand(PlayerSession& session, win::UINT command) {
         ResetIntroOutro(session);
     } else if (command == kAlwaysOnTop) {
         SetAlwaysOnTop(session, !AlwaysOnTop(session));
+    } else if (command == kAutoPlayNew) {
+        SetAutoPlayNewChapters(!AutoPlayNewChapters());
     }
 }
 

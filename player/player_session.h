@@ -183,6 +183,9 @@ struct PlayerSession {
     // when the search window exists; empty until then, and the search button does
     // nothing.
     std::function<void()> loadSearchWindow;
+    // Opens a book of the shelf at its place and plays it ("最近收听"); set by the
+    // program beside loadSearchWindow, empty until then.
+    std::function<void(const std::string& bookId)> openShelfBook;
 
     // ---- The playback sequence
     StreamWatch watch;
@@ -204,6 +207,12 @@ struct PlayerSession {
     // or a flash; the cursor's wins.
     std::optional<std::string> heldReadOut;
     std::optional<std::string> flashedReadOut;
+
+    // ---- New chapters: "新增 N 集" above the book title and a mark on the badge, made
+    // when first shown (player/chapter_news.h)
+    std::string newChaptersNotice;
+    ElementId newChaptersElement = 0;
+    ElementId newChaptersMark = 0;
 
     // ---- Input
     // The element whose tooltip is shown or waited for.

@@ -82,8 +82,10 @@ class Notifier : public QObject {
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             QObject::connect(button, &QPushButton::clicked, this,
                              [this, button] { Command(button, BN_CLICKED); });
-        } else if (qobject_cast<QLineEdit*>(control)) {
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             control->installEventFilter(this);
+            QObject::connect(edit, &QLineEdit::textChanged, this,
+                             [this, edit] { Command(edit, EN_CHANGE); });
         } else if (auto* list = qobject_cast<QTreeWidget*>(control)) {
             list->installEventFilter(this);
             list->viewport()->installEventFilter(this);

@@ -25,6 +25,8 @@ constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT EN_SETFOCUS = 0x0100;
 constexpr UINT EN_KILLFOCUS = 0x0200;
+// The edit box's text changed, by the listener or the program.
+constexpr UINT EN_CHANGE = 0x0300;
 
 // WM_NOTIFY: lParam points at an NMHDR, or a structure that begins with one.
 struct NMHDR {

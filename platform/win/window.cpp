@@ -15,6 +15,7 @@
 #include "platform/win/cursors.h"
 #include "platform/win/input.h"
 #include "platform/win/window_state.h"
+#include "platform/win/window_widget.h"
 
 namespace win {
 namespace detail {
@@ -397,7 +398,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 
 BOOL ShowWindow(HWND hwnd, int command) {
     WindowState* state = Find(hwnd);
-    if (!state) return 0;
+    // A control of a dialog shows or hides within it, as a child window does.
+    if (!state) {
+        QWidget* control = ControlWidget(hwnd);
+        if (!control) return 0;
+        const BOOL wasVisible = control->isVisible() ? 1 : 0;
+        control->setVisible(command != SW_HIDE);
+        return wasVisible;
+    }
     QWidget* widget = state->widget;
     const BOOL wasVisible = widget->isVisible() ? 1 : 0;
     switch (command) {
@@ -423,7 +431,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
 
 BOOL IsWindowVisible(HWND hwnd) {
     WindowState* state = Find(hwnd);
-    return state && state->widget->isVisible() ? 1 : 0;
+    if (!state) {
+        const QWidget* control = ControlWidget(hwnd);
+        return control && control->isVisible() ? 1 : 0;
+    }
+    return state->widget->isVisible() ? 1 : 0;
 }
 
 BOOL IsIconic(HWND hwnd) {

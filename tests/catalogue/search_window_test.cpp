@@ -33,6 +33,8 @@ class SearchWindowTest : public CatalogueTest {
 };
 
 TEST_F(SearchWindowTest, LayoutAndTranslucency) {
+    // A keyword: the results show, not the shelf.
+    WriteSetting("key", "三体");
     LoadSearchWindow(client, nullptr);
     SearchWindow& search = *client.searchWindow;
     QWidget& window = *WidgetOf(search);
@@ -297,6 +299,8 @@ TEST_F(SearchWindowTest, EnterInTheKeywordBoxSearches) {
 // keyword box for the results, Escape is "关闭".
 TEST_F(SearchWindowTest, KeysOnTheListsAndTheKeywordBox) {
     fs::WriteWholeFile(CachePath(kSearchCache), "10001|甲|作者|播音*99999|乙|作者|播音");
+    // A keyword: the results show, not the shelf.
+    WriteSetting("key", "甲");
     // A player that only answers, so choosing a chapter plays nothing.
     session.player = MciPlayer([](const std::string&, char*, unsigned) { return 0; });
     enum class At { KeywordBox, Books, Chapters };

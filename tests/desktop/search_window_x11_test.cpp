@@ -168,6 +168,8 @@ TEST_F(SearchWindowOnXServer, OpensBesideThePlayerInsideTheScreen) {
 TEST_F(SearchWindowOnXServer, KeepsTheListenersSizeWithinTheScreen) {
     const QRect area = WorkArea();
     ShowPlayerAt(area.topLeft() + QPoint(10, 10));
+    // A keyword: the results show, not the shelf.
+    WriteSetting("key", "x");
     SearchWindow& window = OpenSearchWindow();
     const int booksHeight = List(window.bookList)->height();
     const int chaptersHeight = List(window.chapterListView)->height();

@@ -24,11 +24,13 @@
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
+#include "catalogue/shelf_view.h"
 #include "catalogue/site_search.h"
 #include "demo_site.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/picture_decoding.h"
 #include "platform/text/ansi_text.h"
+#include "platform/win/dialogs.h"
 #include "platform/win/input.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/message_pump.h"
@@ -352,6 +354,63 @@ TEST_F(EndToEndTest, EachBookKeepsItsPlace) {
         DoubleClickRow(window.bookList, 1);
         EXPECT_EQ(session.chapterIndex, 1);
         EXPECT_EQ(CellPicture(window.chapterListView, 1, kChapterTitleColumn), kStateStop);
+    });
+}
+
+// Two books played, the program started again: with the keyword box empty the search
+// window shows both on the shelf, most recent first, with their places; a double-click
+// on the second opens it and plays from its place.
+TEST_F(EndToEndTest, ShelfBringsBackTheBooksListenedTo) {
+    // Chapters of their catalogued length, so that a place 20 s in is inside one.
+    demo_site::DemoSite longSite(demo_site::DemoSite::DefaultDataDirectory(),
+                                 demo_site::RequestLog::kQuiet,
+                                 demo_site::ChapterLength::kAsCatalogued);
+    ASSERT_TRUE(longSite.Start(0)) << longSite.Error();
+    WriteSetting("site", "127.0.0.1:" + std::to_string(longSite.Port()));
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        Search(window, "三体");
+        DoubleClickRow(window.bookList, 0);
+        ASSERT_EQ(RowCount(window.chapterListView), 120);
+        DoubleClickRow(window.chapterListView, 3);
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
+        ClickElement(session.pauseButton);
+        MoveInChapter(session, 20000);
+        DoubleClickRow(window.bookList, 1);
+        ASSERT_GT(RowCount(window.chapterListView), 2);
+        DoubleClickRow(window.chapterListView, 1);
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
+        ClickElement(session.pauseButton);
+    });
+    RunPlayer([&] {
+        SearchWindow& window = OpenSearchWindow();
+        Edit(window.keywordBox)->clear();
+        const win::HWND shelf = win::GetDlgItem(window.Handle(), kShelfListId);
+        ASSERT_TRUE(win::IsWindowVisible(shelf));
+        EXPECT_FALSE(win::IsWindowVisible(window.bookList));
+        ASSERT_EQ(RowCount(shelf), 2);
+        EXPECT_EQ(CellText(shelf, 0, kShelfIdColumn), "10002");
+        EXPECT_EQ(CellText(shelf, 1, kShelfIdColumn), "10001");
+        EXPECT_EQ(CellText(shelf, 1, kShelfTitleColumn), "三体");
+        EXPECT_EQ(CellText(shelf, 1, kShelfPlaceColumn), "第4集 / 共120集 · 00:20");
+        EXPECT_TRUE(CellText(shelf, 0, kShelfPlaceColumn).starts_with("第2集 / 共36集 · "));
+        EXPECT_GE(CellPicture(shelf, 1, kShelfTitleColumn), 0);
+        // "书架" shows the results again, and the shelf once more.
+        QTest::mouseClick(Button(win::GetDlgItem(window.Handle(), kShelfButtonId)), Qt::LeftButton);
+        EXPECT_TRUE(win::IsWindowVisible(window.bookList));
+        QTest::mouseClick(Button(win::GetDlgItem(window.Handle(), kShelfButtonId)), Qt::LeftButton);
+        ASSERT_TRUE(win::IsWindowVisible(shelf));
+
+        DoubleClickRow(shelf, 1);
+        ASSERT_TRUE(WaitFor([&] { return session.player.Mode() == StreamMode::Playing; }));
+        EXPECT_EQ(ReadSetting("albumid"), "10001");
+        EXPECT_EQ(session.chapterIndex, 3);
+        EXPECT_EQ(session.streamUrl, client.siteBase + "/audio/10001/4.mp3");
+        // From the place, less the lead-in, and not from the chapter's start: the stream
+        // is seeked there and plays on from it.
+        EXPECT_GE(ChapterPositionMs(session), 20000 - kResumeLeadMs - 1000);
+        ASSERT_TRUE(WaitFor([&] { return session.player.GetPositionMs() > 20000 - kResumeLeadMs; }));
+        ClickElement(session.pauseButton);
     });
 }
 

@@ -2,6 +2,8 @@
 // tooltips of the skin's buttons.
 
 #include "player/player_menu.h"
+#include "player/shelf_keeping.h"
+#include "state/shelf.h"
 
 #include <QWidget>
 #include <chrono>
@@ -101,7 +103,8 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
         (std::vector<std::string>{"播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
                                   "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
                                   "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
-                                  "总在最前", "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
+                                  "总在最前", "有更新自动播放", "最近收听", "搜索\tCtrl+F", "-",
+                                  "退出\tCtrl+Q"}));
     EXPECT_FALSE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());
     const std::vector<std::string> speedKeys = {"加快\t]", "减慢\t["};
     const std::vector<std::string> speedRows = Rows(Submenu(menu.get(), "速度"));
@@ -124,6 +127,36 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
     EXPECT_TRUE(FindItem(session, menu.get(), "总在最前").Checked());
     EXPECT_TRUE(FindItem(session, menu.get(), "从这里开始正片（片头 "));
     EXPECT_TRUE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());
+}
+
+// "最近收听" lists the shelf, most recent first, and opens the chosen book through the
+// program's hook; "有更新自动播放" is off until chosen, and stays in the settings.
+TEST_F(PlayerMenuTest, RecentBooksAndAutoPlayOfNewChapters) {
+    OpenBook();
+    for (const char* id : {"older", "newer"}) {
+        ShelfBook book;
+        book.id = id;
+        book.title = std::string("书") + id;
+        book.newChapters = std::string(id) == "older" ? 2 : 0;
+        PutBookFirst(book);
+    }
+    // Without the hook there is nothing to open the books with.
+    EXPECT_FALSE(FindItem(session, MakeMenu().get(), "最近收听").Enabled());
+    std::vector<std::string> opened;
+    session.openShelfBook = [&](const std::string& id) { opened.push_back(id); };
+    Menu menu = MakeMenu();
+    const std::vector<std::string> recent = Rows(Submenu(menu.get(), "最近收听"));
+    ASSERT_GE(recent.size(), 2u);
+    EXPECT_EQ(recent[0], "书newer");
+    EXPECT_EQ(recent[1], "书older  +2");
+    FindItem(session, Submenu(menu.get(), "最近收听"), "书older").Choose();
+    EXPECT_EQ(opened, std::vector<std::string>{"older"});
+
+    EXPECT_FALSE(FindItem(session, menu.get(), "有更新自动播放").Checked());
+    FindItem(session, menu.get(), "有更新自动播放").Choose();
+    EXPECT_TRUE(AutoPlayNewChapters());
+    EXPECT_TRUE(FindItem(session, MakeMenu().get(), "有更新自动播放").Checked());
+    session.openShelfBook = nullptr;
 }
 
 TEST_F(PlayerMenuTest, SubmenusAndIntroItemsAct) {

@@ -19,6 +19,7 @@
 #ifdef SCREENSHOT_MENU
 #include "menu_picture.h"
 #include "player_picture.h"
+#include "shelf_picture.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -27,6 +28,16 @@ int main(int argc, char** argv) {
         const QString file = QString::fromLocal8Bit(argv[2]);
         int qtArgc = 1;
         return WriteMenuPicture(qtArgc, argv, file);
+#else
+        std::fprintf(stderr, "screenshot: built without the player\n");
+        return 2;
+#endif
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--shelf") == 0) {
+#ifdef SCREENSHOT_MENU
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        int qtArgc = 1;
+        return WriteShelfPicture(qtArgc, argv, file);
 #else
         std::fprintf(stderr, "screenshot: built without the player\n");
         return 2;
@@ -47,7 +58,8 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: screenshot <file.png> | screenshot --menu <file.png> | "
-                     "screenshot --player book-end|sleep-timer <file.png>\n");
+                     "screenshot --player book-end|sleep-timer <file.png> | "
+                     "screenshot --shelf <file.png>\n");
         return 2;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
