@@ -5,6 +5,7 @@
 
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "player/chapter_cache.h"
 #include "player/listening.h"
 #include "player/player_face.h"
 #include "player/player_session.h"
@@ -69,7 +70,7 @@ void BeginWatch(PlayerSession& session, std::int64_t fromMs) {
 void OpenCurrentStreamAt(PlayerSession& session, std::int64_t fromMs) {
     session.player.Close();
     session.player.SetDeviceType("mp3");
-    session.player.PlayAt(session.streamUrl, fromMs);
+    session.player.PlayAt(ChapterSource(session, session.chapterIndex, session.streamUrl), fromMs);
     session.player.SetVolume(std::to_string(session.volumeLevel));
     ApplySpeedToStream(session);
 }
@@ -119,6 +120,12 @@ void StopWithReason(PlayerSession& session, std::string_view readOut, const std:
 }
 
 void OnStreamFailure(PlayerSession& session, const StreamFailure& failure) {
+    // The chapter's file on disk carries on at once where the network broke off; a
+    // file that would not play gives way to the network.
+    if (ChapterFileCarriesOn(session)) {
+        Reopen(session);
+        return;
+    }
     const Clock::time_point now = Clock::now();
     const bool neverPlayed =
         session.watch.health == StreamHealth::Starting && session.watch.attempt == 0;
@@ -288,8 +295,9 @@ void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry&
     if (playable) {
         // From the beginning, past the book's intro when it has one.
         const std::int64_t intro = IntroMs(session);
-        if (intro > 0) {
-            session.player.PlayAt(chapter.address, intro);
+        const std::string source = ChapterSource(session, index, chapter.address);
+        if (intro > 0 || source != chapter.address) {
+            session.player.PlayAt(source, intro);
         } else {
             session.player.Play(chapter.address);
         }
@@ -436,8 +444,9 @@ void PlayPressed(PlayerSession& session) {
         // opened meanwhile) is closed first, not resumed.
         if (session.watch.openUrl != session.streamUrl) session.player.Close();
         const std::int64_t intro = IntroMs(session);
-        if (intro > 0) {
-            session.player.PlayAt(session.streamUrl, intro);
+        const std::string source = ChapterSource(session, session.chapterIndex, session.streamUrl);
+        if (intro > 0 || source != session.streamUrl) {
+            session.player.PlayAt(source, intro);
         } else {
             session.player.Play(session.streamUrl);
         }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,9 @@ struct SleepTimer {
     std::int64_t fadeStartMs = -1;
 };
 
+// The chapters kept on disk (player/chapter_cache.h).
+struct ChapterCache;
+
 struct PlayerSession {
     PlayerSession() = default;
     PlayerSession(const PlayerSession&) = delete;
@@ -214,6 +218,9 @@ struct PlayerSession {
     // Where the next menu opens once the one on screen has closed.
     std::optional<win::POINT> pendingMenu;
     bool menuShown = false;
+
+    // ---- Chapters on disk (player/chapter_cache.h); none until attached.
+    std::shared_ptr<ChapterCache> chapterCache;
 
     // ---- The window's place
     // The position last written or restored; a move to the same place writes nothing.
