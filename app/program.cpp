@@ -4,7 +4,9 @@
 #include "catalogue/search_window_handlers.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
+#include "catalogue/search_window.h"
 #include "platform/win/message_loop.h"
+#include "player/chapter_cache.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "state/program_exit.h"
@@ -32,6 +34,12 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
         LoadSearchWindow(catalogue, session.skin.GetWindowHandle());
     };
     LoadPlayerWindow(session);
+    // The next chapters on disk; an offline download's progress in the search window.
+    AttachChapterCache(session);
+    AddDownloadListener(session, [&session, &catalogue] {
+        if (catalogue.searchWindow)
+            catalogue.searchWindow->ShowStatus(DownloadProgressText(OfflineDownloadProgress(session)));
+    });
     // Media keys and the desktop's sound menu, where there is a session bus.
     PublishPlayerRemote(session);
     win::RunMessageLoop();
@@ -46,6 +54,8 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
 void OnProgramExit(PlayerSession& session, CatalogueClient& catalogue) {
     // The place inside the chapter, before the player goes, and on the disk.
     SaveBookPlace(session);
+    // A download in progress ends before anything it would report to goes.
+    DetachChapterCache(session);
     FinishSettingsFlush();
     DestroySkin(session);
     FreePlayerTexts(session);

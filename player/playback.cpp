@@ -1,5 +1,7 @@
 #include "player/playback.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -242,6 +244,29 @@ void ChapterEnded(PlayerSession& session) {
 
 }  // namespace
 
+std::chrono::milliseconds ResumeLeadIn(std::chrono::seconds away) {
+    using namespace std::chrono_literals;
+    // Time away, and how much of what came before the place is heard again.
+    static constexpr struct {
+        std::chrono::seconds below;
+        std::chrono::milliseconds leadIn;
+    } kLeadIns[] = {{10min, 3s}, {1h, 5s}, {6h, 10s}, {24h, 20s}};
+    for (const auto& step : kLeadIns)
+        if (away < step.below) return step.leadIn;
+    return 30s;
+}
+
+namespace {
+
+// Seconds of the system clock, as the settings keep a time.
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 void TogglePlayPause(PlayerSession& session) {
     session.playRequested ? PausePressed(session) : PlayPressed(session);
 }
@@ -434,7 +459,7 @@ void PlayPressed(PlayerSession& session) {
             NextChapter(session);
             return;
         }
-        const std::int64_t lead = session.watch.resumeLeadIn ? kResumeLeadMs : 0;
+        const std::int64_t lead = session.watch.resumeLeadIn ? session.watch.leadInMs : 0;
         const std::int64_t from = saved > lead ? saved - lead : 0;
         OpenCurrentStreamAt(session, from);
         BeginWatch(session, from);
@@ -453,11 +478,21 @@ void PlayPressed(PlayerSession& session) {
         ApplySpeedToStream(session);
         BeginWatch(session, intro);
     } else {
-        // Resumes the paused stream where it stood.
+        // Resumes the paused stream where it stood, or a little before it after a long
+        // pause.
+        const std::int64_t position = session.player.GetPositionMs();
+        const auto away = session.watch.pausedAt
+                              ? std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now() - *session.watch.pausedAt)
+                              : std::chrono::seconds(0);
         session.player.Play(session.streamUrl);
+        if (away >= kExactResumeWithin && position > 0)
+            session.player.SeekTo(std::max<std::int64_t>(0, position - ResumeLeadIn(away).count()),
+                                  true);
         session.watch.lastPlayingMs = -1;
         session.watch.lastMove = Clock::now();
     }
+    session.watch.pausedAt.reset();
     SetStatusTimer(session, statusTimerPeriod);
     NotifyPlaybackChanged(session);
 }
@@ -467,6 +502,7 @@ void PausePressed(PlayerSession& session) {
     session.player.Pause();
     SetStatusTimer(session, 0);
     session.watch.paused = true;
+    session.watch.pausedAt = std::chrono::system_clock::now();
     SaveBookPlace(session);
     NotifyPlaybackChanged(session);
 }
@@ -486,6 +522,7 @@ void SavePosition(PlayerSession& session) {
     if (position <= 0) return;
     WriteSetting("position", std::to_string(position));
     WriteSetting("length", std::to_string(session.player.GetLengthMs()));
+    WriteSetting("savedat", std::to_string(NowSeconds()));
 }
 
 void SetRecoveryTimings(PlayerSession& session, const RecoveryTimings& changed) {
@@ -500,6 +537,10 @@ void RestoreSavedPlace(PlayerSession& session) {
     session.watch.resumePending = true;
     session.watch.resumeMs = position;
     session.watch.savedLengthMs = length;
+    // Away since the place was saved: an unknown or future time counts as minutes.
+    const std::int64_t savedAt = std::strtoll(ReadSetting("savedat").c_str(), nullptr, 10);
+    const std::int64_t away = savedAt > 0 ? NowSeconds() - savedAt : 0;
+    session.watch.leadInMs = ResumeLeadIn(std::chrono::seconds(std::max<std::int64_t>(0, away))).count();
     ShowPlace(session, position, length);
 }
 

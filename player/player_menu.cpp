@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "player/chapter_cache.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_face.h"
@@ -21,6 +22,10 @@ constexpr win::UINT kMarkIntro = 1;
 constexpr win::UINT kMarkOutro = 2;
 constexpr win::UINT kResetIntroOutro = 3;
 constexpr win::UINT kAlwaysOnTop = 4;
+constexpr win::UINT kDownloadNext10 = 5;
+constexpr win::UINT kDownloadNext50 = 6;
+constexpr win::UINT kDownloadRest = 7;
+constexpr win::UINT kCancelDownload = 8;
 
 // An item for `action`, its key after a tab, where menus show keys.
 void AddItem(win::HMENU menu, const std::string& label, PlayerAction action) {
@@ -87,6 +92,20 @@ void AddIntroOutroItems(PlayerSession& session, win::HMENU menu) {
                     kResetIntroOutro, "不跳过片头片尾");
 }
 
+// The next chapters for listening offline, or stopping that while it runs.
+void AddDownloadItems(PlayerSession& session, win::HMENU menu) {
+    const DownloadProgress progress = OfflineDownloadProgress(session);
+    if (progress.running) {
+        win::AppendMenu(menu, win::MF_STRING, kCancelDownload,
+                        "取消下载（" + DownloadProgressText(progress) + "）");
+        return;
+    }
+    const win::UINT state = session.chapterCache && HasNextChapter(session) ? 0 : win::MF_GRAYED;
+    win::AppendMenu(menu, win::MF_STRING | state, kDownloadNext10, "下载后面 10 集");
+    win::AppendMenu(menu, win::MF_STRING | state, kDownloadNext50, "下载后面 50 集");
+    win::AppendMenu(menu, win::MF_STRING | state, kDownloadRest, "下载后面全部");
+}
+
 // The choice at `index` of `choices`, when there is one.
 template <typename T>
 std::optional<T> Choice(const std::vector<T>& choices, win::UINT index) {
@@ -107,6 +126,8 @@ win::HMENU MakePlayerMenu(PlayerSession& session) {
             PlayerAction::SkipForward);
     AddSpeedMenu(session, menu);
     AddSleepTimerMenu(session, menu);
+    AddSeparator(menu);
+    AddDownloadItems(session, menu);
     AddSeparator(menu);
     AddIntroOutroItems(session, menu);
     AddSeparator(menu);
@@ -138,6 +159,12 @@ void DoPlayerMenuCommand(PlayerSession& session, win::UINT command) {
         ResetIntroOutro(session);
     } else if (command == kAlwaysOnTop) {
         SetAlwaysOnTop(session, !AlwaysOnTop(session));
+    } else if (command == kDownloadNext10 || command == kDownloadNext50) {
+        DownloadNextChapters(session, command == kDownloadNext10 ? 10 : 50);
+    } else if (command == kDownloadRest) {
+        DownloadNextChapters(session, kAllChapters);
+    } else if (command == kCancelDownload) {
+        CancelChapterDownloads(session);
     }
 }
 
