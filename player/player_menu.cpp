@@ -92,18 +92,22 @@ void AddIntroOutroItems(PlayerSession& session, win::HMENU menu) {
                     kResetIntroOutro, "不跳过片头片尾");
 }
 
-// The next chapters for listening offline, or stopping that while it runs.
-void AddDownloadItems(PlayerSession& session, win::HMENU menu) {
+// The next chapters for listening offline, and stopping that while it runs, in a
+// submenu that says the progress.
+void AddDownloadMenu(PlayerSession& session, win::HMENU menu) {
     const DownloadProgress progress = OfflineDownloadProgress(session);
-    if (progress.running) {
-        win::AppendMenu(menu, win::MF_STRING, kCancelDownload,
-                        "取消下载（" + DownloadProgressText(progress) + "）");
-        return;
-    }
-    const win::UINT state = session.chapterCache && HasNextChapter(session) ? 0 : win::MF_GRAYED;
-    win::AppendMenu(menu, win::MF_STRING | state, kDownloadNext10, "下载后面 10 集");
-    win::AppendMenu(menu, win::MF_STRING | state, kDownloadNext50, "下载后面 50 集");
-    win::AppendMenu(menu, win::MF_STRING | state, kDownloadRest, "下载后面全部");
+    win::HMENU download = win::CreatePopupMenu();
+    const win::UINT state =
+        session.chapterCache && HasNextChapter(session) && !progress.running ? 0 : win::MF_GRAYED;
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadNext10, "下载后面 10 集");
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadNext50, "下载后面 50 集");
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadRest, "下载后面全部");
+    AddSeparator(download);
+    win::AppendMenu(download, win::MF_STRING | (progress.running ? 0 : win::MF_GRAYED),
+                    kCancelDownload, "取消下载");
+    win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(download),
+                    progress.running ? "离线下载（" + DownloadProgressText(progress) + "）"
+                                     : "离线下载");
 }
 
 // The choice at `index` of `choices`, when there is one.
@@ -126,8 +130,7 @@ win::HMENU MakePlayerMenu(PlayerSession& session) {
             PlayerAction::SkipForward);
     AddSpeedMenu(session, menu);
     AddSleepTimerMenu(session, menu);
-    AddSeparator(menu);
-    AddDownloadItems(session, menu);
+    AddDownloadMenu(session, menu);
     AddSeparator(menu);
     AddIntroOutroItems(session, menu);
     AddSeparator(menu);

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "loopback_server.h"
 #include "platform/mci/mci.h"
+#include "platform/win/menus.h"
 #include "player/player_input.h"
+#include "player/player_menu.h"
 #include "player_fixture.h"
 #include "raw_server.h"
 #include "state/audio_cache.h"
@@ -45,6 +48,30 @@ class BookSite : public support::LoopbackServer {
     std::string chapter;
     std::atomic<bool> down{false};
 };
+
+// The command of the item of the player menu's "离线下载" submenu whose text starts so,
+// and whether it can be chosen; none when there is no such item.
+struct DownloadItem {
+    win::UINT command = 0;
+    bool enabled = false;
+};
+std::optional<DownloadItem> FindDownloadItem(PlayerSession& session, std::string_view startingWith) {
+    win::HMENU menu = MakePlayerMenu(session);
+    std::optional<DownloadItem> found;
+    for (int i = 0; i < win::GetMenuItemCount(menu) && !found; ++i) {
+        if (!win::GetMenuString(menu, i, win::MF_BYPOSITION).starts_with("离线下载")) continue;
+        win::HMENU download = win::GetSubMenu(menu, i);
+        for (int j = 0; j < win::GetMenuItemCount(download) && !found; ++j) {
+            if (win::GetMenuString(download, j, win::MF_BYPOSITION).starts_with(startingWith)) {
+                found = DownloadItem{
+                    win::GetMenuItemID(download, j),
+                    !(win::GetMenuState(download, j, win::MF_BYPOSITION) & win::MF_GRAYED)};
+            }
+        }
+    }
+    win::DestroyMenu(menu);
+    return found;
+}
 
 class ChapterCacheTest : public PlayerWindowTest {
   protected:
@@ -108,8 +135,11 @@ TEST_F(ChapterCacheTest, NextChapterPlaysFromItsFileWithTheSiteDown) {
         30s));
     EXPECT_FALSE(reconnected);
     EXPECT_EQ(site.Count("/c1.mp3"), 1);
-    for (const auto& request : site.Requests())
-        if (request.path == "/c1.mp3") EXPECT_TRUE(request.Header("Range").empty());
+    for (const auto& request : site.Requests()) {
+        if (request.path == "/c1.mp3") {
+            EXPECT_TRUE(request.Header("Range").empty());
+        }
+    }
 }
 
 // "下载后面 10 集" of 11 chapters: progress is told as it goes; with the site down
@@ -120,7 +150,10 @@ TEST_F(ChapterCacheTest, TenChaptersDownloadedPlayWithTheSiteDown) {
     AddDownloadListener(session, [&] {
         said.push_back(DownloadProgressText(OfflineDownloadProgress(session)));
     });
-    DownloadNextChapters(session, 10);
+    const auto item = FindDownloadItem(session, "下载后面 10 集");
+    ASSERT_TRUE(item && item->enabled);
+    EXPECT_FALSE(FindDownloadItem(session, "取消下载")->enabled);
+    DoPlayerMenuCommand(session, item->command);
     ASSERT_TRUE(WaitFor([&] { return DownloadDone(); }, 60s));
     EXPECT_EQ(OfflineDownloadProgress(session).done, 10);
     EXPECT_EQ(DownloadedChapters("b1").chapters, 10);
@@ -194,7 +227,10 @@ TEST_F(ChapterCacheTest, CancellingEndsTheDownloadInProgress) {
     DownloadNextChapters(session, kAllChapters);
     ASSERT_TRUE(WaitFor([&] { return trickling.BytesSent() > 20000; }, 30s));
     EXPECT_TRUE(ChapterDownloadRunning(session));
-    CancelChapterDownloads(session);
+    const auto cancel = FindDownloadItem(session, "取消下载");
+    ASSERT_TRUE(cancel && cancel->enabled);
+    EXPECT_FALSE(FindDownloadItem(session, "下载后面 10 集")->enabled);
+    DoPlayerMenuCommand(session, cancel->command);
     EXPECT_EQ(DownloadProgressText(OfflineDownloadProgress(session)), "下载已取消");
     ASSERT_TRUE(WaitFor([&] { return !ChapterDownloadRunning(session); }, 10s));
     EXPECT_EQ(ChapterDownloadsStarted(session), 1u);
