@@ -167,7 +167,7 @@ TEST_F(ChapterCacheTest, TenChaptersDownloadedPlayWithTheSiteDown) {
     for (int i = 1; i <= 10; ++i) {
         NextChapter(session);
         ASSERT_EQ(session.chapterIndex, i);
-        EXPECT_TRUE(WaitFor([&] { return Playing(); }, 20s)) << "chapter " << i;
+        ASSERT_TRUE(WaitFor([&] { return Playing(); }, 20s)) << "chapter " << i;
     }
     EXPECT_TRUE(site.Requests().empty());
 }
