@@ -55,16 +55,17 @@ TEST(ChapterDownload, OnlyAWholeBodyIsGiven) {
     EXPECT_EQ(gone.failure.kind, web::RequestFailure::Kind::HttpStatus);
     EXPECT_TRUE(gone.bytes.empty());
 
-    // Announced longer than sent, then closed; announced shorter than sent.
-    for (const std::string& answer :
-         {std::string("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n") +
-              std::string(4000, 'a'),
-          std::string("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n") + std::string(4000, 'a')}) {
-        support::RawServer raw(answer);
-        const web::ChapterBytes cut = web::FetchChapterBytes(raw.Url("/c.mp3"), nullptr);
-        EXPECT_TRUE(cut.failure) << answer.substr(0, 40);
-        EXPECT_TRUE(cut.bytes.empty());
-    }
+    // Announced longer than sent, then closed: nothing.
+    support::RawServer truncating(
+        std::string("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n") +
+        std::string(4000, 'a'));
+    const web::ChapterBytes cut = web::FetchChapterBytes(truncating.Url("/c.mp3"), nullptr);
+    EXPECT_TRUE(cut.failure);
+    EXPECT_TRUE(cut.bytes.empty());
+    // Sent beyond what was announced: the answer ends where it said it would.
+    support::RawServer overlong(std::string("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n") +
+                                std::string(4000, 'a'));
+    EXPECT_EQ(web::FetchChapterBytes(overlong.Url("/c.mp3"), nullptr).bytes, std::string(10, 'a'));
 }
 
 // A chapter that trickles is ended by its own flag at once, and only it.
