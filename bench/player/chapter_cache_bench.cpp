@@ -1,7 +1,8 @@
 // What keeping the next chapters on disk costs while a chapter plays: process CPU
 // seconds and context switches (wake-ups of every thread) per wall-clock second, with
-// the cache off and with it filling (the rolling chapters and a download of a book's
-// next 200 chapters for offline listening), in one run.
+// the cache off, with the rolling chapters only (the current one and the next two),
+// and with a download of the book's next 200 chapters for offline listening on top, in
+// one run.
 //
 //   chapter_cache_bench     (offscreen unless QT_QPA_PLATFORM names another platform)
 
@@ -41,19 +42,21 @@ Usage ProcessUsage() {
             usage.ru_nvcsw + usage.ru_nivcsw};
 }
 
-// Arg 0: no cache; arg 1: the cache attached and filling.
+// Arg 0: no cache; arg 1: the rolling chapters; arg 2: and the offline download.
 void BM_PlayingWhileTheCacheFills(benchmark::State& state) {
     support::EnsureUserInterface();
     mci::SetAudioOutput(mci::AudioOutput::Fake);
-    const bool caching = state.range(0) == 1;
+    const bool caching = state.range(0) >= 1;
+    const bool offline = state.range(0) == 2;
     ChapterServer server;
     for (auto _ : state) {
         TempDir dir;
         fs::OverrideRunDirectory(dir.path);
         WriteSetting("albumid", "bench");
         PlayerSession session;
-        // A chapter that plays at its own pace, then chapters served at once.
-        session.chapterList.Append({"第1集", server.Url("/long0.mp3")});
+        // Chapters served at once (each played at its own pace): the downloads take
+        // what the loopback gives them.
+        session.chapterList.Append({"第1集", server.Url("/whole0.mp3")});
         for (int i = 1; i <= kChapters; ++i)
             session.chapterList.Append(
                 {"第" + std::to_string(i + 1) + "集", server.Url("/whole" + std::to_string(i) + ".mp3")});
@@ -63,7 +66,7 @@ void BM_PlayingWhileTheCacheFills(benchmark::State& state) {
         win::DispatchMessagesFor(1500);
         if (caching) AttachChapterCache(session);
         StartChapter(session);
-        if (caching) DownloadNextChapters(session, kAllChapters);
+        if (offline) DownloadNextChapters(session, kAllChapters);
         const Usage start = ProcessUsage();
         const auto wallStart = std::chrono::steady_clock::now();
         win::DispatchMessagesFor(5000);
@@ -85,6 +88,7 @@ void BM_PlayingWhileTheCacheFills(benchmark::State& state) {
 BENCHMARK(BM_PlayingWhileTheCacheFills)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(2);
