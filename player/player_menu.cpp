@@ -194,6 +194,7 @@ void ShowPlayerMenu(PlayerSession& session, std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t OnPlayerRightButtonUp(PlayerSession& session, std::int32_t x, std::int32_t y) {
+    SleepTimerNoticeListener(session);
     ShowPlayerMenu(session, session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
     return 0;
 }

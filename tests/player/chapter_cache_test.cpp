@@ -238,4 +238,31 @@ TEST_F(ChapterCacheTest, CancellingEndsTheDownloadInProgress) {
     EXPECT_EQ(DownloadedChapters("b1").chapters, 0);
 }
 
+// While the live stream is being tried again, downloads wait and the one in progress
+// stops; once playback is sound they go on, the stopped one from the start.
+TEST_F(ChapterCacheTest, DownloadsWaitWhileTheLiveStreamStruggles) {
+    support::RawServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 50000000\r\n\r\n",
+                                 std::string(1000, 'a'));
+    OpenBook(3, {}, {site.Url("/c0.mp3"), trickling.Url("/c1.mp3"), site.Url("/c2.mp3")});
+    session.watch.health = StreamHealth::Reconnecting;
+    DownloadNextChapters(session, 2);
+    // A few of the hold's checks (every 100 ms here) start nothing.
+    ASSERT_TRUE(support::LetTimersTick(5, 100));
+    EXPECT_EQ(ChapterDownloadsStarted(session), 0u);
+    EXPECT_TRUE(trickling.Heads().empty());
+
+    session.watch.health = StreamHealth::Playing;
+    ASSERT_TRUE(WaitFor([&] { return ChapterDownloadRunning(session) && trickling.BytesSent() > 0; }));
+    session.watch.health = StreamHealth::Reconnecting;
+    ASSERT_TRUE(WaitFor([&] { return !ChapterDownloadRunning(session); }, 10s));
+    EXPECT_EQ(ChapterDownloadsStarted(session), 1u);
+    EXPECT_TRUE(OfflineDownloadProgress(session).running);
+
+    session.watch.health = StreamHealth::Playing;
+    ASSERT_TRUE(WaitFor([&] { return trickling.Heads().size() == 2; }, 10s));
+    EXPECT_EQ(ChapterDownloadsStarted(session), 2u);
+    CancelChapterDownloads(session);
+    ASSERT_TRUE(WaitFor([&] { return !ChapterDownloadRunning(session); }, 10s));
+}
+
 }  // namespace
