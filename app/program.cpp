@@ -1,10 +1,10 @@
 #include "app/program.h"
 
 #include "catalogue/catalogue_client.h"
+#include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
-#include "catalogue/search_window.h"
 #include "platform/win/message_loop.h"
 #include "player/chapter_cache.h"
 #include "player/playback.h"
@@ -38,7 +38,8 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
     AttachChapterCache(session);
     AddDownloadListener(session, [&session, &catalogue] {
         if (catalogue.searchWindow)
-            catalogue.searchWindow->ShowStatus(DownloadProgressText(OfflineDownloadProgress(session)));
+            catalogue.searchWindow->ShowStatus(
+                DownloadProgressText(OfflineDownloadProgress(session)));
     });
     // Media keys and the desktop's sound menu, where there is a session bus.
     PublishPlayerRemote(session);

@@ -110,7 +110,8 @@ bool OnDisk(const ChapterCache& cache, const DownloadJob& job) {
 
 bool RecentlyFailed(ChapterCache& cache, const DownloadJob& job) {
     const auto failed = cache.failedAt.find(StemOf(job));
-    return failed != cache.failedAt.end() && Clock::now() - failed->second < cache.options.retryAfter;
+    return failed != cache.failedAt.end() &&
+           Clock::now() - failed->second < cache.options.retryAfter;
 }
 
 bool SameChapter(const DownloadJob& a, const DownloadJob& b) {
@@ -314,7 +315,8 @@ bool ChapterFileCarriesOn(PlayerSession& session) {
     if (opened.fromFile) {
         // Damaged after all: the network has the chapter, and it is not fetched again at once.
         DropChapterFile(cache->folder, opened.bookId, opened.index, opened.address);
-        cache->failedAt[ChapterFileStem(opened.bookId, opened.index, opened.address)] = Clock::now();
+        cache->failedAt[ChapterFileStem(opened.bookId, opened.index, opened.address)] =
+            Clock::now();
         opened.fromFile = false;
         return true;
     }

@@ -131,7 +131,8 @@ void ApplySpeedToStream(PlayerSession& session) {
 // ---- Sleep timer
 
 std::vector<SleepTimerChoice> SleepTimerChoices() {
-    std::vector<SleepTimerChoice> choices = {{}, {15}, {30}, {45}, {60}, {90}, {.endOfChapter = true}};
+    std::vector<SleepTimerChoice> choices = {
+        {}, {15}, {30}, {45}, {60}, {90}, {.endOfChapter = true}};
     for (std::int32_t chapters = 1; chapters <= kMaxSleepChapters; ++chapters)
         choices.push_back({.chapters = chapters});
     return choices;

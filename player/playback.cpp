@@ -540,7 +540,8 @@ void RestoreSavedPlace(PlayerSession& session) {
     // Away since the place was saved: an unknown or future time counts as minutes.
     const std::int64_t savedAt = std::strtoll(ReadSetting("savedat").c_str(), nullptr, 10);
     const std::int64_t away = savedAt > 0 ? NowSeconds() - savedAt : 0;
-    session.watch.leadInMs = ResumeLeadIn(std::chrono::seconds(std::max<std::int64_t>(0, away))).count();
+    session.watch.leadInMs =
+        ResumeLeadIn(std::chrono::seconds(std::max<std::int64_t>(0, away))).count();
     ShowPlace(session, position, length);
 }
 

@@ -105,9 +105,9 @@ void AddDownloadMenu(PlayerSession& session, win::HMENU menu) {
     AddSeparator(download);
     win::AppendMenu(download, win::MF_STRING | (progress.running ? 0 : win::MF_GRAYED),
                     kCancelDownload, "取消下载");
-    win::AppendMenu(menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(download),
-                    progress.running ? "离线下载（" + DownloadProgressText(progress) + "）"
-                                     : "离线下载");
+    win::AppendMenu(
+        menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(download),
+        progress.running ? "离线下载（" + DownloadProgressText(progress) + "）" : "离线下载");
 }
 
 // The choice at `index` of `choices`, when there is one.

@@ -24,7 +24,8 @@ std::uint64_t Fnv1a64(std::string_view bytes) {
 
 std::string HexOf(std::uint64_t value, int digits) {
     std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kHex[value & 15];
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = kHex[value & 15];
     return text;
 }
 

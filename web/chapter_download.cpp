@@ -69,7 +69,8 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
             continue;
         const std::string_view value = Trimmed(line.substr(kName.size()));
         std::uint64_t number = 0;
-        const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        const auto [stop, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
         if (error == std::errc() && stop == value.data() + value.size() && !value.empty())
             length = number;
         else
@@ -78,7 +79,8 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
     return length;
 }
 
-ChapterBytes FetchChapterBytes(std::string_view url, std::shared_ptr<const std::atomic<bool>> cancel,
+ChapterBytes FetchChapterBytes(std::string_view url,
+                               std::shared_ptr<const std::atomic<bool>> cancel,
                                std::chrono::milliseconds deadline) {
     ChapterBytes result;
     result.failure = {.kind = RequestFailure::Kind::Other};
@@ -91,9 +93,9 @@ ChapterBytes FetchChapterBytes(std::string_view url, std::shared_ptr<const std::
         internet.get(), address.host, static_cast<std::uint16_t>(address.port), "", "",
         net::INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return result;
-    const net::InternetHandle request(net::HttpOpenRequestA(
-        connection.get(), "GET", address.path, "HTTP/1.1", "",
-        RequestFlags(CookieHandling::Platform, false, address.https), 0));
+    const net::InternetHandle request(
+        net::HttpOpenRequestA(connection.get(), "GET", address.path, "HTTP/1.1", "",
+                              RequestFlags(CookieHandling::Platform, false, address.https), 0));
     if (!request) return result;
     net::InternetSetDeadline(request.get(), deadline);
     net::InternetSetCancelFlag(request.get(), std::move(cancel));

@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,7 +31,8 @@ struct ChapterBytes {
 // The body of `url` when it came whole: a status below 400, and exactly as many bytes
 // as the server announced when it announced a length. `cancel`, set from any thread,
 // ends the request at once (Kind::Cancelled). Safe on any thread.
-ChapterBytes FetchChapterBytes(std::string_view url, std::shared_ptr<const std::atomic<bool>> cancel,
+ChapterBytes FetchChapterBytes(std::string_view url,
+                               std::shared_ptr<const std::atomic<bool>> cancel,
                                std::chrono::milliseconds deadline = kChapterDeadline);
 
 // The length a raw response head announces (the last Content-Length line, the status

@@ -58,8 +58,8 @@ void BM_PlayingWhileTheCacheFills(benchmark::State& state) {
         // what the loopback gives them.
         session.chapterList.Append({"第1集", server.Url("/whole0.mp3")});
         for (int i = 1; i <= kChapters; ++i)
-            session.chapterList.Append(
-                {"第" + std::to_string(i + 1) + "集", server.Url("/whole" + std::to_string(i) + ".mp3")});
+            session.chapterList.Append({"第" + std::to_string(i + 1) + "集",
+                                        server.Url("/whole" + std::to_string(i) + ".mp3")});
         auto window = std::make_unique<win::WindowWidget>();
         OnPlayerWindowCreated(session, window->Handle());
         window->show();

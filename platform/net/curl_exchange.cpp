@@ -350,7 +350,8 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
         transfer.body.clear();
         transfer.bodyTooLarge = false;
         transfer.connected = false;
-        const CURLcode result = Perform(handle, transfer, exchange.cancelEpoch, exchange.cancelFlag.get());
+        const CURLcode result =
+            Perform(handle, transfer, exchange.cancelEpoch, exchange.cancelFlag.get());
         response.rawHeaders = transfer.head.TakeRaw();
         response.body = std::move(transfer.body);
         if (transfer.head.Overflowed()) {

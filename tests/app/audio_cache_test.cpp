@@ -68,7 +68,8 @@ TEST_F(AudioCacheTest, HostileIdsAndAddressesStayInsideTheFolder) {
     }
     // Nothing outside the folder changed; inside it, one file per case.
     std::set<std::string> after = Tree(dir.path);
-    std::erase_if(after, [](const std::string& entry) { return entry.starts_with("caches/audio/"); });
+    std::erase_if(after,
+                  [](const std::string& entry) { return entry.starts_with("caches/audio/"); });
     EXPECT_EQ(after, before);
     EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()),
               std::ssize(cases));
@@ -131,8 +132,9 @@ TEST_F(AudioCacheTest, FillingPastTheBoundRemovesTheOldestBooksFirst) {
     EXPECT_EQ(DownloadedChapters(folder, "new").chapters, 3);
     // 250 bytes: the rest of "middle", all of "new", then "old"'s first chapter.
     EXPECT_EQ(TrimAudioCache(folder, 250, "old"), 5u);
-    EXPECT_EQ(DownloadedChapters(folder, "middle").chapters + DownloadedChapters(folder, "new").chapters,
-              0);
+    EXPECT_EQ(
+        DownloadedChapters(folder, "middle").chapters + DownloadedChapters(folder, "new").chapters,
+        0);
     EXPECT_FALSE(CompleteChapterFile(folder, "old", 0, "http://site/old0"));
     EXPECT_TRUE(CompleteChapterFile(folder, "old", 2, "http://site/old2"));
 }

@@ -55,7 +55,8 @@ struct DownloadItem {
     win::UINT command = 0;
     bool enabled = false;
 };
-std::optional<DownloadItem> FindDownloadItem(PlayerSession& session, std::string_view startingWith) {
+std::optional<DownloadItem> FindDownloadItem(PlayerSession& session,
+                                             std::string_view startingWith) {
     win::HMENU menu = MakePlayerMenu(session);
     std::optional<DownloadItem> found;
     for (int i = 0; i < win::GetMenuItemCount(menu) && !found; ++i) {
@@ -147,9 +148,8 @@ TEST_F(ChapterCacheTest, NextChapterPlaysFromItsFileWithTheSiteDown) {
 TEST_F(ChapterCacheTest, TenChaptersDownloadedPlayWithTheSiteDown) {
     OpenBook(11);
     std::vector<std::string> said;
-    AddDownloadListener(session, [&] {
-        said.push_back(DownloadProgressText(OfflineDownloadProgress(session)));
-    });
+    AddDownloadListener(
+        session, [&] { said.push_back(DownloadProgressText(OfflineDownloadProgress(session))); });
     const auto item = FindDownloadItem(session, "下载后面 10 集");
     ASSERT_TRUE(item && item->enabled);
     EXPECT_FALSE(FindDownloadItem(session, "取消下载")->enabled);
@@ -252,7 +252,8 @@ TEST_F(ChapterCacheTest, DownloadsWaitWhileTheLiveStreamStruggles) {
     EXPECT_TRUE(trickling.Heads().empty());
 
     session.watch.health = StreamHealth::Playing;
-    ASSERT_TRUE(WaitFor([&] { return ChapterDownloadRunning(session) && trickling.BytesSent() > 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ChapterDownloadRunning(session) && trickling.BytesSent() > 0; }));
     session.watch.health = StreamHealth::Reconnecting;
     ASSERT_TRUE(WaitFor([&] { return !ChapterDownloadRunning(session); }, 10s));
     EXPECT_EQ(ChapterDownloadsStarted(session), 1u);

@@ -96,12 +96,12 @@ std::vector<std::string> Checked(win::HMENU menu) {
 TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
     OpenBook();
     Menu menu = MakeMenu();
-    EXPECT_EQ(
-        Rows(menu.get()),
-        (std::vector<std::string>{"播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
-                                  "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
-                                  "离线下载", "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
-                                  "总在最前", "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
+    EXPECT_EQ(Rows(menu.get()),
+              (std::vector<std::string>{"播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
+                                        "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x",
+                                        "定时停止", "离线下载", "-", "从这里开始正片",
+                                        "从这里开始片尾", "不跳过片头片尾", "-", "总在最前",
+                                        "搜索\tCtrl+F", "-", "退出\tCtrl+Q"}));
     EXPECT_FALSE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());
     const std::vector<std::string> speedKeys = {"加快\t]", "减慢\t["};
     const std::vector<std::string> speedRows = Rows(Submenu(menu.get(), "速度"));

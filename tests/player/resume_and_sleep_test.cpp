@@ -20,8 +20,17 @@ TEST(ResumeLeadIn, GrowsWithTheTimeAway) {
         std::chrono::seconds away;
         std::chrono::milliseconds leadIn;
     } cases[] = {
-        {0s, 3s},          {5min, 3s},  {10min, 5s}, {59min, 5s}, {1h, 10s}, {5h, 10s},
-        {6h, 20s},         {23h, 20s},  {24h, 30s},  {72h, 30s},  {std::chrono::seconds(INT32_MAX), 30s},
+        {0s, 3s},
+        {5min, 3s},
+        {10min, 5s},
+        {59min, 5s},
+        {1h, 10s},
+        {5h, 10s},
+        {6h, 20s},
+        {23h, 20s},
+        {24h, 30s},
+        {72h, 30s},
+        {std::chrono::seconds(INT32_MAX), 30s},
     };
     for (const auto& c : cases) EXPECT_EQ(ResumeLeadIn(c.away), c.leadIn) << c.away.count() << " s";
 }
@@ -51,7 +60,8 @@ class ResumeAndSleepTest : public PlayerWindowTest {
     // The position once the stream plays.
     std::int64_t PlayingFrom() {
         EXPECT_TRUE(WaitFor([&] {
-            return session.player.Mode() == StreamMode::Playing && session.player.GetPositionMs() > 0;
+            return session.player.Mode() == StreamMode::Playing &&
+                   session.player.GetPositionMs() > 0;
         }));
         return session.player.GetPositionMs();
     }
@@ -69,7 +79,8 @@ TEST_F(ResumeAndSleepTest, RestoredPlaceStartsFurtherBackTheLongerAway) {
     const struct {
         std::string savedAt;
         std::int64_t startsAtMs;
-    } cases[] = {{"", 11000}, {SecondsAgo(2min), 11000}, {SecondsAgo(3h), 4000}, {SecondsAgo(48h), 0}};
+    } cases[] = {
+        {"", 11000}, {SecondsAgo(2min), 11000}, {SecondsAgo(3h), 4000}, {SecondsAgo(48h), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.savedAt);
         Setting("position", "14000");
@@ -149,7 +160,8 @@ TEST_F(ResumeAndSleepTest, StopsAfterTheChosenNumberOfChapters) {
     EXPECT_EQ(CurrentSleepTimer(session), SleepTimerChoice());
     // Every choice of chapters is on offer.
     int chapterChoices = 0;
-    for (const SleepTimerChoice& choice : SleepTimerChoices()) chapterChoices += choice.chapters > 0;
+    for (const SleepTimerChoice& choice : SleepTimerChoices())
+        chapterChoices += choice.chapters > 0;
     EXPECT_EQ(chapterChoices, kMaxSleepChapters);
 }
 

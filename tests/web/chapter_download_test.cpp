@@ -70,9 +70,8 @@ TEST(ChapterDownload, OnlyAWholeBodyIsGiven) {
 
 // A chapter that trickles is ended by its own flag at once, and only it.
 TEST(ChapterDownload, ItsFlagCancelsItAlone) {
-    support::RawServer raw(
-        std::string("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"),
-        std::string(2000, 'a'));
+    support::RawServer raw(std::string("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"),
+                           std::string(2000, 'a'));
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     web::ChapterBytes got;
     std::thread download([&] { got = web::FetchChapterBytes(raw.Url("/slow.mp3"), cancel); });
