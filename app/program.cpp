@@ -2,12 +2,14 @@
 
 #include "catalogue/catalogue_client.h"
 #include "catalogue/new_chapters.h"
+#include "catalogue/search_window.h"
 #include "catalogue/search_window_handlers.h"
 #include "catalogue/shelf_view.h"
 #include "desktop_control/player_remote.h"
 #include "platform/fs/files.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/timers.h"
+#include "player/chapter_cache.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "state/program_exit.h"
@@ -41,6 +43,13 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
     // New chapters of followed books, looked for a while after the player is shown.
     NewChapterWatch newChapters(catalogue);
     newChapters.Start();
+    // The next chapters on disk; an offline download's progress in the search window.
+    AttachChapterCache(session);
+    AddDownloadListener(session, [&session, &catalogue] {
+        if (catalogue.searchWindow)
+            catalogue.searchWindow->ShowStatus(
+                DownloadProgressText(OfflineDownloadProgress(session)));
+    });
     // Media keys and the desktop's sound menu, where there is a session bus: published
     // from the message loop, once the window's first frame has gone out, since joining
     // the bus takes round trips to it that the window need not wait for.
@@ -65,6 +74,8 @@ int RunProgram(PlayerSession& session, CatalogueClient& catalogue) {
 void OnProgramExit(PlayerSession& session, CatalogueClient& catalogue) {
     // The place inside the chapter, before the player goes, and on the disk.
     SaveBookPlace(session);
+    // A download in progress ends before anything it would report to goes.
+    DetachChapterCache(session);
     FinishSettingsFlush();
     DestroySkin(session);
     FreePlayerTexts(session);

@@ -131,7 +131,11 @@ void ApplySpeedToStream(PlayerSession& session) {
 // ---- Sleep timer
 
 std::vector<SleepTimerChoice> SleepTimerChoices() {
-    return {{}, {15}, {30}, {45}, {60}, {90}, {.endOfChapter = true}};
+    std::vector<SleepTimerChoice> choices = {
+        {}, {15}, {30}, {45}, {60}, {90}, {.endOfChapter = true}};
+    for (std::int32_t chapters = 1; chapters <= kMaxSleepChapters; ++chapters)
+        choices.push_back({.chapters = chapters});
+    return choices;
 }
 
 void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice) {
@@ -139,6 +143,7 @@ void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice) {
     session.sleepTimer = SleepTimer();
     session.sleepTimer.choice = choice;
     session.sleepTimer.left = choice.minutes * session.sleepTimings.minute;
+    session.sleepTimer.chaptersLeft = choice.chapters;
     // Turned off or changed during the fade: heard at the chosen volume again.
     if (wasFading) RestoreStreamVolume(session);
     if (session.skin.GetWindowHandle()) UpdatePlayerCaption(session);
@@ -150,6 +155,7 @@ SleepTimerChoice CurrentSleepTimer(PlayerSession& session) {
 
 std::string SleepTimerChoiceText(SleepTimerChoice choice) {
     if (choice.endOfChapter) return "本集结束";
+    if (choice.chapters > 0) return "播完 " + std::to_string(choice.chapters) + " 集后";
     if (choice.minutes <= 0) return "关闭";
     return std::to_string(choice.minutes) + " 分钟";
 }
@@ -182,7 +188,18 @@ bool OnListeningTick(PlayerSession& session, bool playing) {
 }
 
 bool SleepAtEndOfChapter(PlayerSession& session) {
-    return session.sleepTimer.choice.endOfChapter;
+    if (session.sleepTimer.choice.endOfChapter) return true;
+    if (session.sleepTimer.choice.chapters <= 0) return false;
+    --session.sleepTimer.chaptersLeft;
+    if (session.skin.GetWindowHandle()) UpdatePlayerCaption(session);
+    return session.sleepTimer.chaptersLeft <= 0;
+}
+
+void SleepTimerNoticeListener(PlayerSession& session) {
+    const SleepTimer& timer = session.sleepTimer;
+    if (timer.choice.minutes <= 0 || timer.left > session.sleepTimings.fade) return;
+    // Set afresh: the whole time again, the fade called off and the volume back.
+    SetSleepTimer(session, timer.choice);
 }
 
 void SleepTimerEndedAtChapterEnd(PlayerSession& session) {

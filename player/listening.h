@@ -64,16 +64,21 @@ std::vector<std::int32_t> SpeedChoices();
 // Off, a number of minutes of playing (a pause does not count), or the end of the
 // chapter that plays. The last minute fades the stream's volume down; at the end the
 // chapter pauses a few seconds before where the fade began.
-// Off, 15, 30, 45, 60, 90 minutes, end of chapter.
+// Off, 15, 30, 45, 60, 90 minutes, end of chapter, after 1 to 5 chapters.
 std::vector<SleepTimerChoice> SleepTimerChoices();
 void SetSleepTimer(PlayerSession& session, SleepTimerChoice choice);
 SleepTimerChoice CurrentSleepTimer(PlayerSession& session);
-// A menu item's words for a choice: "关闭", "15 分钟", "本集结束".
+// A menu item's words for a choice: "关闭", "15 分钟", "本集结束", "播完 3 集后".
 std::string SleepTimerChoiceText(SleepTimerChoice choice);
 
 // How long a minute of the timer and its fade last (SleepTimerTimings). Tests shorten
 // them.
 void SetSleepTimerTimings(PlayerSession& session, const SleepTimerTimings& timings);
+// A key or a click on the player: in the timer's last minute the fade is called off
+// and the timer starts again with its whole time, for a listener who is still awake.
+void SleepTimerNoticeListener(PlayerSession& session);
+inline constexpr std::int32_t kMaxSleepChapters = 5;
+
 // How far before the start of the fade the chapter waits when the timer ends.
 inline constexpr std::int64_t kSleepRewindMs = 5000;
 
@@ -100,7 +105,8 @@ void ApplySpeedToStream(PlayerSession& session);
 // Every status tick while a stream plays: counts the sleep timer down and fades; true
 // when the timer ran out, for the playback sequence to fall asleep.
 bool OnListeningTick(PlayerSession& session, bool playing);
-// Whether the sleep timer stops playback at this chapter's end.
+// Whether the sleep timer stops playback at this chapter's end; called once at each
+// chapter's end, which it counts for a choice of chapters.
 bool SleepAtEndOfChapter(PlayerSession& session);
 // The sleep timer has run out at a chapter's end: it turns off.
 void SleepTimerEndedAtChapterEnd(PlayerSession& session);

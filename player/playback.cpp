@@ -1,10 +1,13 @@
 #include "player/playback.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "player/chapter_cache.h"
 #include "player/listening.h"
 #include "player/player_face.h"
 #include "player/player_session.h"
@@ -70,7 +73,7 @@ void BeginWatch(PlayerSession& session, std::int64_t fromMs) {
 void OpenCurrentStreamAt(PlayerSession& session, std::int64_t fromMs) {
     session.player.Close();
     session.player.SetDeviceType("mp3");
-    session.player.PlayAt(session.streamUrl, fromMs);
+    session.player.PlayAt(ChapterSource(session, session.chapterIndex, session.streamUrl), fromMs);
     session.player.SetVolume(std::to_string(session.volumeLevel));
     ApplySpeedToStream(session);
 }
@@ -120,6 +123,12 @@ void StopWithReason(PlayerSession& session, std::string_view readOut, const std:
 }
 
 void OnStreamFailure(PlayerSession& session, const StreamFailure& failure) {
+    // The chapter's file on disk carries on at once where the network broke off; a
+    // file that would not play gives way to the network.
+    if (ChapterFileCarriesOn(session)) {
+        Reopen(session);
+        return;
+    }
     const Clock::time_point now = Clock::now();
     const bool neverPlayed =
         session.watch.health == StreamHealth::Starting && session.watch.attempt == 0;
@@ -236,6 +245,29 @@ void ChapterEnded(PlayerSession& session) {
 
 }  // namespace
 
+std::chrono::milliseconds ResumeLeadIn(std::chrono::seconds away) {
+    using namespace std::chrono_literals;
+    // Time away, and how much of what came before the place is heard again.
+    static constexpr struct {
+        std::chrono::seconds below;
+        std::chrono::milliseconds leadIn;
+    } kLeadIns[] = {{10min, 3s}, {1h, 5s}, {6h, 10s}, {24h, 20s}};
+    for (const auto& step : kLeadIns)
+        if (away < step.below) return step.leadIn;
+    return 30s;
+}
+
+namespace {
+
+// Seconds of the system clock, as the settings keep a time.
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 void TogglePlayPause(PlayerSession& session) {
     session.playRequested ? PausePressed(session) : PlayPressed(session);
 }
@@ -289,8 +321,9 @@ void PlayChapter(PlayerSession& session, std::int32_t index, const ChapterEntry&
     if (playable) {
         // From the beginning, past the book's intro when it has one.
         const std::int64_t intro = IntroMs(session);
-        if (intro > 0) {
-            session.player.PlayAt(chapter.address, intro);
+        const std::string source = ChapterSource(session, index, chapter.address);
+        if (intro > 0 || source != chapter.address) {
+            session.player.PlayAt(source, intro);
         } else {
             session.player.Play(chapter.address);
         }
@@ -427,7 +460,7 @@ void PlayPressed(PlayerSession& session) {
             NextChapter(session);
             return;
         }
-        const std::int64_t lead = session.watch.resumeLeadIn ? kResumeLeadMs : 0;
+        const std::int64_t lead = session.watch.resumeLeadIn ? session.watch.leadInMs : 0;
         const std::int64_t from = saved > lead ? saved - lead : 0;
         OpenCurrentStreamAt(session, from);
         BeginWatch(session, from);
@@ -437,19 +470,30 @@ void PlayPressed(PlayerSession& session) {
         // opened meanwhile) is closed first, not resumed.
         if (session.watch.openUrl != session.streamUrl) session.player.Close();
         const std::int64_t intro = IntroMs(session);
-        if (intro > 0) {
-            session.player.PlayAt(session.streamUrl, intro);
+        const std::string source = ChapterSource(session, session.chapterIndex, session.streamUrl);
+        if (intro > 0 || source != session.streamUrl) {
+            session.player.PlayAt(source, intro);
         } else {
             session.player.Play(session.streamUrl);
         }
         ApplySpeedToStream(session);
         BeginWatch(session, intro);
     } else {
-        // Resumes the paused stream where it stood.
+        // Resumes the paused stream where it stood, or a little before it after a long
+        // pause.
+        const std::int64_t position = session.player.GetPositionMs();
+        const auto away = session.watch.pausedAt
+                              ? std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now() - *session.watch.pausedAt)
+                              : std::chrono::seconds(0);
         session.player.Play(session.streamUrl);
+        if (away >= kExactResumeWithin && position > 0)
+            session.player.SeekTo(std::max<std::int64_t>(0, position - ResumeLeadIn(away).count()),
+                                  true);
         session.watch.lastPlayingMs = -1;
         session.watch.lastMove = Clock::now();
     }
+    session.watch.pausedAt.reset();
     SetStatusTimer(session, statusTimerPeriod);
     NotifyPlaybackChanged(session);
 }
@@ -459,6 +503,7 @@ void PausePressed(PlayerSession& session) {
     session.player.Pause();
     SetStatusTimer(session, 0);
     session.watch.paused = true;
+    session.watch.pausedAt = std::chrono::system_clock::now();
     SaveBookPlace(session);
     NotifyPlaybackChanged(session);
 }
@@ -478,6 +523,7 @@ void SavePosition(PlayerSession& session) {
     if (position <= 0) return;
     WriteSetting("position", std::to_string(position));
     WriteSetting("length", std::to_string(session.player.GetLengthMs()));
+    WriteSetting("savedat", std::to_string(NowSeconds()));
 }
 
 void SetRecoveryTimings(PlayerSession& session, const RecoveryTimings& changed) {
@@ -492,6 +538,11 @@ void RestoreSavedPlace(PlayerSession& session) {
     session.watch.resumePending = true;
     session.watch.resumeMs = position;
     session.watch.savedLengthMs = length;
+    // Away since the place was saved: an unknown or future time counts as minutes.
+    const std::int64_t savedAt = std::strtoll(ReadSetting("savedat").c_str(), nullptr, 10);
+    const std::int64_t away = savedAt > 0 ? NowSeconds() - savedAt : 0;
+    session.watch.leadInMs =
+        ResumeLeadIn(std::chrono::seconds(std::max<std::int64_t>(0, away))).count();
     ShowPlace(session, position, length);
 }
 

@@ -78,8 +78,15 @@ void SavePosition(PlayerSession& session);
 
 void SetRecoveryTimings(PlayerSession& session, const RecoveryTimings& timings);
 
-// A stream is heard from this far before the saved place when the listener comes back.
+// A stream is heard from this far before the saved place when the listener comes back
+// after a pause of minutes or a restart soon after; the lead-in grows with the time away
+// (ResumeLeadIn).
 inline constexpr std::int64_t kResumeLeadMs = 3000;
+// A pause shorter than this resumes exactly where it stood.
+inline constexpr std::chrono::seconds kExactResumeWithin{60};
+// The lead-in before a saved place after `away`: 3 s after minutes, up to 30 s after a
+// day or more.
+std::chrono::milliseconds ResumeLeadIn(std::chrono::seconds away);
 // A saved place this close to the chapter's end counts as the chapter finished.
 inline constexpr std::int64_t kFinishedWithinMs = 5000;
 

@@ -141,6 +141,7 @@ void DoPlayerAction(PlayerSession& session, PlayerAction action) {
 }
 
 std::int32_t OnPlayerKeyDown(PlayerSession& session, std::int32_t virtualKey, std::int32_t flags) {
+    SleepTimerNoticeListener(session);
     const bool shift = win::GetKeyState(win::VK_SHIFT) < 0;
     const bool control = win::GetKeyState(win::VK_CONTROL) < 0;
     const std::optional<PlayerAction> action = KeyAction(virtualKey, shift, control);

@@ -251,6 +251,8 @@ std::string MinutesSecondsText(std::chrono::milliseconds left) {
 
 std::string SleepTimerText(PlayerSession& session) {
     if (session.sleepTimer.choice.endOfChapter) return "定时 本集结束";
+    if (session.sleepTimer.choice.chapters > 0)
+        return "定时 还剩 " + std::to_string(session.sleepTimer.chaptersLeft) + " 集";
     if (const auto left = SleepTimeLeft(session)) return "定时 " + MinutesSecondsText(*left);
     return "";
 }

@@ -104,6 +104,7 @@ std::int32_t OnButtonLeave(PlayerSession& session, ElementId left, ElementId /*p
 
 std::int32_t OnElementPressed(PlayerSession& session, ElementId pressed) {
     const win::HWND window = session.skin.GetWindowHandle();
+    SleepTimerNoticeListener(session);
     // A press is no rest: the tooltip goes.
     CancelToolTip(session);
     // A hover fade still running stops where it is.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "player/chapter_cache.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_face.h"
@@ -25,6 +26,10 @@ constexpr win::UINT kMarkOutro = 2;
 constexpr win::UINT kResetIntroOutro = 3;
 constexpr win::UINT kAlwaysOnTop = 4;
 constexpr win::UINT kAutoPlayNew = 5;
+constexpr win::UINT kDownloadNext10 = 6;
+constexpr win::UINT kDownloadNext50 = 7;
+constexpr win::UINT kDownloadRest = 8;
+constexpr win::UINT kCancelDownload = 9;
 // "最近收听" lists this many books of the shelf, most recent first.
 constexpr std::size_t kRecentBooksInMenu = 8;
 
@@ -117,6 +122,24 @@ void AddIntroOutroItems(PlayerSession& session, win::HMENU menu) {
                     kResetIntroOutro, "不跳过片头片尾");
 }
 
+// The next chapters for listening offline, and stopping that while it runs, in a
+// submenu that says the progress.
+void AddDownloadMenu(PlayerSession& session, win::HMENU menu) {
+    const DownloadProgress progress = OfflineDownloadProgress(session);
+    win::HMENU download = win::CreatePopupMenu();
+    const win::UINT state =
+        session.chapterCache && HasNextChapter(session) && !progress.running ? 0 : win::MF_GRAYED;
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadNext10, "下载后面 10 集");
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadNext50, "下载后面 50 集");
+    win::AppendMenu(download, win::MF_STRING | state, kDownloadRest, "下载后面全部");
+    AddSeparator(download);
+    win::AppendMenu(download, win::MF_STRING | (progress.running ? 0 : win::MF_GRAYED),
+                    kCancelDownload, "取消下载");
+    win::AppendMenu(
+        menu, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(download),
+        progress.running ? "离线下载（" + DownloadProgressText(progress) + "）" : "离线下载");
+}
+
 // The choice at `index` of `choices`, when there is one.
 template <typename T>
 std::optional<T> Choice(const std::vector<T>& choices, win::UINT index) {
@@ -137,6 +160,7 @@ win::HMENU MakePlayerMenu(PlayerSession& session) {
             PlayerAction::SkipForward);
     AddSpeedMenu(session, menu);
     AddSleepTimerMenu(session, menu);
+    AddDownloadMenu(session, menu);
     AddSeparator(menu);
     AddIntroOutroItems(session, menu);
     AddSeparator(menu);
@@ -176,6 +200,12 @@ void DoPlayerMenuCommand(PlayerSession& session, win::UINT command) {
         SetAlwaysOnTop(session, !AlwaysOnTop(session));
     } else if (command == kAutoPlayNew) {
         SetAutoPlayNewChapters(!AutoPlayNewChapters());
+    } else if (command == kDownloadNext10 || command == kDownloadNext50) {
+        DownloadNextChapters(session, command == kDownloadNext10 ? 10 : 50);
+    } else if (command == kDownloadRest) {
+        DownloadNextChapters(session, kAllChapters);
+    } else if (command == kCancelDownload) {
+        CancelChapterDownloads(session);
     }
 }
 
@@ -202,6 +232,7 @@ void ShowPlayerMenu(PlayerSession& session, std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t OnPlayerRightButtonUp(PlayerSession& session, std::int32_t x, std::int32_t y) {
+    SleepTimerNoticeListener(session);
     ShowPlayerMenu(session, session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,10 @@ struct StreamWatch {
     // The last chapter was heard to its end: the place is its end (`resumeMs`), and a
     // play starts the chapter again.
     bool atBookEnd = false;
+    // When the listener paused; a long pause resumes a little before the place.
+    std::optional<std::chrono::system_clock::time_point> pausedAt;
+    // How far before a restored place the first play starts (ResumeLeadIn).
+    std::int64_t leadInMs = 3000;
 };
 
 // The playing rate in tenths (5 = 0.5x to 30 = 3.0x).
@@ -95,8 +100,10 @@ struct BookListening {
 // Off, a number of minutes of playing (a pause does not count), or the end of the
 // chapter that plays.
 struct SleepTimerChoice {
-    std::int32_t minutes = 0;  // 0 with endOfChapter false: off
+    std::int32_t minutes = 0;  // 0 with endOfChapter false and no chapters: off
     bool endOfChapter = false;
+    // "播完 N 集后": stops at the end of the Nth chapter heard, the one playing first.
+    std::int32_t chapters = 0;
     bool operator==(const SleepTimerChoice&) const = default;
 };
 
@@ -112,7 +119,12 @@ struct SleepTimer {
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     // Where the chapter was when the fade began; -1 before.
     std::int64_t fadeStartMs = -1;
+    // The chapter ends still to come, for a choice of chapters.
+    std::int32_t chaptersLeft = 0;
 };
+
+// The chapters kept on disk (player/chapter_cache.h).
+struct ChapterCache;
 
 struct PlayerSession {
     PlayerSession() = default;
@@ -226,6 +238,9 @@ struct PlayerSession {
     // Where the next menu opens once the one on screen has closed.
     std::optional<win::POINT> pendingMenu;
     bool menuShown = false;
+
+    // ---- Chapters on disk (player/chapter_cache.h); none until attached.
+    std::shared_ptr<ChapterCache> chapterCache;
 
     // ---- The window's place
     // The position last written or restored; a move to the same place writes nothing.

@@ -11,6 +11,7 @@
 
 #include "platform/fs/folders.h"
 #include "platform/fs/system_files.h"
+#include "platform/text/code_page.h"
 
 // What every platform shares; the calls into the file system are in linux/ and windows/.
 
@@ -150,6 +151,49 @@ bool IsTemporaryName(std::string_view name) {
     return std::all_of(random.begin(), random.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
+}
+
+namespace {
+
+// A name the file system gave, as the program holds names.
+std::string AnsiName(const std::filesystem::path& name) {
+#ifdef _WIN32
+    const std::wstring wide = name.wstring();
+    return text::WideToAnsi(std::u16string(wide.begin(), wide.end()));
+#else
+    return text::Utf8BytesToAnsi(name.string());
+#endif
+}
+
+}  // namespace
+
+std::vector<FolderFile> ListFolderFiles(std::string_view folder, std::size_t maxFiles) {
+    std::vector<FolderFile> files;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(std::filesystem::path(NativePath(folder)), error);
+    if (error) return files;
+    for (auto entry = entries; entry != std::filesystem::directory_iterator();
+         entry.increment(error)) {
+        if (error || files.size() >= maxFiles) break;
+        std::error_code statError;
+        if (!entry->is_regular_file(statError) || entry->is_symlink(statError)) continue;
+        const std::uint64_t size = entry->file_size(statError);
+        if (statError) continue;
+        const auto written = entry->last_write_time(statError);
+        if (statError) continue;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(written).time_since_epoch());
+        files.push_back({AnsiName(entry->path().filename()), size, seconds.count()});
+    }
+    return files;
+}
+
+bool RemoveFile(std::string_view path) {
+    const std::filesystem::path native(NativePath(path));
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(native, error);
+    if (error || !std::filesystem::is_regular_file(status)) return false;
+    return std::filesystem::remove(native, error) && !error;
 }
 
 }  // namespace fs

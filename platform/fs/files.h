@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs {
 
@@ -113,5 +114,20 @@ bool FileExists(std::string_view path);
 // Anything is there: a regular file, a folder, a FIFO, a device. A path that names
 // something other than a regular file is no missing file: writing it would replace it.
 bool EntryExists(std::string_view path);
+
+// A regular file of a folder: its name (code page 936), size in bytes and the time it
+// was last written, in seconds of the system clock.
+struct FolderFile {
+    std::string name;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+};
+// The regular files of `folder` (links are not followed), at most `maxFiles` of them,
+// in no particular order; empty when the folder cannot be read.
+std::vector<FolderFile> ListFolderFiles(std::string_view folder, std::size_t maxFiles);
+
+// Removes a regular file; false when there is none or it cannot be removed. Anything
+// else of that name (a folder, a link's target) is left alone.
+bool RemoveFile(std::string_view path);
 
 }  // namespace fs

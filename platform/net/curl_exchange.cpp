@@ -216,7 +216,8 @@ RequestError ErrorOf(CURLcode result) {
 
 // Runs one hop on a multi handle of its own, so that the limits are checked every
 // kLimitCheckMs and a cancel wakes it at once.
-CURLcode Perform(CURL* easy, Transfer& transfer, std::uint64_t epoch) {
+CURLcode Perform(CURL* easy, Transfer& transfer, std::uint64_t epoch,
+                 const std::atomic<bool>* cancelFlag) {
     CURLM* const multi = curl_multi_init();
     if (!multi) return CURLE_OUT_OF_MEMORY;
     curl_multi_add_handle(multi, easy);
@@ -226,7 +227,7 @@ CURLcode Perform(CURL* easy, Transfer& transfer, std::uint64_t epoch) {
     }
     CURLcode result = CURLE_OPERATION_TIMEDOUT;
     for (;;) {
-        if (cancelEpoch.load() != epoch) {
+        if (cancelEpoch.load() != epoch || (cancelFlag && cancelFlag->load())) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -349,7 +350,8 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
         transfer.body.clear();
         transfer.bodyTooLarge = false;
         transfer.connected = false;
-        const CURLcode result = Perform(handle, transfer, exchange.cancelEpoch);
+        const CURLcode result =
+            Perform(handle, transfer, exchange.cancelEpoch, exchange.cancelFlag.get());
         response.rawHeaders = transfer.head.TakeRaw();
         response.body = std::move(transfer.body);
         if (transfer.head.Overflowed()) {

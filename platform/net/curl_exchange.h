@@ -3,7 +3,9 @@
 // One HTTP exchange over libcurl, redirects included: the engine under the handle
 // functions of internet.h.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct Exchange {
     std::string body;
     // The cancel epoch when the request was opened; a later one fails it.
     std::uint64_t cancelEpoch = 0;
+    // Set by the caller, from any thread, to end this exchange alone; may be null.
+    std::shared_ptr<const std::atomic<bool>> cancelFlag;
 };
 
 enum class Outcome { Complete, Failed, BodyTooLarge, HeadersTooLarge };

@@ -43,6 +43,7 @@ struct Request final : InternetObject {
     std::optional<std::chrono::milliseconds> deadline;
     // Requests opened before a CancelTransfers call fail; see detail::CancelEpoch.
     std::uint64_t cancelEpoch = 0;
+    std::shared_ptr<const std::atomic<bool>> cancelFlag;
 
     bool sent = false;
     detail::Response response;
@@ -141,6 +142,13 @@ bool InternetSetDeadline(HINTERNET handle, std::chrono::milliseconds deadline) {
     return true;
 }
 
+bool InternetSetCancelFlag(HINTERNET handle, std::shared_ptr<const std::atomic<bool>> flag) {
+    auto* request = dynamic_cast<Request*>(handle);
+    if (!request) return false;
+    request->cancelFlag = std::move(flag);
+    return true;
+}
+
 void CancelTransfers() {
     detail::CancelAll();
 }
@@ -170,6 +178,7 @@ bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_vi
     if (!request->referrer.empty()) exchange.headerLines.push_back("Referer: " + request->referrer);
     exchange.body = optional;
     exchange.cancelEpoch = request->cancelEpoch;
+    exchange.cancelFlag = request->cancelFlag;
 
     Limits current = CurrentLimits();
     if (request->deadline)

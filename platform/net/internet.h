@@ -27,6 +27,7 @@
 //  - so is a response whose header or trailer lines pass kMaxHeaderBytes or
 //    kMaxHeaderLines: the transfer ends the moment the bound is passed.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,11 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::str
 // A deadline for this request as a whole, shorter than Limits::totalDeadline (the
 // shorter of the two holds). False for a handle that is no request.
 bool InternetSetDeadline(HINTERNET request, std::chrono::milliseconds deadline);
+
+// A flag of the caller's that ends this one request, as CancelTransfers ends them all,
+// once set from any thread: for one download among the requests in progress. False for
+// a handle that is no request.
+bool InternetSetCancelFlag(HINTERNET request, std::shared_ptr<const std::atomic<bool>> flag);
 
 // Ends every request in progress, from any thread, at once: each fails as if its
 // connection had dropped. A request opened (HttpOpenRequestA) before the call and

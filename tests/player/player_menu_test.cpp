@@ -102,7 +102,7 @@ TEST_F(PlayerMenuTest, ItemsShowTheirKeysAndTheStateOfThings) {
         Rows(menu.get()),
         (std::vector<std::string>{"播放\tSpace", "上一集\tPgUp", "下一集\tPgDown", "-",
                                   "后退 15 秒\tLeft", "前进 30 秒\tRight", "速度 1.0x", "定时停止",
-                                  "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
+                                  "离线下载", "-", "从这里开始正片", "从这里开始片尾", "不跳过片头片尾", "-",
                                   "总在最前", "有更新自动播放", "最近收听", "搜索\tCtrl+F", "-",
                                   "退出\tCtrl+Q"}));
     EXPECT_FALSE(FindItem(session, menu.get(), "不跳过片头片尾").Enabled());

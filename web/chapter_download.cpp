@@ -1,0 +1,140 @@
+#include "web/chapter_download.h"
+
+#include <charconv>
+#include <optional>
+
+#include "platform/net/internet.h"
+#include "platform/text/ansi_text.h"
+#include "web/request_parts.h"
+
+namespace web {
+namespace {
+
+constexpr std::uint32_t kReadPiece = 64 * 1024;
+constexpr int kMaxPort = 65535;
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+int StatusOf(std::string_view rawHeaders) {
+    const std::size_t space = rawHeaders.find(' ');
+    if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;
+    int status = 0;
+    const std::string_view digits = rawHeaders.substr(space + 1, 3);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), status);
+    return error == std::errc() && end == digits.data() + digits.size() ? status : 0;
+}
+
+RequestFailure::Kind KindOf(net::RequestError error) {
+    using Kind = RequestFailure::Kind;
+    switch (error) {
+        case net::RequestError::None:
+            return Kind::None;
+        case net::RequestError::Timeout:
+            return Kind::Timeout;
+        case net::RequestError::CannotConnect:
+            return Kind::Refused;
+        case net::RequestError::NameNotResolved:
+            return Kind::HostUnknown;
+        case net::RequestError::ConnectionLost:
+            return Kind::ConnectionLost;
+        case net::RequestError::Cancelled:
+            return Kind::Cancelled;
+        case net::RequestError::TooLarge:
+        case net::RequestError::Other:
+            break;
+    }
+    return Kind::Other;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
+    std::optional<std::uint64_t> length;
+    constexpr std::string_view kName = "content-length:";
+    std::size_t start = 0;
+    while (start < rawHeaders.size()) {
+        std::size_t end = rawHeaders.find('\n', start);
+        if (end == std::string_view::npos) end = rawHeaders.size();
+        const std::string_view line = rawHeaders.substr(start, end - start);
+        start = end + 1;
+        // A redirect's head comes first; the last response's line is the one that counts.
+        if (line.starts_with("HTTP/")) length.reset();
+        if (line.size() < kName.size() ||
+            !text::EqualsIgnoreCaseAnsi(line.substr(0, kName.size()), kName))
+            continue;
+        const std::string_view value = Trimmed(line.substr(kName.size()));
+        std::uint64_t number = 0;
+        const auto [stop, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error == std::errc() && stop == value.data() + value.size() && !value.empty())
+            length = number;
+        else
+            length.reset();
+    }
+    return length;
+}
+
+ChapterBytes FetchChapterBytes(std::string_view url,
+                               std::shared_ptr<const std::atomic<bool>> cancel,
+                               std::chrono::milliseconds deadline) {
+    ChapterBytes result;
+    result.failure = {.kind = RequestFailure::Kind::Other};
+    const Address address = SplitAddress(url);
+    if (address.port < 0 || address.port > kMaxPort || address.host.empty()) return result;
+    const net::InternetHandle internet(
+        net::InternetOpenA(UserAgentFor(""), net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    if (!internet) return result;
+    const net::InternetHandle connection(net::InternetConnectA(
+        internet.get(), address.host, static_cast<std::uint16_t>(address.port), "", "",
+        net::INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return result;
+    const net::InternetHandle request(
+        net::HttpOpenRequestA(connection.get(), "GET", address.path, "HTTP/1.1", "",
+                              RequestFlags(CookieHandling::Platform, false, address.https), 0));
+    if (!request) return result;
+    net::InternetSetDeadline(request.get(), deadline);
+    net::InternetSetCancelFlag(request.get(), std::move(cancel));
+    const bool complete = net::HttpSendRequestA(request.get(), CompleteHeaders("", url, ""), "");
+
+    std::string head(8192, '\0');
+    std::uint32_t headSize = static_cast<std::uint32_t>(head.size());
+    if (!net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, head.data(),
+                             &headSize)) {
+        head.assign(headSize, '\0');
+        if (!net::HttpQueryInfoA(request.get(), net::HTTP_QUERY_RAW_HEADERS_CRLF, head.data(),
+                                 &headSize))
+            headSize = 0;
+    }
+    head.resize(headSize);
+
+    std::string body;
+    std::string piece(kReadPiece, '\0');
+    for (;;) {
+        std::uint32_t count = 0;
+        net::InternetReadFile(request.get(), piece.data(), kReadPiece, &count);
+        if (count == 0) break;
+        body.append(piece.data(), count);
+    }
+    result.failure = {.kind = KindOf(net::InternetRequestError(request.get()))};
+    if (!complete && !result.failure) result.failure.kind = RequestFailure::Kind::Other;
+    const int status = StatusOf(head);
+    if (!result.failure && status >= 400)
+        result.failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
+    if (result.failure) return result;
+    // Part of a chapter is no chapter.
+    if (const std::optional<std::uint64_t> announced = AnnouncedLength(head);
+        announced && *announced != body.size()) {
+        result.lengthMismatch = true;
+        result.failure.kind = RequestFailure::Kind::ConnectionLost;
+        return result;
+    }
+    result.bytes = std::move(body);
+    return result;
+}
+
+}  // namespace web
