@@ -10,6 +10,7 @@
 #include "player/artwork.h"
 #include "player/playback.h"
 #include "player/player_session.h"
+#include "state/audio_cache.h"
 #include "state/settings.h"
 
 // What the window's shelf list shows, and its pictures; made with the first shelf
@@ -92,7 +93,8 @@ void FillShelf(CatalogueClient& client, SearchWindow& window) {
         const win::HICON icon = RowPicture(book);
         const int picture = win::ImageList_AddIcon(covers, icon);
         win::DestroyIcon(icon);
-        rows.Add({book.id, ShelfTitleText(book), ShelfPlaceText(book, ReadBookPlace(book.id))});
+        rows.Add({book.id, ShelfTitleText(book, DownloadedChapters(book.id).chapters),
+                  ShelfPlaceText(book, ReadBookPlace(book.id))});
         (void)picture;
     }
     rows.Flush();
@@ -106,8 +108,9 @@ void FillShelf(CatalogueClient& client, SearchWindow& window) {
 
 }  // namespace
 
-std::string ShelfTitleText(const ShelfBook& book) {
-    const std::string title = OneLineTitle(book.title.empty() ? book.id : book.title);
+std::string ShelfTitleText(const ShelfBook& book, std::int32_t chaptersOnDisk) {
+    const std::string title = (chaptersOnDisk > 0 ? "↓ " : "") +
+                              OneLineTitle(book.title.empty() ? book.id : book.title);
     // The mark first, where a title cut short by the column cannot hide it.
     return book.newChapters > 0 ? "+" + std::to_string(book.newChapters) + "  " + title : title;
 }

@@ -6,6 +6,7 @@
 // is ("第12集 / 共120集 · 12:30"). A double-click or Enter opens the book at its place
 // and plays it. User-interface thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ enum ShelfColumn { kShelfIdColumn = 0, kShelfTitleColumn = 1, kShelfPlaceColumn 
 inline constexpr int kShelfCoverWidth = 18;
 inline constexpr int kShelfCoverHeight = 24;
 
-// "+3  书名" with new chapters, the title alone without.
-std::string ShelfTitleText(const ShelfBook& book);
+// "+3  书名" with new chapters, the title alone without; "↓ " before the title when
+// chapters of the book are kept on disk for listening offline.
+std::string ShelfTitleText(const ShelfBook& book, std::int32_t chaptersOnDisk = 0);
 // "第12集 / 共120集 · 12:30": the chapter (from 1) and the position kept for the book,
 // the count known; "未收听" for a book followed and never heard.
 std::string ShelfPlaceText(const ShelfBook& book, const std::optional<BookPlace>& place);

@@ -201,6 +201,7 @@ TEST_F(NewChaptersTest, GrowingBookGetsItsNewChaptersOnceAndFinishedBooksAreLeft
     EXPECT_EQ(book.newChapters, 3);
     EXPECT_EQ(book.knownChapters, 23);
     EXPECT_EQ(ShelfTitleText(book), "+3  连载的书");
+    EXPECT_EQ(ShelfTitleText(book, 2), "+3  ↓ 连载的书");
     ASSERT_TRUE(WaitFor([&] { return !recorder.Calls().empty(); }));
     EXPECT_EQ(recorder.Calls().front(),
               std::make_pair(Utf8(u8"连载的书"), Utf8(u8"新增 3 集")));
