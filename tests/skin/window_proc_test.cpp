@@ -232,8 +232,10 @@ TEST_F(EventTest, KeysCharactersAndFocusReachTheirHandlers) {
     win::SendMessage(hwnd, win::WM_KEYDOWN, 0x41, 0x001E0001);
     win::SendMessage(hwnd, win::WM_CHAR, 0xB0, 0x001E0001);
     win::SendMessage(hwnd, win::WM_KEYUP, 0x41, static_cast<win::LPARAM>(0xC01E0001u));
-    win::SetFocus(nullptr);
-    win::SetFocus(hwnd);
+    // Focus comes as the messages themselves: the real keyboard focus belongs to the
+    // desktop, which other test programs running beside this one (under Wine) share.
+    win::SendMessage(hwnd, win::WM_KILLFOCUS, 0, 0);
+    win::SendMessage(hwnd, win::WM_SETFOCUS, 0, 0);
     EXPECT_EQ(log.entries, (std::vector<std::string>{"keydown(65,30)", "char(176)",
                                                      "keyup(65,-16354)", "blur()", "focus()"}));
 }
