@@ -7,6 +7,14 @@
 #include "platform/profile/private_profile.h"
 
 namespace profile {
+namespace {
+
+// A rewrite the file system refuses is tried this many times in all, this far apart,
+// before the changes give way to the file as it stands.
+constexpr int kWriteAttempts = 3;
+constexpr std::chrono::milliseconds kRetryDelay{50};
+
+}  // namespace
 
 WriteBehindProfile::WriteBehindProfile(std::chrono::milliseconds writeDelay)
     : writeDelay_(writeDelay), thread_([this] { Run(); }) {}
@@ -84,11 +92,16 @@ void WriteBehindProfile::WriteOnce(std::unique_lock<std::mutex>& lock) {
             } else {
                 due_ = Clock::now() + writeDelay_;  // the changes made meanwhile
             }
+        } else if (!changed && ++failedWrites_ < kWriteAttempts) {
+            // Refused for now (another process, or on Windows a reader of the file in
+            // the moment of the rename): the changes stay and are written again soon.
+            due_ = Clock::now() + kRetryDelay;
         } else {
             if (changed) disk_ = now;
             current_ = disk_.bytes;
             pending_ = false;
         }
+        if (outcome == fs::WriteOutcome::Written || !pending_) failedWrites_ = 0;
     }
     idle_.notify_all();
     wake_.notify_all();

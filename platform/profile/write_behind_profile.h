@@ -93,6 +93,7 @@ class WriteBehindProfile {
     std::string inFlight_;  // the bytes it writes
     bool stop_ = false;
     std::uint64_t rewrites_ = 0;
+    int failedWrites_ = 0;  // rewrites in a row the file system refused
 
     std::thread thread_;  // last: starts when everything above is ready
 };
