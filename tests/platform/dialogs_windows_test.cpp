@@ -50,6 +50,8 @@ class DialogsWindowsTest : public ::testing::Test {
             "SearchWindow", nullptr,
             [this](win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
                 if (message == win::WM_INITDIALOG) initParam = lParam;
+                if (message == win::WM_KEYDOWN)
+                    heard.push_back({message, 0, 0, nullptr, static_cast<win::UINT>(wParam)});
                 if (message == win::WM_COMMAND)
                     heard.push_back({message, win::LOWORD(wParam), win::HIWORD(wParam),
                                      reinterpret_cast<win::HWND>(lParam), 0});
@@ -210,6 +212,28 @@ TEST_F(DialogsWindowsTest, ListKeysAndDoubleClicks) {
     EXPECT_NE(win::ListView_GetNextItem(list, -1, win::LVNI_FOCUSED), 2);
     EXPECT_TRUE(support::WaitFor(
         [&] { return win::ListView_GetNextItem(list, -1, win::LVNI_FOCUSED) == 2; }));
+}
+
+// With no dialog manager in Win32's loop: Enter and Escape in the edit box reach the
+// window as the keys its controls leave, and Tab moves to the next control.
+TEST_F(DialogsWindowsTest, KeysTheEditBoxLeavesToTheWindow) {
+    Make();
+    win::ShowWindow(window, win::SW_SHOW);
+    win::SetForegroundWindow(window);
+    void* edit = support::NativeChild(kCaption, kEditId);
+    for (win::UINT key : {win::UINT(win::VK_RETURN), win::UINT(win::VK_ESCAPE)}) {
+        heard.clear();
+        support::NativeKey(edit, key);
+        ASSERT_FALSE(heard.empty()) << key;
+        EXPECT_EQ(heard.back().message, win::WM_KEYDOWN) << key;
+        EXPECT_EQ(heard.back().key, key);
+    }
+    win::SendMessage(window, win::WM_NEXTDLGCTL,
+                     reinterpret_cast<win::WPARAM>(win::GetDlgItem(window, kEditId)), 1);
+    ASSERT_TRUE(support::WaitFor([&] { return support::NativeHasFocus(edit); }));
+    support::NativeKey(edit, 0x09);
+    EXPECT_TRUE(support::NativeHasFocus(support::NativeChild(kCaption, kButtonId)));
+    EXPECT_EQ(win::GetDlgItemText(window, kEditId), "");
 }
 
 // A stretched column takes the width the list gains when the window grows; the

@@ -133,8 +133,24 @@ LRESULT CALLBACK ControlProc(::HWND native, ::UINT message, ::WPARAM w, ::LPARAM
                     return 0;
                 if (!Find(control)) return 0;  // gone while the parent handled the key
             }
+            // Without a dialog manager in the loop: Tab moves among the controls, and
+            // Enter and Escape, which a one-line box has no use for, go to the window.
+            if (w == VK_TAB) {
+                const bool back = ::GetKeyState(VK_SHIFT) < 0;
+                if (::HWND next = ::GetNextDlgTabItem(::GetParent(native), native, back))
+                    ::SetFocus(next);
+                return 0;
+            }
+            if (!state->listView && (w == VK_RETURN || w == VK_ESCAPE)) {
+                SendMessage(state->parent, WM_KEYDOWN, w, l);
+                return 0;
+            }
             break;
         }
+        case WM_CHAR:
+            // Their characters, had they come, would only beep.
+            if (!state->listView && (w == L'\t' || w == L'\r' || w == 0x1B)) return 0;
+            break;
         case WM_SIZE: {
             const LRESULT result = ::DefSubclassProc(native, message, w, l);
             Stretch(*state);
