@@ -4,6 +4,7 @@
 // time it would be dispatched is dropped by Win32.
 
 #include "platform/win/window.h"
+#include "platform/win/windows/control_state.h"
 #include "platform/win/windows/window_state.h"
 
 // After every platform header: the Win32 macros must not reach them.
@@ -12,9 +13,9 @@
 namespace win {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Control handles are odd; the controls have no Windows backend yet.
-    if ((reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0) return 0;
-    void* native = detail::NativeOf(hwnd);
+    // Control handles are odd: a control's own Win32 queue entry.
+    void* native = (reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0 ? detail::NativeOfControl(hwnd)
+                                                                     : detail::NativeOf(hwnd);
     if (!native) return 0;
     return ::PostMessageW(static_cast<::HWND>(native), message, wParam, lParam) ? 1 : 0;
 }

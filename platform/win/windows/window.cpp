@@ -14,6 +14,7 @@
 
 #include "platform/text/code_page.h"
 #include "platform/win/input.h"
+#include "platform/win/windows/control_state.h"
 #include "platform/win/windows/native_text.h"
 #include "platform/win/windows/window_state.h"
 
@@ -220,6 +221,8 @@ LRESULT CALLBACK Trampoline(::HWND native, ::UINT message, ::WPARAM w, ::LPARAM 
     if (message == WM_TIMER && detail::RunWindowTimer(hwnd, w)) return 0;
     if (HandleDefaultDrag(*state, message)) return 0;
     if (message == WM_CHAR) return DeliverCharacter(hwnd, w, l);
+    if (LRESULT fromControl = 0; detail::ControlMessage(hwnd, message, w, l, &fromControl))
+        return fromControl;
     const auto [ourW, ourL] = HandlesToOurs(message, w, l);
     const LRESULT result = CallChain(hwnd, message, ourW, ourL);
     if (message == WM_NCDESTROY) {
