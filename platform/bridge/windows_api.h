@@ -51,3 +51,4 @@
 #undef WritePrivateProfileString
 #undef GetProfileString
 #undef mciSendString
+#undef GetMonitorInfo
