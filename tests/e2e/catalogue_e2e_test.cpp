@@ -38,6 +38,7 @@
 #include "player/player_session.h"
 #include "search_window_widgets.h"
 #include "skin/skin_engine.h"
+#include "state/audio_cache.h"
 #include "state/program_exit.h"
 #include "state/settings.h"
 #include "temp_dir.h"
@@ -391,7 +392,9 @@ TEST_F(EndToEndTest, ShelfBringsBackTheBooksListenedTo) {
         ASSERT_EQ(RowCount(shelf), 2);
         EXPECT_EQ(CellText(shelf, 0, kShelfIdColumn), "10002");
         EXPECT_EQ(CellText(shelf, 1, kShelfIdColumn), "10001");
-        EXPECT_EQ(CellText(shelf, 1, kShelfTitleColumn), "三体");
+        // The book's chapters fetched ahead while it played mark it as kept on disk.
+        EXPECT_EQ(CellText(shelf, 1, kShelfTitleColumn),
+                  (DownloadedChapters("10001").chapters > 0 ? "↓ " : "") + std::string("三体"));
         EXPECT_EQ(CellText(shelf, 1, kShelfPlaceColumn), "第4集 / 共120集 · 00:20");
         EXPECT_TRUE(CellText(shelf, 0, kShelfPlaceColumn).starts_with("第2集 / 共36集 · "));
         EXPECT_GE(CellPicture(shelf, 1, kShelfTitleColumn), 0);
