@@ -98,8 +98,10 @@ void FillShelf(CatalogueClient& client, SearchWindow& window) {
         (void)picture;
     }
     rows.Flush();
-    const win::HIMAGELIST previous = win::ListView_SetImageList(list, covers, win::LVSIL_SMALL);
-    if (previous && previous == state.covers) win::ImageList_Destroy(previous);
+    // The state owns the pictures: the last fill's go, whether they were this list's or
+    // that of a search window since closed.
+    win::ListView_SetImageList(list, covers, win::LVSIL_SMALL);
+    if (state.covers && state.covers != covers) win::ImageList_Destroy(state.covers);
     state.covers = covers;
     // Row i shows picture i: every row has one (a cover or a badge).
     for (int row = 0; row < static_cast<int>(state.books.size()); ++row)
