@@ -15,50 +15,6 @@ namespace {
 
 constexpr std::size_t kShelfFields = 9;
 
-std::string Escape(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '%' || c < 0x20 || c == 0x7F) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-            HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
-        fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 std::int64_t Number(std::string_view text) {
     std::int64_t value = 0;
     for (char c : text) {
@@ -74,12 +30,12 @@ std::int32_t Count(std::string_view text) {
 }
 
 std::optional<ShelfBook> ParseLine(std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+    const std::vector<std::string_view> fields = LineFields(line);
     if (fields.size() != kShelfFields) return std::nullopt;
-    ShelfBook book{.id = Unescape(fields[0]),
-                   .title = Unescape(fields[1]),
-                   .author = Unescape(fields[2]),
-                   .narrator = Unescape(fields[3]),
+    ShelfBook book{.id = UnescapeLineField(fields[0]),
+                   .title = UnescapeLineField(fields[1]),
+                   .author = UnescapeLineField(fields[2]),
+                   .narrator = UnescapeLineField(fields[3]),
                    .finished = fields[4] == "1",
                    .followed = fields[5] == "1",
                    .knownChapters = Count(fields[6]),
@@ -93,9 +49,9 @@ std::optional<ShelfBook> ParseLine(std::string_view line) {
 std::string LineOf(const ShelfBook& book) {
     if (book.id.empty() || book.id.size() > kMaxShelfIdBytes) return {};
     const auto text = [](std::string_view value) {
-        return Escape(CutAtCharBoundary(value, kMaxShelfTextBytes));
+        return EscapeLineField(CutAtCharBoundary(value, kMaxShelfTextBytes));
     };
-    return Escape(book.id) + "\t" + text(book.title) + "\t" + text(book.author) + "\t" +
+    return EscapeLineField(book.id) + "\t" + text(book.title) + "\t" + text(book.author) + "\t" +
            text(book.narrator) + "\t" + (book.finished ? "1" : "0") + "\t" +
            (book.followed ? "1" : "0") + "\t" + std::to_string(std::max(book.knownChapters, 0)) +
            "\t" + std::to_string(std::max<std::int64_t>(book.lastListened, 0)) + "\t" +

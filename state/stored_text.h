@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A few KB: more than any real title, author or narrator takes, and small enough that
 // every value the program writes into one file stays far below the file's read bound.
@@ -22,3 +23,12 @@ std::string CutAtCharBoundary(std::string_view text, std::size_t maxBytes);
 inline std::string BoundStoredText(std::string_view text) {
     return CutAtCharBoundary(text, kMaxStoredTextBytes);
 }
+
+// The line files (progress.txt, shelf.txt) keep one record per line in tab-separated
+// fields. A value is written with '%', control bytes (tab and line ends among them) and
+// DEL as %XX, so that no text the site sends can split a line or a field.
+std::string EscapeLineField(std::string_view bytes);
+// The value back; a '%' not followed by two hex digits stays as it is.
+std::string UnescapeLineField(std::string_view text);
+// The tab-separated fields of one line, as views into it.
+std::vector<std::string_view> LineFields(std::string_view line);
