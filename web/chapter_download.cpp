@@ -20,37 +20,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-int StatusOf(std::string_view rawHeaders) {
-    const std::size_t space = rawHeaders.find(' ');
-    if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;
-    int status = 0;
-    const std::string_view digits = rawHeaders.substr(space + 1, 3);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), status);
-    return error == std::errc() && end == digits.data() + digits.size() ? status : 0;
-}
-
-RequestFailure::Kind KindOf(net::RequestError error) {
-    using Kind = RequestFailure::Kind;
-    switch (error) {
-        case net::RequestError::None:
-            return Kind::None;
-        case net::RequestError::Timeout:
-            return Kind::Timeout;
-        case net::RequestError::CannotConnect:
-            return Kind::Refused;
-        case net::RequestError::NameNotResolved:
-            return Kind::HostUnknown;
-        case net::RequestError::ConnectionLost:
-            return Kind::ConnectionLost;
-        case net::RequestError::Cancelled:
-            return Kind::Cancelled;
-        case net::RequestError::TooLarge:
-        case net::RequestError::Other:
-            break;
-    }
-    return Kind::Other;
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
@@ -120,9 +89,9 @@ ChapterBytes FetchChapterBytes(std::string_view url,
         if (count == 0) break;
         body.append(piece.data(), count);
     }
-    result.failure = {.kind = KindOf(net::InternetRequestError(request.get()))};
+    result.failure = {.kind = FailureKindOf(net::InternetRequestError(request.get()))};
     if (!complete && !result.failure) result.failure.kind = RequestFailure::Kind::Other;
-    const int status = StatusOf(head);
+    const int status = ResponseStatus(head);
     if (!result.failure && status >= 400)
         result.failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
     if (result.failure) return result;

@@ -99,4 +99,37 @@ std::string CompleteHeaders(std::string_view extraHeaders, std::string_view url,
     return headers;
 }
 
+int ResponseStatus(std::string_view rawHeaders) {
+    const std::size_t space = rawHeaders.find(' ');
+    if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;
+    int status = 0;
+    for (std::size_t i = space + 1; i < rawHeaders.size() && i < space + 4; ++i) {
+        if (rawHeaders[i] < '0' || rawHeaders[i] > '9') return 0;
+        status = status * 10 + (rawHeaders[i] - '0');
+    }
+    return status;
+}
+
+RequestFailure::Kind FailureKindOf(net::RequestError error) {
+    using Kind = RequestFailure::Kind;
+    switch (error) {
+        case net::RequestError::None:
+            return Kind::None;
+        case net::RequestError::Timeout:
+            return Kind::Timeout;
+        case net::RequestError::CannotConnect:
+            return Kind::Refused;
+        case net::RequestError::NameNotResolved:
+            return Kind::HostUnknown;
+        case net::RequestError::ConnectionLost:
+            return Kind::ConnectionLost;
+        case net::RequestError::Cancelled:
+            return Kind::Cancelled;
+        case net::RequestError::TooLarge:
+        case net::RequestError::Other:
+            break;
+    }
+    return Kind::Other;
+}
+
 }  // namespace web

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/internet.h"
+#include "web/web_request.h"
+
 namespace web {
 
 struct Address {
@@ -34,5 +37,11 @@ std::uint32_t RequestFlags(CookieHandling cookies, bool noRedirect, bool https);
 // Content-Type lines it lacks, and the caller's cookies.
 std::string CompleteHeaders(std::string_view extraHeaders, std::string_view url,
                             std::string_view cookieJar);
+
+// What the site answered, read back once the request is done: the status code of the
+// status line ("HTTP/1.1 503 Service Unavailable"; 0 without one), and the failure kind
+// of the platform's reason for no answer.
+int ResponseStatus(std::string_view rawHeaders);
+RequestFailure::Kind FailureKindOf(net::RequestError error);
 
 }  // namespace web

@@ -25,44 +25,6 @@ std::string_view Verb(int method) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-RequestFailure::Kind KindOf(net::RequestError error) {
-    using Kind = RequestFailure::Kind;
-    switch (error) {
-        case net::RequestError::None:
-            return Kind::None;
-        case net::RequestError::Timeout:
-            return Kind::Timeout;
-        case net::RequestError::CannotConnect:
-            return Kind::Refused;
-        case net::RequestError::NameNotResolved:
-            return Kind::HostUnknown;
-        case net::RequestError::ConnectionLost:
-            return Kind::ConnectionLost;
-        case net::RequestError::Cancelled:
-            return Kind::Cancelled;
-        case net::RequestError::TooLarge:
-        case net::RequestError::Other:
-            break;
-    }
-    return Kind::Other;
-}
-
-// The status code of the status line "HTTP/1.1 503 Service Unavailable"; 0 without one.
-int StatusOf(std::string_view rawHeaders) {
-    const std::size_t space = rawHeaders.find(' ');
-    if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;
-    int status = 0;
-    for (std::size_t i = space + 1; i < rawHeaders.size() && i < space + 4; ++i) {
-        if (rawHeaders[i] < '0' || rawHeaders[i] > '9') return 0;
-        status = status * 10 + (rawHeaders[i] - '0');
-    }
-    return status;
-}
-
 // The Internet handle, with the agent named in the extra headers and the proxy.
 net::InternetHandle OpenInternet(const Address& address, const std::string& extraHeaders,
                                  std::string_view proxy) {
@@ -136,7 +98,7 @@ RawHeaders ReadRawHeaders(const net::InternetHandle& request) {
 
 // How the exchange failed: the platform's error, else an error status.
 RequestFailure FailureOf(const net::InternetHandle& request, const RawHeaders& headers) {
-    RequestFailure failure{.kind = KindOf(net::InternetRequestError(request.get()))};
+    RequestFailure failure{.kind = FailureKindOf(net::InternetRequestError(request.get()))};
     // A block too long for the buffer still has its status line: a 503 sent with
     // many cookies is a failed request all the same, not a short page.
     std::string statusBlock = headers.text;
@@ -147,7 +109,7 @@ RequestFailure FailureOf(const net::InternetHandle& request, const RawHeaders& h
                                  statusBlock.data(), &size))
             statusBlock.clear();
     }
-    const int status = StatusOf(statusBlock);
+    const int status = ResponseStatus(statusBlock);
     if (!failure && status >= 400) {
         failure = {.kind = RequestFailure::Kind::HttpStatus, .httpStatus = status};
     }
