@@ -89,11 +89,12 @@ void FillShelf(CatalogueClient& client, SearchWindow& window) {
     const win::HIMAGELIST covers = win::ImageList_Create(
         kShelfCoverWidth, kShelfCoverHeight, win::ILC_COLOR32, static_cast<int>(state.books.size()), 0);
     RowFill rows(list);
+    const AudioCacheListing onDisk(AudioCacheFolder());
     for (const ShelfBook& book : state.books) {
         const win::HICON icon = RowPicture(book);
         const int picture = win::ImageList_AddIcon(covers, icon);
         win::DestroyIcon(icon);
-        rows.Add({book.id, ShelfTitleText(book, DownloadedChapters(book.id).chapters),
+        rows.Add({book.id, ShelfTitleText(book, onDisk.Of(book.id).chapters),
                   ShelfPlaceText(book, ReadBookPlace(book.id))});
         (void)picture;
     }

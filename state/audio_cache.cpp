@@ -160,21 +160,29 @@ void DropChapterFile(std::string_view folder, std::string_view bookId, std::int3
         fs::RemoveFile(Join(folder, name));
 }
 
-BookOnDisk DownloadedChapters(std::string_view folder, std::string_view bookId) {
-    BookOnDisk onDisk;
-    if (bookId.empty()) return onDisk;
-    const std::string book = BookPart(bookId);
-    std::vector<std::int32_t> indexes;
+AudioCacheListing::AudioCacheListing(std::string_view folder) {
+    std::map<std::string, std::vector<std::int32_t>> indexes;
     for (const fs::FolderFile& file : ChapterFiles(folder)) {
         const std::optional<ChapterName> name = ReadChapterName(file.name);
-        if (name->book != book || name->size != file.size) continue;
-        indexes.push_back(name->index);
-        onDisk.bytes += file.size;
+        if (name->size != file.size) continue;
+        indexes[name->book].push_back(name->index);
+        books[name->book].bytes += file.size;
     }
-    std::sort(indexes.begin(), indexes.end());
-    onDisk.chapters =
-        static_cast<std::int32_t>(std::unique(indexes.begin(), indexes.end()) - indexes.begin());
-    return onDisk;
+    for (auto& [book, chapters] : indexes) {
+        std::sort(chapters.begin(), chapters.end());
+        books[book].chapters = static_cast<std::int32_t>(
+            std::unique(chapters.begin(), chapters.end()) - chapters.begin());
+    }
+}
+
+BookOnDisk AudioCacheListing::Of(std::string_view bookId) const {
+    if (bookId.empty()) return {};
+    const auto found = books.find(BookPart(bookId));
+    return found == books.end() ? BookOnDisk{} : found->second;
+}
+
+BookOnDisk DownloadedChapters(std::string_view folder, std::string_view bookId) {
+    return AudioCacheListing(folder).Of(bookId);
 }
 
 BookOnDisk DownloadedChapters(std::string_view bookId) {

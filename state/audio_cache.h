@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,19 @@ struct BookOnDisk {
     std::uint64_t bytes = 0;
 };
 BookOnDisk DownloadedChapters(std::string_view folder, std::string_view bookId);
-// The same in the program's own folder (AudioCacheFolder), for the shelf.
+// The same in the program's own folder (AudioCacheFolder).
 BookOnDisk DownloadedChapters(std::string_view bookId);
+
+// What of every book is on disk, from one reading of the folder: for a list of many
+// books (the shelf), which would otherwise read the folder once per book.
+class AudioCacheListing {
+public:
+    explicit AudioCacheListing(std::string_view folder);
+    BookOnDisk Of(std::string_view bookId) const;
+
+private:
+    std::map<std::string, BookOnDisk, std::less<>> books;  // by the files' book part
+};
 
 // Removes whole books' files, the book whose newest file is oldest first, until the
 // folder holds at most `limitBytes`; the files of `keepBookId` go last, oldest chapter
