@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/net/internet.h"
-#include "web/web_request.h"
+#include "web/request_failure.h"
 
 namespace web {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/request_failure.h"
+
 namespace web {
 
 enum RequestMethod : int { kGet = 0, kPost = 1, kHead = 2 };
@@ -19,24 +21,6 @@ enum RequestMethod : int { kGet = 0, kPost = 1, kHead = 2 };
 // earlier (net::Limits).
 inline constexpr std::chrono::milliseconds kPageDeadline = std::chrono::seconds(30);
 inline constexpr std::chrono::milliseconds kCoverDeadline = std::chrono::seconds(60);
-
-// Why a request gave no page: the platform's reason, or the site's HTTP status of 400
-// or more (whose body is still returned, as any body is).
-struct RequestFailure {
-    enum class Kind {
-        None,
-        Timeout,
-        Refused,
-        HostUnknown,
-        ConnectionLost,
-        Cancelled,
-        HttpStatus,
-        Other
-    };
-    Kind kind = Kind::None;
-    int httpStatus = 0;
-    explicit operator bool() const { return kind != Kind::None; }
-};
 
 // The optional arguments. A pointer left null is an argument not given; the
 // routine writes through the in/out and out pointers only after an exchange.
