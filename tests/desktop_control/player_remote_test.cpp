@@ -420,7 +420,10 @@ TEST_F(PlayerRemoteTest, RateIsTheListeningSpeed) {
 
     client->changes.received.clear();
     DoPlayerAction(session, PlayerAction::SpeedUp);
-    EXPECT_EQ(client->WaitForChange("Rate").toDouble(), 1.6);
+    // The announcement of the 1.5 set above may arrive after the clear.
+    EXPECT_EQ(client->WaitForChange("Rate", [](const QVariant& rate) { return rate.toDouble() != 1.5; })
+                  .toDouble(),
+              1.6);
 }
 
 // What the player cannot do is refused with the protocol's errors, and it plays on.
