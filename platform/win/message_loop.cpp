@@ -35,8 +35,24 @@ void ApplyIdentity(const ApplicationIdentity& identity) {
 
 }  // namespace
 
+// Qt presents a window through X shared memory by default, and before each paint waits
+// for the server to finish reading the last one: a round trip, and a wake-up of the
+// user-interface thread and of Qt's X event thread, for every frame. A 420 x 160 window
+// is cheaper sent in the request itself, which waits for nothing. Chosen only while the
+// connection is made (the variable is read then) and not handed on to programs started
+// later; a listener's own setting is left as it is.
+static bool ChooseSocketPresentation() {
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return false;
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    return true;
+}
+
 struct UserInterface::State {
-    State(int& argc, char** argv) : application(argc, argv) {}
+    State(int& argc, char** argv)
+        : chosen(ChooseSocketPresentation()), application(argc, argv) {
+        if (chosen) qunsetenv("QT_XCB_NO_MITSHM");
+    }
+    bool chosen;
     QApplication application;
 };
 
