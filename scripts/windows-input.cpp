@@ -9,7 +9,8 @@
 //   click:<x>,<y>       left click at a screen position; rclick: right, dclick: double
 //   click:#<id>,<x>,<y> the same inside the control of that id (of any top-level
 //                       window), <x>,<y> from its top-left corner
-//   click:@<x>,<y>      the same inside the window the last wait: step found
+//   click:@<x>,<y>      the same from the top-left corner of the window the last wait:
+//                       step found
 //   sleep:<ms>          waits
 //   list                names the visible top-level windows and where they are
 // Exits 1 at the first step that fails. Built by scripts/screenshots-windows with
@@ -76,10 +77,10 @@ bool Point(const std::wstring& value, int& x, int& y) {
         return true;
     }
     if (std::swscanf(value.c_str(), L"@%d,%d", &x, &y) == 2) {
-        POINT corner{0, 0};
-        if (!waited || !ClientToScreen(waited, &corner)) return false;
-        x += corner.x;
-        y += corner.y;
+        RECT box{};
+        if (!waited || !GetWindowRect(waited, &box)) return false;
+        x += box.left;
+        y += box.top;
         return true;
     }
     return std::swscanf(value.c_str(), L"%d,%d", &x, &y) == 2;
