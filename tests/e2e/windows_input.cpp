@@ -1,8 +1,9 @@
-// Drives a program under Wine the way a user would, for the pictures scripts/
-// screenshots-windows takes: keys, typed text and mouse clicks through SendInput,
-// which Wine hands to the X server like real input. Each argument is one step:
+// Drives a program under Wine the way a user would, for the program's end-to-end test
+// (program_windows_test.py) and the pictures scripts/screenshots-windows takes: keys,
+// typed text and mouse clicks through SendInput, which Wine hands to the X server like
+// real input. Each argument is one step:
 //   wait:<caption>      waits (10 s at most) until a visible top-level window has the
-//                       caption (any, when empty)
+//                       caption (any, when empty; "*layered": a layered window)
 //   front:<caption>     brings that window to the front
 //   key:<vk>            presses and releases a virtual key (decimal)
 //   text:<text>         types the text as Unicode characters
@@ -13,8 +14,7 @@
 //                       step found
 //   sleep:<ms>          waits
 //   list                names the visible top-level windows and where they are
-// Exits 1 at the first step that fails. Built by scripts/screenshots-windows with
-// mingw-w64 alone: x86_64-w64-mingw32-g++ -municode -static.
+// Exits 1 at the first step that fails. Needs mingw-w64 alone (-municode -static).
 #include <windows.h>
 
 #include <cstdio>
@@ -32,8 +32,12 @@ BOOL CALLBACK MatchCaption(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<CaptionSearch*>(param);
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
-    // An empty caption asked for: any visible window (the player's has none).
-    if (IsWindowVisible(window) && (search->caption->empty() || *search->caption == text)) {
+    // An empty caption asked for: any visible window; "*layered": a layered one (a
+    // skinned window such as the player, whose caption the program sets).
+    const bool layered = GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED;
+    const bool wanted = search->caption->empty() || *search->caption == text ||
+                        (*search->caption == L"*layered" && layered);
+    if (IsWindowVisible(window) && wanted) {
         search->found = window;
         return FALSE;
     }
