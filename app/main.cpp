@@ -4,10 +4,11 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/win/message_loop.h"
+#include "platform/win/program_entry.h"
 #include "platform/win/single_instance.h"
 #include "player/player_window.h"
 
-int main(int argc, char** argv) {
+int ProgramMain(int argc, char** argv) {
     // --help and --version answer on the terminal; no window opens.
     if (const std::optional<int> status = AnswerCommandLine(argc, argv, stdout)) return *status;
     // The name of the desktop entry, velmorandis.desktop, and of the icon.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string_view>
 
 #include "catalogue/page_patterns.h"
@@ -201,9 +202,17 @@ std::string PlaylistTimestamp(bool secondsOnly) {
     const system_clock::time_point now = system_clock::now();
     const std::time_t nowSeconds = system_clock::to_time_t(now);
     std::tm local{};
-    localtime_r(&nowSeconds, &local);
+    {
+        // std::localtime shares one result between callers (localtime_r is POSIX only).
+        static std::mutex localTimeMutex;
+        const std::lock_guard lock(localTimeMutex);
+        local = *std::localtime(&nowSeconds);
+    }
     // The local date and time counted as if it were UTC, then from 08:00:00.
-    const long long seconds = static_cast<long long>(timegm(&local)) - kPlaylistEpochOffset;
+    const sys_days date{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    const long long localAsUtc = date.time_since_epoch() / seconds{1} + local.tm_hour * 3600LL +
+                                 local.tm_min * 60LL + local.tm_sec;
+    const long long seconds = localAsUtc - kPlaylistEpochOffset;
     const long long millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%lld%03lld", seconds, millis);

@@ -15,6 +15,7 @@ struct DialogControlRecord {
     int minWidth, minHeight, maxWidth, maxHeight;  // 0: none
     int row;              // the row of the window's column of rows
     bool ignoredWidth;    // takes whatever width it is given, however long its text
+    bool hidden;          // made hidden; its row takes no room while none of it shows
 };
 
 struct DialogRecord {
@@ -32,5 +33,9 @@ struct DialogRecord {
 
 // The record of that name; nullptr when the program has none.
 const DialogRecord* FindDialogRecord(const char* name, unsigned length);
+
+// A control of `dialog` was shown or hidden: a window made from a record lays its rows
+// out again, as the form's layout does (any other window is left alone).
+void ControlShownOrHidden(void* dialog);
 
 }  // namespace win::detail

@@ -73,6 +73,16 @@ void Layout(HWND window, const Dialog& dialog) {
     if (!GetClientRect(window, &client)) return;
     int rows = 0;
     for (const Placed& placed : dialog.controls) rows = std::max(rows, placed.record->row + 1);
+    // Hidden controls take no room, and a row with none shown takes none, nor spacing.
+    std::vector<const Placed*> shown;
+    std::vector<bool> rowShown(static_cast<std::size_t>(rows), false);
+    for (const Placed& placed : dialog.controls) {
+        const auto native = static_cast<::HWND>(detail::NativeOfControl(placed.control));
+        if (!(::GetWindowLongW(native, GWL_STYLE) & WS_VISIBLE)) continue;
+        shown.push_back(&placed);
+        rowShown[static_cast<std::size_t>(placed.record->row)] = true;
+    }
+    const int shownRows = static_cast<int>(std::count(rowShown.begin(), rowShown.end(), true));
     std::vector<int> shares(static_cast<std::size_t>(rows), 0);
     {
         const std::string stretch = record.stretch;
@@ -86,7 +96,10 @@ void Layout(HWND window, const Dialog& dialog) {
     }
     // A row of list views with no share still takes a part of the height left.
     std::vector<int> heights(static_cast<std::size_t>(rows), 0);
-    for (const Placed& placed : dialog.controls) {
+    for (int row = 0; row < rows; ++row)
+        if (!rowShown[static_cast<std::size_t>(row)]) shares[static_cast<std::size_t>(row)] = 0;
+    for (const Placed* shownPlaced : shown) {
+        const Placed& placed = *shownPlaced;
         auto& height = heights[static_cast<std::size_t>(placed.record->row)];
         if (placed.record->kind == ControlKind::kListView) {
             if (shares[static_cast<std::size_t>(placed.record->row)] == 0)
@@ -97,7 +110,7 @@ void Layout(HWND window, const Dialog& dialog) {
     }
     const int width = client.right - record.leftMargin - record.rightMargin;
     int left = client.bottom - record.topMargin - record.bottomMargin -
-               record.spacing * std::max(0, rows - 1);
+               record.spacing * std::max(0, shownRows - 1);
     int totalShares = 0;
     for (int row = 0; row < rows; ++row) {
         if (shares[static_cast<std::size_t>(row)] == 0) left -= heights[static_cast<std::size_t>(row)];
@@ -115,9 +128,10 @@ void Layout(HWND window, const Dialog& dialog) {
     }
     int y = record.topMargin;
     for (int row = 0; row < rows; ++row) {
+        if (!rowShown[static_cast<std::size_t>(row)]) continue;
         std::vector<const Placed*> inRow;
-        for (const Placed& placed : dialog.controls)
-            if (placed.record->row == row) inRow.push_back(&placed);
+        for (const Placed* placed : shown)
+            if (placed->record->row == row) inRow.push_back(placed);
         // Fixed widths first; what is left goes to the controls without one.
         std::vector<int> widths;
         int fixed = record.rowSpacing * std::max(0, static_cast<int>(inRow.size()) - 1);
@@ -190,15 +204,20 @@ bool IsListView(HWND control) {
 }
 
 // The records of the windows made from them, for DefDlgProc. User-interface thread.
-std::vector<std::pair<HWND, const DialogRecord*>> dialogRecords;
+std::vector<std::pair<HWND, std::shared_ptr<Dialog>>> dialogRecords;
 
 const DialogRecord* RecordOf(HWND dialog) {
-    for (const auto& [handle, record] : dialogRecords)
-        if (handle == dialog) return record;
+    for (const auto& [handle, made] : dialogRecords)
+        if (handle == dialog) return made->record;
     return nullptr;
 }
 
 }  // namespace
+
+void detail::ControlShownOrHidden(void* dialog) {
+    for (const auto& [handle, made] : dialogRecords)
+        if (detail::NativeOf(handle) == dialog) Layout(handle, *made);
+}
 
 HWND CreateDialogParam(std::string_view name, HWND owner, const WNDPROC& procedure, LPARAM param) {
     const DialogRecord* record =
@@ -220,13 +239,16 @@ HWND CreateDialogParam(std::string_view name, HWND owner, const WNDPROC& procedu
                                        CW_USEDEFAULT, outer.right - outer.left,
                                        outer.bottom - outer.top, withLayout(DefDlgProc));
     if (!window) return nullptr;
-    dialogRecords.emplace_back(window, record);
+    dialogRecords.emplace_back(window, dialog);
     if (::HWND nativeOwner = static_cast<::HWND>(detail::NativeOf(owner)))
         ::SetWindowLongPtrW(static_cast<::HWND>(detail::NativeOf(window)), GWLP_HWNDPARENT,
                             reinterpret_cast<::LONG_PTR>(nativeOwner));
     for (int i = 0; i < record->controlCount; ++i) {
         const HWND control = MakeControl(window, record->controls[i]);
-        if (control) dialog->controls.push_back({control, &record->controls[i]});
+        if (!control) continue;
+        if (record->controls[i].hidden)
+            ::ShowWindow(static_cast<::HWND>(detail::NativeOfControl(control)), SW_HIDE);
+        dialog->controls.push_back({control, &record->controls[i]});
     }
     Layout(window, *dialog);
     if (procedure) SetWindowProc(window, withLayout(procedure));

@@ -15,6 +15,7 @@
 #include "platform/text/code_page.h"
 #include "platform/win/input.h"
 #include "platform/win/windows/control_state.h"
+#include "platform/win/windows/dialog_record.h"
 #include "platform/win/windows/native_text.h"
 #include "platform/win/windows/window_state.h"
 
@@ -438,7 +439,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
     const ::HWND native = Native(hwnd);
     if (!native) return 0;
     detail::Handling handling;
-    return ::ShowWindow(native, command);
+    const BOOL wasVisible = ::ShowWindow(native, command);
+    // A control of a window made from a record: its rows make room for it, or close up.
+    if (::GetWindowLongW(native, GWL_STYLE) & WS_CHILD)
+        detail::ControlShownOrHidden(::GetParent(native));
+    return wasVisible;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
