@@ -1,7 +1,7 @@
 // Desktop notifications on Windows: a balloon from an icon of the program's own in the
-// notification area. The icon is added for the notification and removed when the
-// balloon ends, after kNotificationTimeoutMs at the latest, and at exit; a notification
-// while one shows replaces it.
+// notification area. The icon is added for the notification and removed
+// kNotificationTimeoutMs after the last balloon, or at exit; a notification while one
+// shows replaces it.
 
 #include "platform/bus/notifications.h"
 
@@ -57,11 +57,12 @@ void Fill(wchar_t (&field)[N], const std::string& text) {
     field[wide.size()] = L'\0';
 }
 
-// The program's small icon (resource 1), else the default application icon.
-::HICON ProgramSmallIcon() {
+// The program's icon (resource 1) at a size the system asks for, else the default
+// application icon.
+::HICON ProgramIcon(int widthMetric, int heightMetric) {
     ::HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                 ::GetSystemMetrics(SM_CXSMICON),
-                                 ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+                                 ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric),
+                                 LR_SHARED);
     return icon ? static_cast<::HICON>(icon) : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -80,7 +81,7 @@ class TrayIcon final {
         NOTIFYICONDATAW data = Data();
         if (!shown) {
             data.uFlags = NIF_ICON | NIF_TIP;
-            data.hIcon = ProgramSmallIcon();
+            data.hIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
             Fill(data.szTip, appName);
             // No notification area (no shell, or one that takes no icons).
             if (!::Shell_NotifyIconW(NIM_ADD, &data)) return NotifyOutcome::NoBus;
@@ -91,6 +92,7 @@ class TrayIcon final {
         Fill(data.szInfoTitle, summary);
         Fill(data.szInfo, body);
         data.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON;
+        data.hBalloonIcon = ProgramIcon(SM_CXICON, SM_CYICON);
         data.uTimeout = kNotificationTimeoutMs;  // heeded by Windows before Vista only
         if (!::Shell_NotifyIconW(NIM_MODIFY, &data)) {
             Remove();
