@@ -121,6 +121,18 @@ TEST_F(MediaKeysTest, ApplicationCommandsCallTheirControlsAndPassOnTheRest) {
                   c.handled ? std::vector<unsigned>{} : std::vector<unsigned>{c.command});
     }
 
+    // From a control of the window (the search window's keyword box has the focus): the
+    // control's default handling passes it up to the window (and answers 0 itself).
+    const auto native = static_cast<::HWND>(win::detail::NativeOf(window));
+    const ::HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                          native, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    player.calls.clear();
+    ::SendMessageW(edit, WM_APPCOMMAND, reinterpret_cast<::WPARAM>(edit),
+                   MAKELPARAM(0, APPCOMMAND_MEDIA_STOP));
+    EXPECT_EQ(player.calls, std::vector<std::string>{"stop"});
+    ::DestroyWindow(edit);
+
     service.Withdraw();
     player.calls.clear();
     commandsPassedOn.clear();
