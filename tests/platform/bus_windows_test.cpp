@@ -57,9 +57,19 @@ std::vector<unsigned> commandsPassedOn;
     return ::CallNextHookEx(nullptr, code, w, l);
 }
 
+// The media keys are the whole session's: CTest runs this program's tests as processes
+// side by side, and each test that publishes holds the keys for its length.
+constexpr wchar_t kMediaKeysTestLock[] = L"Local\\velmorandis-media-keys-test";
+constexpr ::DWORD kLockWaitMs = 120000;
+
 class MediaKeysTest : public support::UserInterfaceTest {
   protected:
     void SetUp() override {
+        lock = ::CreateMutexW(nullptr, FALSE, kMediaKeysTestLock);
+        ASSERT_NE(lock, nullptr);
+        const ::DWORD waited = ::WaitForSingleObject(lock, kLockWaitMs);
+        ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+        locked = true;
         hook = ::SetWindowsHookExW(WH_SHELL, ShellHook, nullptr, ::GetCurrentThreadId());
         ASSERT_NE(hook, nullptr);
         commandsPassedOn.clear();
@@ -67,8 +77,10 @@ class MediaKeysTest : public support::UserInterfaceTest {
         ASSERT_TRUE(win::IsWindow(window));
     }
     void TearDown() override {
-        win::DestroyWindow(window);
-        ::UnhookWindowsHookEx(hook);
+        if (window) win::DestroyWindow(window);
+        if (hook) ::UnhookWindowsHookEx(hook);
+        if (locked) ::ReleaseMutex(lock);
+        if (lock) ::CloseHandle(lock);
     }
 
     // Sent to the real window, as Win32 delivers a command to the focused window.
@@ -78,6 +90,8 @@ class MediaKeysTest : public support::UserInterfaceTest {
                               MAKELPARAM(0, command | FAPPCOMMAND_KEY));
     }
 
+    ::HANDLE lock = nullptr;
+    bool locked = false;
     ::HHOOK hook = nullptr;
     win::HWND window = nullptr;
 };
@@ -238,25 +252,36 @@ bool TrayIconShown() {
     return data.hWnd && ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-// The text of the balloon on the screen: Wine shows it as a tooltip window of its
-// shell's process, whose text can be read across processes; empty when none shows.
-std::wstring BalloonText() {
-    std::wstring found;
+// The texts of the balloons on the screen: Wine shows one as a tooltip window of its
+// shell's process (the one with the taskbar's window), whose text can be read across
+// processes. Other programs' tooltips (tests running beside this one) are not looked at.
+std::vector<std::wstring> BalloonTexts() {
+    struct Search {
+        ::DWORD shell = 0;
+        std::vector<std::wstring> texts;
+    } search;
+    const ::HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!taskbar) return {};
+    ::GetWindowThreadProcessId(taskbar, &search.shell);
     ::EnumWindows(
-        [](::HWND window, ::LPARAM found) -> ::BOOL {
+        [](::HWND window, ::LPARAM context) -> ::BOOL {
+            auto& search = *reinterpret_cast<Search*>(context);
+            ::DWORD process = 0;
+            ::GetWindowThreadProcessId(window, &process);
             wchar_t className[64] = {};
             ::GetClassNameW(window, className, 64);
-            if (std::wstring_view(className) != L"tooltips_class32" || !::IsWindowVisible(window))
+            if (process != search.shell || std::wstring_view(className) != L"tooltips_class32" ||
+                !::IsWindowVisible(window))
                 return TRUE;
             wchar_t text[1024] = {};
             ::DWORD_PTR copied = 0;
             ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<::LPARAM>(text),
                                   SMTO_ABORTIFHUNG, 2000, &copied);
-            if (text[0]) *reinterpret_cast<std::wstring*>(found) = text;
-            return text[0] ? FALSE : TRUE;
+            if (text[0]) search.texts.emplace_back(text);
+            return TRUE;
         },
-        reinterpret_cast<::LPARAM>(&found));
-    return found;
+        reinterpret_cast<::LPARAM>(&search));
+    return search.texts;
 }
 
 std::string Utf8(const std::wstring& wide) {
@@ -292,14 +317,17 @@ TEST_F(NotificationsTest, BalloonShowsTheTextCutToItsBoundAndTheIconGoesAfterIts
         SCOPED_TRACE(c.body.substr(0, 20));
         ASSERT_EQ(bus::Notify("Velmorandis", Utf8(u8"《书名》"), c.body), bus::NotifyOutcome::Sent);
         EXPECT_TRUE(TrayIconShown());
-        std::wstring shown;
-        EXPECT_TRUE(support::WaitFor(
+        std::vector<std::wstring> shown;
+        const bool seen = support::WaitFor(
             [&] {
-                shown = BalloonText();
-                return shown == c.shown;
+                shown = BalloonTexts();
+                return std::find(shown.begin(), shown.end(), c.shown) != shown.end();
             },
-            20s))
-            << Utf8(shown).substr(0, 80) << " (" << shown.size() << " units)";
+            20s);
+        EXPECT_TRUE(seen);
+        for (const std::wstring& text : seen ? std::vector<std::wstring>{} : shown)
+            ADD_FAILURE() << "shown instead: " << Utf8(text).substr(0, 80) << " (" << text.size()
+                          << " units)";
     }
     // Its time runs from the last balloon.
     EXPECT_TRUE(
