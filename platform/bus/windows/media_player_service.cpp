@@ -144,8 +144,8 @@ bool MediaPlayerService::Publish(const MediaPlayerIdentity&, MediaPlayerControls
     ::SetWindowLongPtrW(fresh->keyWindow, GWLP_USERDATA, reinterpret_cast<::LONG_PTR>(keys));
     for (std::size_t i = 0; i < std::size(kMediaKeys); ++i) {
         const int id = static_cast<int>(i) + 1;
-        // A key another program holds (a music player of the listener's) stays its own:
-        // the player then hears it only while focused, as an application command.
+        // A key another program holds (a music player of the listener's) stays its own,
+        // focused window or not; the rest serve this one.
         if (::RegisterHotKey(fresh->keyWindow, id, MOD_NOREPEAT, kMediaKeys[i].virtualKey))
             fresh->hotKeys.push_back(id);
     }
