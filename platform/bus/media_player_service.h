@@ -8,6 +8,12 @@
 //
 // Texts are UTF-8. Positions and lengths are microseconds, as the protocol counts them.
 // Everything here runs on the user-interface thread, calls from the bus included.
+//
+// Windows has no session bus: there the desktop's media controls are the media keys.
+// Publishing takes the four media keys as global hot keys where no other program holds
+// them, and answers the media commands (WM_APPCOMMAND) that reach the program's focused
+// windows; the controls are called as the bus calls them. Nothing is announced there:
+// BusName is empty, Refresh and AnnounceSeeked do nothing, and nothing is watched.
 
 #include <cstddef>
 #include <cstdint>

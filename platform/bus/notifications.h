@@ -2,8 +2,11 @@
 
 // Desktop notifications: org.freedesktop.Notifications.Notify on the user's session
 // bus. Without a bus that answers, nothing is sent and nothing waits. Texts are UTF-8.
-// User-interface thread only. (The Windows edition has no session bus: its tray
-// balloon is to come.)
+// User-interface thread only. On Windows, which has no session bus, a notification is a
+// balloon of an icon of the program's in the notification area: the icon is there
+// until kNotificationTimeoutMs after the last balloon, or until exit; the summary is cut
+// to the balloon's 63 characters and the body to its 255, and `NoBus` means that there
+// is no notification area to show it in.
 
 #include <string>
 

@@ -1,10 +1,16 @@
+// Windows has no session bus: nothing is named and nothing answers, so whatever asks
+// goes on without one at once.
+
 #include "platform/bus/session_bus_probe.h"
 
-// No session bus on Windows: none is named and none answers.
 namespace bus {
 
-std::string SessionBusAddress() { return {}; }
+std::string SessionBusAddress() {
+    return {};
+}
 
-BusProbe ProbeBus(const std::string&, std::chrono::milliseconds) { return BusProbe::Silent; }
+BusProbe ProbeBus(const std::string&, std::chrono::milliseconds) {
+    return BusProbe::Silent;
+}
 
 }  // namespace bus

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/text/code_page.h"
 #include "platform/win/input.h"
+#include "platform/win/windows/app_commands.h"
 #include "platform/win/windows/control_state.h"
 #include "platform/win/windows/dialog_record.h"
 #include "platform/win/windows/native_text.h"
@@ -42,6 +44,14 @@ std::uintptr_t lastHandle = 0;
 // once no message of ours is being handled. User-interface thread.
 std::vector<std::unique_ptr<WindowState>> retired;
 int handlingDepth = 0;
+
+// Sees the application commands of every window first (app_commands.h). Never
+// destroyed: a service may let go of it from a static object's destructor at exit.
+// User-interface thread.
+AppCommandHandler& AppCommandHandlerSlot() {
+    static auto* handler = new AppCommandHandler;
+    return *handler;
+}
 
 }  // namespace
 
@@ -363,11 +373,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 1;
             }
             break;
+        case WM_APPCOMMAND:
+            // A copy: the handler may replace itself while it runs.
+            if (AppCommandHandler handler = detail::AppCommandHandlerSlot();
+                handler && handler(GET_APPCOMMAND_LPARAM(lParam)))
+                return TRUE;
+            break;
         default:
             break;
     }
     const auto [nativeW, nativeL] = HandlesToNative(message, wParam, lParam);
     return ::DefWindowProcW(static_cast<::HWND>(state->native), message, nativeW, nativeL);
+}
+
+AppCommandHandler SetAppCommandHandler(AppCommandHandler handler) {
+    return std::exchange(detail::AppCommandHandlerSlot(), std::move(handler));
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,8 +1,12 @@
-#include "platform/bus/media_player_service.h"
+// Ids as object path elements: shared by both editions, since the player's track ids and
+// cover copies are named with them whether or not a bus publishes them.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-// Shared by both editions: the track ids the player hands the service are made here.
+#include "platform/bus/media_player_service.h"
+
 namespace bus {
 
 std::string ObjectPathElement(std::string_view bytes) {
