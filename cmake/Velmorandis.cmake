@@ -8,7 +8,9 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmorandis_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;EXECUTOR" ${ARGN})
+    # RESOURCE_LOCK: a name the program's tests share with others that must not run
+    # beside them (under Wine: those that move the one pointer of the shared display).
+    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;EXECUTOR" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_EXECUTOR)
         # GoogleTest's discovery runs the program through this property, when listing
@@ -19,6 +21,10 @@ function(velmorandis_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    set(lock)
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     # Listing runs the program once at build time; sanitizer builds start slowly.
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
@@ -26,7 +32,8 @@ function(velmorandis_add_test name)
         PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT ${ARG_TIMEOUT}
-            LABELS ${name})
+            LABELS ${name}
+            ${lock})
 endfunction()
 
 # VELMORANDIS_ONLY limits the build to some folders while others are being worked on,
