@@ -1,4 +1,5 @@
-# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [EXECUTOR command...])
+# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [RESOURCE_LOCK name]
+#                      [EXECUTOR command...])
 # One GoogleTest program per subsystem. CTest lists each of its tests as
 # "<name>.<Suite>.<Test>", labelled <name>, run on Qt's offscreen platform so that no
 # display is needed; TIMEOUT (600 s unless given) bounds each test. EXECUTOR runs the
@@ -8,7 +9,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmorandis_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;EXECUTOR" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;EXECUTOR" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_EXECUTOR)
         # GoogleTest's discovery runs the program through this property, when listing
@@ -19,6 +20,11 @@ function(velmorandis_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    # Tests holding the same RESOURCE_LOCK (a screen and its pointer) never run at once.
+    set(lock)
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     # Listing runs the program once at build time; sanitizer builds start slowly.
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
@@ -26,7 +32,8 @@ function(velmorandis_add_test name)
         PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT ${ARG_TIMEOUT}
-            LABELS ${name})
+            LABELS ${name}
+            ${lock})
 endfunction()
 
 # VELMORANDIS_ONLY limits the build to some folders while others are being worked on,
