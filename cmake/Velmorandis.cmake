@@ -1,4 +1,5 @@
-# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [EXECUTOR command...])
+# velmorandis_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds] [RESOURCE_LOCK name]
+#                      [EXECUTOR command...])
 # One GoogleTest program per subsystem. CTest lists each of its tests as
 # "<name>.<Suite>.<Test>", labelled <name>, run on Qt's offscreen platform so that no
 # display is needed; TIMEOUT (600 s unless given) bounds each test. EXECUTOR runs the
@@ -8,8 +9,6 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmorandis_add_test name)
-    # RESOURCE_LOCK: a name the program's tests share with others that must not run
-    # beside them (under Wine: those that move the one pointer of the shared display).
     cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;EXECUTOR" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_EXECUTOR)
@@ -21,6 +20,7 @@ function(velmorandis_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    # Tests holding the same RESOURCE_LOCK (a screen and its pointer) never run at once.
     set(lock)
     if(ARG_RESOURCE_LOCK)
         set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/gdiplus_records.h"
 
 namespace gfx {
 
@@ -24,12 +25,6 @@ struct GdiBitmap {
 struct DeviceContext {
     GdiBitmap* selected = nullptr;
     int backgroundMode = OPAQUE;
-};
-
-struct ImagePropertyData {
-    std::uint32_t id = 0;
-    std::uint16_t type = 0;
-    std::string value;
 };
 
 struct GpImage {
@@ -64,22 +59,6 @@ struct GpGraphics {
 
 struct GpBrush {
     ARGB color = 0;
-};
-
-struct GpImageAttributes {
-    bool colorKeyEnabled = false;
-    ARGB colorKeyLow = 0;
-    ARGB colorKeyHigh = 0;
-    bool colorMatrixEnabled = false;
-    ColorMatrix colorMatrix;
-};
-
-struct GpMatrix {
-    QTransform transform;
-};
-
-struct GpRegion {
-    GpRectF bounds;  // empty when Width or Height is 0
 };
 
 // The source rectangle of `image` with `attributes` applied (colour key, then colour

@@ -79,6 +79,7 @@ GifLayout ScanGif(std::string_view bytes) {
             pendingDelay = 0;
             ++at;  // LZW minimum code size
             if (!skipSubBlocks()) break;
+            layout.wholePicturesEnd = at;
         } else {  // trailer or garbage
             break;
         }

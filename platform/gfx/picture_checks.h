@@ -41,6 +41,9 @@ struct GifLayout {
     // The canvas every frame is decoded at: the logical screen, grown to hold any
     // picture that reaches beyond it.
     PictureSize canvas;
+    // Where the last picture whose data is whole ends (past its block terminator); 0
+    // when no picture is whole.
+    std::size_t wholePicturesEnd = 0;
 };
 
 // Walks a GIF's blocks; stops quietly where the bytes end or turn invalid.

@@ -28,6 +28,25 @@ inline std::uint32_t Capped(std::uint32_t value) {
     return value > 255 ? 255 : value;
 }
 
+// Source `s` over destination `d`, the source scaled by the constant alpha first. The
+// destination keeps 255 minus the source's scaled alpha (`perPixel`) or minus the
+// constant alone, as AlphaBlend without AC_SRC_ALPHA does.
+inline std::uint32_t Blended(std::uint32_t s, std::uint32_t d, std::uint32_t constant,
+                             bool perPixel) {
+    std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
+    if (constant != 255) {
+        sa = MultiplyByte(sa, constant);
+        sr = MultiplyByte(sr, constant);
+        sg = MultiplyByte(sg, constant);
+        sb = MultiplyByte(sb, constant);
+    }
+    const std::uint32_t keep = 255 - (perPixel ? sa : constant);
+    return (Capped(sa + MultiplyByte(Channel(d, 24), keep)) << 24) |
+           (Capped(sr + MultiplyByte(Channel(d, 16), keep)) << 16) |
+           (Capped(sg + MultiplyByte(Channel(d, 8), keep)) << 8) |
+           Capped(sb + MultiplyByte(Channel(d, 0), keep));
+}
+
 // ---- Plain forms: the definition the others match ----
 
 void BlendRowPlain(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant) {
@@ -40,20 +59,7 @@ void BlendRowPlain(const std::uint32_t* in, std::uint32_t* out, int count, std::
             out[i] = s;
             continue;
         }
-        std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8),
-                      sb = Channel(s, 0);
-        if (constant != 255) {
-            sa = MultiplyByte(sa, constant);
-            sr = MultiplyByte(sr, constant);
-            sg = MultiplyByte(sg, constant);
-            sb = MultiplyByte(sb, constant);
-        }
-        const std::uint32_t d = out[i];
-        const std::uint32_t keep = 255 - sa;
-        out[i] = (Capped(sa + MultiplyByte(Channel(d, 24), keep)) << 24) |
-                 (Capped(sr + MultiplyByte(Channel(d, 16), keep)) << 16) |
-                 (Capped(sg + MultiplyByte(Channel(d, 8), keep)) << 8) |
-                 Capped(sb + MultiplyByte(Channel(d, 0), keep));
+        out[i] = Blended(s, out[i], constant, true);
     }
 }
 
@@ -380,6 +386,19 @@ void ScaleRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint3
         return;
     }
     Best().scale(in, out, count, constant, opaque, halfOpaque, 0);
+}
+
+void BlendRowSampled(const std::uint32_t* in, std::uint32_t* out, int left, int right, int x,
+                     int width, int sourceX, int sourceWidth, std::uint32_t constant,
+                     bool perPixel) {
+    const bool stretched = width != sourceWidth;
+    for (int column = left; column < right; ++column) {
+        const int sourceColumn =
+            sourceX + (stretched ? static_cast<int>(static_cast<long long>(column - x) *
+                                                    sourceWidth / width)
+                                 : column - x);
+        out[column] = Blended(in[sourceColumn], out[column], constant, perPixel);
+    }
 }
 
 int FindBitEdge(const std::uint16_t* bits, int from, int end, bool set) {

@@ -13,6 +13,14 @@ namespace gfx::pixels {
 // out = in * k + out * (1 - alpha(in * k)) on each channel, capped at 255.
 void BlendRow(const std::uint32_t* in, std::uint32_t* out, int count, std::uint32_t constant);
 
+// AlphaBlend's general row: out[c] for c in [left, right) gets the source pixel of
+// column sourceX + (c - x) * sourceWidth / width (nearest, no filtering) blended over
+// it as BlendRow does, except that without `perPixel` the destination keeps 255 - k
+// whatever the source's alpha.
+void BlendRowSampled(const std::uint32_t* in, std::uint32_t* out, int left, int right, int x,
+                     int width, int sourceX, int sourceWidth, std::uint32_t constant,
+                     bool perPixel);
+
 // out = in * k on every channel; with `opaque` the alpha of `in` counts as 255 first.
 // `halfOpaque`, when given (zeroed, one bit per pixel: bit i of word i / 16), gets the
 // pixels written at least half opaque (alpha >= 128), seen on the way.

@@ -10,6 +10,7 @@
 #include "platform/mci/audio_output.h"
 #include "platform/mci/mci_errors.h"
 #include "platform/mci/stream_address.h"
+#include "platform/mci/stream_replies.h"
 #include "platform/text/ansi_text.h"
 #include "platform/text/code_page.h"
 
@@ -296,15 +297,8 @@ std::optional<std::int64_t> StreamDevice::LengthMs() {
     return std::nullopt;
 }
 
-const char* StreamDevice::ModeText() const {
-    if (ended || broken) return "stopped";
-    if (!prerolled) return "not ready";
-    switch (target) {
-        case Target::Playing: return "playing";
-        case Target::Paused: return "paused";
-        case Target::Stopped: break;
-    }
-    return "stopped";
+StreamFacts StreamDevice::Facts() const {
+    return {target, prerolled, ended, broken, volume, speed, failure};
 }
 
 int StreamDevice::Play(std::optional<std::int64_t> fromMs, bool wait) {
@@ -398,35 +392,11 @@ int StreamDevice::Seek(SeekTarget seekTarget, std::int64_t positionMs) {
 
 int StreamDevice::Status(StatusItem item, std::optional<std::int64_t> track, std::string& reply) {
     TakeBusMessages();
-    switch (item) {
-        case StatusItem::Position: reply = std::to_string(PositionMs()); break;
-        case StatusItem::Length:
-            // A stream is one track.
-            if (track && *track != 1) return MCIERR_OUTOFRANGE;
-            reply = std::to_string(LengthMs().value_or(0));
-            break;
-        case StatusItem::Mode: reply = ModeText(); break;
-        case StatusItem::Volume: reply = std::to_string(volume); break;
-        case StatusItem::MediaPresent: reply = "true"; break;
-        case StatusItem::NumberOfTracks: reply = "1"; break;
-        case StatusItem::Ready: reply = prerolled && !broken ? "true" : "false"; break;
-        case StatusItem::Error:
-            reply = failure;
-            break;
-        case StatusItem::Speed:
-            reply = std::to_string(speed);
-            break;
-    }
-    return 0;
+    return StreamStatusReply(
+        item, track, Facts(), [this] { return PositionMs(); }, [this] { return LengthMs(); }, reply);
 }
 
-int StreamDevice::SetTimeFormat(std::string_view format) {
-    if (text::EqualsIgnoreCaseAnsi(format, "milliseconds") ||
-        text::EqualsIgnoreCaseAnsi(format, "ms")) {
-        return 0;
-    }
-    return MCIERR_BAD_TIME_FORMAT;
-}
+int StreamDevice::SetTimeFormat(std::string_view format) { return StreamTimeFormat(format); }
 
 int StreamDevice::SetVolume(std::int64_t level) {
     if (level < 0 || level > kMaxVolume) return MCIERR_OUTOFRANGE;

@@ -22,6 +22,7 @@
 #include "platform/mci/command_parser.h"
 #include "platform/mci/gst_holders.h"
 #include "platform/mci/mci.h"
+#include "platform/mci/stream_replies.h"
 
 namespace mci {
 
@@ -66,7 +67,7 @@ public:
     static constexpr std::int64_t kMaxSpeed = 3000;
 
 private:
-    enum class Target { Stopped, Playing, Paused };
+    using Target = StreamTarget;
 
     StreamDevice(ElementRef playbin, std::chrono::milliseconds openWait);
     int Preroll();
@@ -79,7 +80,8 @@ private:
     bool SeekTo(std::int64_t positionMs);
     std::int64_t PositionMs();
     std::optional<std::int64_t> LengthMs();
-    const char* ModeText() const;
+    // What the status replies are made of.
+    StreamFacts Facts() const;
 
     ElementRef pipeline;
     BusRef bus;  // the pipeline's

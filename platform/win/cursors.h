@@ -15,7 +15,6 @@ using BYTE = std::uint8_t;
 
 struct CursorObject;
 using HCURSOR = CursorObject*;
-using HICON = HCURSOR;
 struct InstanceHandle;
 using HINSTANCE = InstanceHandle*;
 

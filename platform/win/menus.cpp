@@ -8,37 +8,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
-#include <memory>
-#include <set>
-#include <vector>
 
 #include "platform/text/code_page.h"
+#include "platform/win/menu_records.h"
 #include "platform/win/window_widget.h"
 
 namespace win {
-
-struct MenuRecord {
-    struct Item {
-        UINT flags = 0;
-        UINT_PTR id = 0;
-        std::string text;
-        // Shown with room for a mark even while unchecked, as a choice among others.
-        bool checkable = false;
-        std::unique_ptr<MenuRecord> submenu;
-    };
-    std::vector<Item> items;
-    // A submenu lives and dies with its item.
-    bool owned = false;
-};
-
 namespace {
-
-constexpr UINT kNoItem = 0xFFFFFFFFu;
-
-std::set<const MenuRecord*>& LiveMenus() {
-    static std::set<const MenuRecord*> menus;
-    return menus;
-}
 
 struct Tracked {
     HMENU menu = nullptr;
@@ -47,42 +23,6 @@ struct Tracked {
     UINT chosen = 0;
 };
 Tracked* tracked = nullptr;
-
-void Forget(const MenuRecord& menu) {
-    LiveMenus().erase(&menu);
-    for (const MenuRecord::Item& item : menu.items)
-        if (item.submenu) Forget(*item.submenu);
-}
-
-// Whether `inner` is `menu` or one of its submenus, which could not then hold `menu`.
-bool Contains(const MenuRecord& menu, const MenuRecord* inner) {
-    if (&menu == inner) return true;
-    for (const MenuRecord::Item& item : menu.items)
-        if (item.submenu && Contains(*item.submenu, inner)) return true;
-    return false;
-}
-
-MenuRecord::Item* ItemByPosition(HMENU menu, UINT position) {
-    if (!IsMenu(menu) || position >= menu->items.size()) return nullptr;
-    return &menu->items[position];
-}
-
-// Searches submenus too, as a command id names an item wherever it is.
-MenuRecord::Item* ItemByCommand(MenuRecord& menu, UINT id) {
-    for (MenuRecord::Item& item : menu.items) {
-        if (item.submenu) {
-            if (MenuRecord::Item* inner = ItemByCommand(*item.submenu, id)) return inner;
-        } else if (!(item.flags & MF_SEPARATOR) && item.id == id) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-MenuRecord::Item* FindItem(HMENU menu, UINT item, UINT flags) {
-    if (!IsMenu(menu)) return nullptr;
-    return (flags & MF_BYPOSITION) ? ItemByPosition(menu, item) : ItemByCommand(*menu, item);
-}
 
 void Fill(QMenu& widget, const MenuRecord& menu, Tracked& state) {
     for (const MenuRecord::Item& item : menu.items) {
@@ -105,49 +45,6 @@ void Fill(QMenu& widget, const MenuRecord& menu, Tracked& state) {
 }
 
 }  // namespace
-
-HMENU CreatePopupMenu() {
-    auto* menu = new MenuRecord;
-    LiveMenus().insert(menu);
-    return menu;
-}
-
-BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const std::string& text) {
-    if (!IsMenu(menu)) return 0;
-    MenuRecord::Item item{.flags = flags,
-                          .id = (flags & MF_POPUP) ? 0 : id,
-                          .text = (flags & MF_SEPARATOR) ? std::string() : text,
-                          .checkable = (flags & MF_CHECKED) != 0,
-                          .submenu = nullptr};
-    if (flags & MF_POPUP) {
-        auto* submenu = reinterpret_cast<HMENU>(id);
-        if (!IsMenu(submenu) || submenu->owned || Contains(*submenu, menu)) return 0;
-        submenu->owned = true;
-        item.submenu.reset(submenu);
-    }
-    menu->items.push_back(std::move(item));
-    return 1;
-}
-
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
-    MenuRecord::Item* found = FindItem(menu, item, flags);
-    if (!found) return kNoItem;
-    const DWORD previous = found->flags & MF_CHECKED;
-    found->checkable = true;
-    found->flags = (found->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
-}
-
-BOOL DestroyMenu(HMENU menu) {
-    if (!IsMenu(menu) || menu->owned || (tracked && tracked->menu == menu)) return 0;
-    Forget(*menu);
-    delete menu;
-    return 1;
-}
-
-BOOL IsMenu(HMENU menu) {
-    return menu && LiveMenus().contains(menu);
-}
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     if (!IsMenu(menu) || !IsWindow(owner) || tracked) return 0;
@@ -173,31 +70,7 @@ BOOL EndMenu() {
     return 1;
 }
 
-int GetMenuItemCount(HMENU menu) {
-    return IsMenu(menu) ? static_cast<int>(menu->items.size()) : -1;
-}
-
-UINT GetMenuItemID(HMENU menu, int position) {
-    const MenuRecord::Item* item = ItemByPosition(menu, static_cast<UINT>(position));
-    if (!item || item->submenu) return kNoItem;
-    return static_cast<UINT>(item->id);
-}
-
-HMENU GetSubMenu(HMENU menu, int position) {
-    const MenuRecord::Item* item = ItemByPosition(menu, static_cast<UINT>(position));
-    return item ? item->submenu.get() : nullptr;
-}
-
-UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-    const MenuRecord::Item* found = FindItem(menu, item, flags);
-    if (!found) return kNoItem;
-    return found->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
-}
-
-std::string GetMenuString(HMENU menu, UINT item, UINT flags) {
-    const MenuRecord::Item* found = FindItem(menu, item, flags);
-    return found ? found->text : std::string();
-}
+HMENU TrackedMenuRecord() { return tracked ? tracked->menu : nullptr; }
 
 HMENU GetTrackedMenu(POINT* at) {
     if (!tracked) return nullptr;
@@ -211,7 +84,7 @@ QWidget* TrackedMenuWidget() {
 
 BOOL ChooseTrackedMenuItem(UINT id) {
     if (!tracked || !tracked->widget) return 0;
-    const MenuRecord::Item* item = ItemByCommand(*tracked->menu, id);
+    const MenuRecord::Item* item = MenuItemByCommand(*tracked->menu, id);
     if (!item || (item->flags & (MF_GRAYED | MF_DISABLED))) return 0;
     tracked->chosen = id;
     tracked->widget->close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gdi.h"
@@ -162,6 +163,47 @@ TEST(Gdiplus, RotateFlipTurnsTheBitmapInPlace) {
     EXPECT_EQ(width, 1u);
     EXPECT_EQ(height, 2u);
     gfx::GdipDisposeImage(picture);
+}
+
+// Every turn and flip of a 3 x 2 picture whose pixels are a b c / d e f, read back
+// row by row: the quarter turns go clockwise, and a flip mirrors after the turn.
+TEST(Gdiplus, RotateFlipPutsEveryPixelWhereTheGdiplusTypesSay) {
+    struct Case {
+        gfx::RotateFlipType type;
+        gfx::UINT width;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {gfx::RotateNoneFlipNone, 3, "abcdef"}, {gfx::Rotate90FlipNone, 2, "daebfc"},
+        {gfx::Rotate180FlipNone, 3, "fedcba"},  {gfx::Rotate270FlipNone, 2, "cfbead"},
+        {gfx::RotateNoneFlipX, 3, "cbafed"},    {gfx::Rotate90FlipX, 2, "adbecf"},
+        {gfx::RotateNoneFlipY, 3, "defabc"},    {gfx::Rotate270FlipX, 2, "fcebda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        std::uint32_t pixels[6];
+        for (int i = 0; i < 6; ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>('a' + i);
+        gfx::GpBitmap* picture = nullptr;
+        ASSERT_EQ(gfx::GdipCreateBitmapFromScan0(3, 2, 12, gfx::PixelFormat32bppARGB,
+                                                 reinterpret_cast<gfx::BYTE*>(pixels), &picture),
+                  gfx::Status::Ok);
+        ASSERT_EQ(gfx::GdipImageRotateFlip(picture, c.type), gfx::Status::Ok);
+        gfx::UINT width = 0, height = 0;
+        gfx::GdipGetImageWidth(picture, &width);
+        gfx::GdipGetImageHeight(picture, &height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, 6 / c.width);
+        std::string read;
+        for (gfx::UINT y = 0; y < height; ++y) {
+            for (gfx::UINT x = 0; x < width; ++x) {
+                gfx::ARGB color = 0;
+                gfx::GdipBitmapGetPixel(picture, static_cast<int>(x), static_cast<int>(y), &color);
+                read.push_back(static_cast<char>(color & 0xFF));
+            }
+        }
+        EXPECT_EQ(read, c.rows);
+        gfx::GdipDisposeImage(picture);
+    }
 }
 
 TEST(Gdiplus, FrameDimensionTextReadsAsTheTimeDimension) {

@@ -78,6 +78,47 @@ TEST(WindowsWindows, PostedMessagesReachTheWholeChainAndCharactersArriveAsAnsiBy
     win::DestroyWindow(hwnd);
 }
 
+// Keys pressed with Alt come from Win32 as WM_SYSKEYDOWN/UP (numbers the platform does
+// not name); the chain gets them as WM_KEYDOWN/UP, as on Linux. Passed on to
+// DefWindowProc, Alt+F4 still closes the window; kept by the procedure, it does not.
+TEST(WindowsWindows, KeysWithAltReachTheChainAsKeysAndAltF4PassedOnCloses) {
+    constexpr win::UINT sysKeyDown = 0x0104, sysKeyUp = 0x0105;
+    constexpr win::LPARAM altHeld = 1 << 29;
+    constexpr win::WPARAM keyF4 = 0x73;
+    std::vector<std::string> seen;
+    bool keepKeys = false;
+    auto procedure = [&](win::HWND h, win::UINT message, win::WPARAM w,
+                         win::LPARAM l) -> win::LRESULT {
+        if (message == win::WM_KEYDOWN) seen.push_back("down " + std::to_string(w));
+        if (message == win::WM_KEYUP) seen.push_back("up " + std::to_string(w));
+        if (message == sysKeyDown || message == sysKeyUp) seen.push_back("system key");
+        if (keepKeys && (message == win::WM_KEYDOWN || message == win::WM_KEYUP)) return 0;
+        return win::DefWindowProc(h, message, w, l);
+    };
+    const win::HWND passes = win::CreateWindowEx(0, "alt keys", win::WS_POPUP, 0, 0, 10, 10, procedure);
+    ASSERT_TRUE(win::IsWindow(passes));
+    ASSERT_TRUE(win::PostMessage(passes, sysKeyDown, 'X', altHeld));
+    ASSERT_TRUE(win::PostMessage(passes, sysKeyUp, 'X', altHeld | (win::LPARAM{3} << 30)));
+    ASSERT_TRUE(support::WaitFor([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 88", "up 88"}));
+
+    ASSERT_TRUE(win::PostMessage(passes, sysKeyDown, keyF4, altHeld));
+    EXPECT_TRUE(support::WaitFor([&] { return !win::IsWindow(passes); }));
+
+    keepKeys = true;
+    const win::HWND keeps = win::CreateWindowEx(0, "alt keys", win::WS_POPUP, 0, 0, 10, 10, procedure);
+    ASSERT_TRUE(win::IsWindow(keeps));
+    seen.clear();
+    ASSERT_TRUE(win::PostMessage(keeps, sysKeyDown, keyF4, altHeld));
+    // The system posts its close command while handling the key: two rounds of posted
+    // messages would have brought it.
+    ASSERT_TRUE(support::DispatchPostedMessages());
+    ASSERT_TRUE(support::DispatchPostedMessages());
+    EXPECT_TRUE(win::IsWindow(keeps));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 115"}));
+    win::DestroyWindow(keeps);
+}
+
 // The windows inside focus messages are the program's handles, never Win32's.
 TEST(WindowsWindows, FocusMessagesNameTheOtherWindowByItsHandle) {
     std::vector<std::pair<win::UINT, win::WPARAM>> seenByA;

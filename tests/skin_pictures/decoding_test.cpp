@@ -82,6 +82,15 @@ TEST_F(DecodingTest, StillPicturesDecodeToTheirSizeWithoutTimeFrames) {
     gfx::ARGB pixel = 0;
     gfx::GdipBitmapGetPixel(png, 2, 2, &pixel);
     EXPECT_EQ(pixel, 0xFF3080C0u);
+    // JPEG is lossy: its colour comes back within rounding of the YCbCr conversion.
+    gfx::GpImage* jpeg = Decode(JpegBytes(20, 12, 0xFF3080C0));
+    ASSERT_NE(jpeg, nullptr);
+    gfx::GdipBitmapGetPixel(jpeg, 17, 10, &pixel);
+    for (int shift : {0, 8, 16, 24}) {
+        const int got = static_cast<int>((pixel >> shift) & 0xFF);
+        const int want = static_cast<int>((0xFF3080C0u >> shift) & 0xFF);
+        EXPECT_NEAR(got, want, 3) << "bits from " << shift;
+    }
 }
 
 TEST_F(DecodingTest, GifGivesEveryFrameAndItsDelayInHundredths) {

@@ -147,11 +147,11 @@ TEST_F(PicturesTest, SlicesOutOfRangeChangeNothing) {
 
 // A 60 x 60 picture whose top-left 20 x 20 corner is red and the rest blue.
 std::string CornerPicture() {
-    QImage image = Filled(60, 60, 0xFF0000FF);
+    Picture picture = Filled(60, 60, 0xFF0000FF);
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 20; ++x) image.setPixel(x, y, 0xFFFF0000);
+        for (int x = 0; x < 20; ++x) picture.Set(x, y, 0xFFFF0000);
     }
-    return Encode(image, "PNG");
+    return PngBytes(picture);
 }
 
 TEST_F(PicturesTest, BackgroundSlicesStoredWithoutAPictureServeTheNextSlicedPicture) {

@@ -5,6 +5,7 @@
 #include "engine_fixture.h"
 #include "picture_bytes.h"
 #include "platform/win/cursors.h"
+#include "platform/win/desktop_composition.h"
 #include "platform/win/input.h"
 
 namespace {
@@ -217,10 +218,24 @@ TEST_F(WindowOpsTest, CursorFilesPointingOutsideTheirBytesAreRefused) {
 }
 
 TEST_F(WindowOpsTest, BlurStaysOffWithoutDesktopComposition) {
+#ifdef _WIN32
+    // Windows gives its own version: Vista 8, 7 9 (Wine's default), 8 and later 10 (a
+    // program without a manifest naming them is told 8). Blur then follows desktop
+    // composition, which Wine does not have and Windows 8 and later always do.
+    const std::int32_t code = SkinEngineProbe::WindowsVersionCode();
+    EXPECT_GE(code, 8);
+    EXPECT_LE(code, 10);
+    win::BOOL composition = 0;
+    ASSERT_EQ(win::DwmIsCompositionEnabled(&composition), win::S_OK);
+    const std::int32_t blur = composition ? 1 : 0;
+#else
+    // No Windows version on Linux, so never any blur.
     EXPECT_EQ(SkinEngineProbe::WindowsVersionCode(), 0);
+    const std::int32_t blur = 0;
+#endif
     engine->SetBlurBehind(1);
-    EXPECT_EQ(Probe().State().blurBehind, 0);
-    EXPECT_EQ(Probe().ApplyBlur(hwnd, 1), 0);
+    EXPECT_EQ(Probe().State().blurBehind, blur);
+    EXPECT_EQ(Probe().ApplyBlur(hwnd, 1), blur);
 }
 
 TEST_F(WindowOpsTest, ShowCommandMinimises) {

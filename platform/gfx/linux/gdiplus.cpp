@@ -10,28 +10,9 @@
 namespace gfx {
 namespace {
 
-inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
-
 QColor ColorOf(ARGB color) {
     return QColor(static_cast<int>(Channel(color, 16)), static_cast<int>(Channel(color, 8)),
                   static_cast<int>(Channel(color, 0)), static_cast<int>(Channel(color, 24)));
-}
-
-// Premultiplied to plain ARGB and back.
-ARGB Unpremultiply(std::uint32_t pixel) {
-    const std::uint32_t a = Channel(pixel, 24);
-    if (a == 0) return 0;
-    if (a == 255) return pixel;
-    auto up = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (up(Channel(pixel, 16)) << 16) | (up(Channel(pixel, 8)) << 8) | up(Channel(pixel, 0));
-}
-
-std::uint32_t Premultiply(ARGB color) {
-    const std::uint32_t a = Channel(color, 24);
-    if (a == 255) return color;
-    auto down = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (down(Channel(color, 16)) << 16) | (down(Channel(color, 8)) << 8) |
-           down(Channel(color, 0));
 }
 
 void PreparePainter(QPainter& painter, const GpGraphics& graphics) {
@@ -45,21 +26,27 @@ void PreparePainter(QPainter& painter, const GpGraphics& graphics) {
                                                       graphics.smoothing == SmoothingModeHighQuality);
 }
 
-std::vector<QImage> RotatedFrames(const std::vector<QImage>& frames, RotateFlipType type) {
-    std::vector<QImage> result;
-    result.reserve(frames.size());
-    const int turns = static_cast<int>(type) & 3;
-    const bool flipX = static_cast<int>(type) >= 4;
-    for (const QImage& frame : frames) {
-        QImage image = frame;
-        if (turns != 0) image = image.transformed(QTransform().rotate(90.0 * turns));
-        if (flipX) image = image.mirrored(true, false);
-        result.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+// Through the shared quarter turns, so that both editions turn pictures alike.
+QImage RotatedFrame(const QImage& frame, RotateFlipType type) {
+    const QImage in = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FramePixels pixels{in.width(), in.height(),
+                       std::vector<std::uint32_t>(static_cast<std::size_t>(in.width()) * in.height())};
+    for (int row = 0; row < in.height(); ++row) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(in.constScanLine(row));
+        std::copy(line, line + in.width(), pixels.pixels.begin() + std::ptrdiff_t{row} * in.width());
     }
-    return result;
+    RotateFlipPixels(pixels, type);
+    QImage out(pixels.width, pixels.height, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < out.height(); ++row) {
+        const auto from = pixels.pixels.begin() + std::ptrdiff_t{row} * pixels.width;
+        std::copy(from, from + pixels.width, reinterpret_cast<std::uint32_t*>(out.scanLine(row)));
+    }
+    return out;
 }
 
 }  // namespace
+
+std::vector<ImagePropertyData>& PropertiesOf(GpImage& image) { return image.properties; }
 
 QImage* GpGraphics::Target() {
     if (dc) return dc->selected ? &dc->selected->pixels : nullptr;
@@ -185,7 +172,8 @@ Status GdipSetSmoothingMode(GpGraphics* graphics, SmoothingMode mode) {
 
 Status GdipSetWorldTransform(GpGraphics* graphics, GpMatrix* matrix) {
     if (!graphics || !matrix) return Status::InvalidParameter;
-    graphics->world = matrix->transform;
+    const Affine& m = matrix->transform;
+    graphics->world = QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
     return Status::Ok;
 }
 
@@ -312,7 +300,7 @@ Status GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, UINT in
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type) {
     if (!image || image->frames.empty()) return Status::InvalidParameter;
     if (type == RotateNoneFlipNone) return Status::Ok;
-    image->frames = RotatedFrames(image->frames, type);
+    for (QImage& frame : image->frames) frame = RotatedFrame(frame, type);
     return Status::Ok;
 }
 
@@ -342,148 +330,6 @@ Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB back
         painter.drawImage(0, 0, bitmap->Active());
     }
     *hbitmap = result;
-    return Status::Ok;
-}
-
-Status GdipGetPropertyItemSize(GpImage* image, std::uint32_t id, UINT* size) {
-    if (!image || !size) return Status::InvalidParameter;
-    for (const ImagePropertyData& item : image->properties) {
-        if (item.id == id) {
-            *size = static_cast<UINT>(sizeof(PropertyItem) + item.value.size());
-            return Status::Ok;
-        }
-    }
-    return Status::PropertyNotFound;
-}
-
-Status GdipGetPropertyItem(GpImage* image, std::uint32_t id, UINT size, PropertyItem* buffer) {
-    if (!image || !buffer) return Status::InvalidParameter;
-    for (const ImagePropertyData& item : image->properties) {
-        if (item.id != id) continue;
-        if (size < sizeof(PropertyItem) + item.value.size()) return Status::InsufficientBuffer;
-        auto* value = reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem);
-        std::memcpy(value, item.value.data(), item.value.size());
-        buffer->id = item.id;
-        buffer->length = static_cast<std::uint32_t>(item.value.size());
-        buffer->type = item.type;
-        buffer->value = value;
-        return Status::Ok;
-    }
-    return Status::PropertyNotFound;
-}
-
-Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item) {
-    if (!image || !item || (item->length > 0 && !item->value)) return Status::InvalidParameter;
-    ImagePropertyData data{item->id, item->type,
-                           std::string(static_cast<const char*>(item->value), item->length)};
-    for (ImagePropertyData& existing : image->properties) {
-        if (existing.id == item->id) {
-            existing = std::move(data);
-            return Status::Ok;
-        }
-    }
-    image->properties.push_back(std::move(data));
-    return Status::Ok;
-}
-
-// ---- Image attributes ----
-
-Status GdipCreateImageAttributes(GpImageAttributes** attributes) {
-    if (!attributes) return Status::InvalidParameter;
-    *attributes = new GpImageAttributes;
-    return Status::Ok;
-}
-
-Status GdipDisposeImageAttributes(GpImageAttributes* attributes) {
-    if (!attributes) return Status::InvalidParameter;
-    delete attributes;
-    return Status::Ok;
-}
-
-Status GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType, BOOL enable,
-                                       ARGB low, ARGB high) {
-    if (!attributes) return Status::InvalidParameter;
-    attributes->colorKeyEnabled = enable != 0;
-    if (enable) {
-        attributes->colorKeyLow = low;
-        attributes->colorKeyHigh = high;
-    }
-    return Status::Ok;
-}
-
-Status GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType, BOOL enable,
-                                         const ColorMatrix* matrix, const ColorMatrix*,
-                                         ColorMatrixFlags) {
-    if (!attributes || (enable && !matrix)) return Status::InvalidParameter;
-    attributes->colorMatrixEnabled = enable != 0;
-    if (enable) attributes->colorMatrix = *matrix;
-    return Status::Ok;
-}
-
-// ---- Matrices ----
-
-Status GdipCreateMatrix(GpMatrix** matrix) {
-    if (!matrix) return Status::InvalidParameter;
-    *matrix = new GpMatrix;
-    return Status::Ok;
-}
-
-Status GdipDeleteMatrix(GpMatrix* matrix) {
-    if (!matrix) return Status::InvalidParameter;
-    delete matrix;
-    return Status::Ok;
-}
-
-// Qt maps points as p * M; a prepended operation applies to points first.
-Status GdipTranslateMatrix(GpMatrix* matrix, REAL dx, REAL dy, MatrixOrder order) {
-    if (!matrix) return Status::InvalidParameter;
-    const QTransform step = QTransform::fromTranslate(dx, dy);
-    matrix->transform = order == MatrixOrderPrepend ? step * matrix->transform : matrix->transform * step;
-    return Status::Ok;
-}
-
-Status GdipRotateMatrix(GpMatrix* matrix, REAL degrees, MatrixOrder order) {
-    if (!matrix) return Status::InvalidParameter;
-    QTransform step;
-    step.rotate(degrees);
-    matrix->transform = order == MatrixOrderPrepend ? step * matrix->transform : matrix->transform * step;
-    return Status::Ok;
-}
-
-// ---- Regions ----
-
-Status GdipCreateRegionRect(const GpRectF* rect, GpRegion** region) {
-    if (!rect || !region) return Status::InvalidParameter;
-    *region = new GpRegion{*rect};
-    return Status::Ok;
-}
-
-Status GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode mode) {
-    if (!region || !rect) return Status::InvalidParameter;
-    if (mode == CombineModeReplace) {
-        region->bounds = *rect;
-        return Status::Ok;
-    }
-    if (mode != CombineModeIntersect) return Status::NotImplemented;
-    const GpRectF& a = region->bounds;
-    const REAL left = std::max(a.X, rect->X);
-    const REAL top = std::max(a.Y, rect->Y);
-    const REAL right = std::min(a.X + a.Width, rect->X + rect->Width);
-    const REAL bottom = std::min(a.Y + a.Height, rect->Y + rect->Height);
-    region->bounds = right > left && bottom > top ? GpRectF{left, top, right - left, bottom - top}
-                                                  : GpRectF{};
-    return Status::Ok;
-}
-
-Status GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, GpRectF* bounds) {
-    if (!region || !graphics || !bounds) return Status::InvalidParameter;
-    *bounds = region->bounds;
-    return Status::Ok;
-}
-
-Status GdipDeleteRegion(GpRegion* region) {
-    if (!region) return Status::InvalidParameter;
-    delete region;
     return Status::Ok;
 }
 

@@ -36,16 +36,6 @@ PixelView SelectedPixels(HDC dc) {
     return dc->selected->pixels;
 }
 
-// x * y / 255, rounded to nearest, for x and y in 0..255.
-inline std::uint32_t MultiplyByte(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-inline std::uint32_t Channel(std::uint32_t pixel, int shift) {
-    return (pixel >> shift) & 0xFF;
-}
-
 }  // namespace
 
 HDC CreateCompatibleDC(HDC) {
@@ -208,33 +198,8 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
                        : row - y);
         std::uint32_t* out = to.Row(row);
         const std::uint32_t* in = from.Row(sourceRow);
-        for (int column = left; column < right; ++column) {
-            const int sourceColumn =
-                sourceX + (stretched ? static_cast<int>(static_cast<long long>(column - x) *
-                                                        sourceWidth / width)
-                                     : column - x);
-            const std::uint32_t s = in[sourceColumn];
-            const std::uint32_t d = out[column];
-            std::uint32_t sa = Channel(s, 24), sr = Channel(s, 16), sg = Channel(s, 8),
-                          sb = Channel(s, 0);
-            if (constant != 255) {
-                sa = MultiplyByte(sa, constant);
-                sr = MultiplyByte(sr, constant);
-                sg = MultiplyByte(sg, constant);
-                sb = MultiplyByte(sb, constant);
-            }
-            // The weight left to the destination: the source's own alpha, or the constant.
-            const std::uint32_t keep = 255 - (perPixel ? sa : constant);
-            const std::uint32_t a =
-                std::min<std::uint32_t>(255, sa + MultiplyByte(Channel(d, 24), keep));
-            const std::uint32_t r =
-                std::min<std::uint32_t>(255, sr + MultiplyByte(Channel(d, 16), keep));
-            const std::uint32_t g =
-                std::min<std::uint32_t>(255, sg + MultiplyByte(Channel(d, 8), keep));
-            const std::uint32_t b =
-                std::min<std::uint32_t>(255, sb + MultiplyByte(Channel(d, 0), keep));
-            out[column] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
+        pixels::BlendRowSampled(in, out, left, right, x, width, sourceX, sourceWidth, constant,
+                                perPixel);
     }
     return 1;
 }

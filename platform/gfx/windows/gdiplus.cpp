@@ -10,47 +10,7 @@
 #include "platform/gfx/windows/gfx_objects.h"
 
 namespace gfx {
-namespace {
-
-inline std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
-
-// Premultiplied to plain ARGB and back, with the same rounding as on Linux.
-ARGB Unpremultiply(std::uint32_t pixel) {
-    const std::uint32_t a = Channel(pixel, 24);
-    if (a == 0) return 0;
-    if (a == 255) return pixel;
-    auto up = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (up(Channel(pixel, 16)) << 16) | (up(Channel(pixel, 8)) << 8) | up(Channel(pixel, 0));
-}
-
-std::uint32_t Premultiply(ARGB color) {
-    const std::uint32_t a = Channel(color, 24);
-    if (a == 255) return color;
-    auto down = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (down(Channel(color, 16)) << 16) | (down(Channel(color, 8)) << 8) |
-           down(Channel(color, 0));
-}
-
-// A quarter turn clockwise, as GDI+'s Rotate90 turns.
-ImageFrame TurnedClockwise(const ImageFrame& in) {
-    ImageFrame out{in.height, in.width, std::vector<std::uint32_t>(in.pixels.size())};
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                in.pixels[static_cast<std::size_t>(in.height - 1 - x) * in.width + y];
-        }
-    }
-    return out;
-}
-
-void Mirror(ImageFrame& frame) {
-    for (int y = 0; y < frame.height; ++y) {
-        auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
-        std::reverse(row, row + frame.width);
-    }
-}
-
-}  // namespace
+std::vector<ImagePropertyData>& PropertiesOf(GpImage& image) { return image.properties; }
 
 void StartGdiplus() {
     static std::once_flag started;
@@ -304,12 +264,7 @@ Status GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, UINT in
 
 Status GdipImageRotateFlip(GpImage* image, RotateFlipType type) {
     if (!image || image->frames.empty()) return Status::InvalidParameter;
-    const int turns = static_cast<int>(type) & 3;
-    const bool flipX = static_cast<int>(type) >= 4;
-    for (ImageFrame& frame : image->frames) {
-        for (int i = 0; i < turns; ++i) frame = TurnedClockwise(frame);
-        if (flipX) Mirror(frame);
-    }
+    for (ImageFrame& frame : image->frames) RotateFlipPixels(frame, type);
     return Status::Ok;
 }
 
@@ -347,152 +302,6 @@ Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbitmap, ARGB back
         pixels::BlendRow(active.Row(row), out, active.width, 255);
     }
     *hbitmap = result;
-    return Status::Ok;
-}
-
-Status GdipGetPropertyItemSize(GpImage* image, std::uint32_t id, UINT* size) {
-    if (!image || !size) return Status::InvalidParameter;
-    for (const ImagePropertyData& item : image->properties) {
-        if (item.id == id) {
-            *size = static_cast<UINT>(sizeof(PropertyItem) + item.value.size());
-            return Status::Ok;
-        }
-    }
-    return Status::PropertyNotFound;
-}
-
-Status GdipGetPropertyItem(GpImage* image, std::uint32_t id, UINT size, PropertyItem* buffer) {
-    if (!image || !buffer) return Status::InvalidParameter;
-    for (const ImagePropertyData& item : image->properties) {
-        if (item.id != id) continue;
-        if (size < sizeof(PropertyItem) + item.value.size()) return Status::InsufficientBuffer;
-        auto* value = reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem);
-        std::memcpy(value, item.value.data(), item.value.size());
-        buffer->id = item.id;
-        buffer->length = static_cast<std::uint32_t>(item.value.size());
-        buffer->type = item.type;
-        buffer->value = value;
-        return Status::Ok;
-    }
-    return Status::PropertyNotFound;
-}
-
-Status GdipSetPropertyItem(GpImage* image, const PropertyItem* item) {
-    if (!image || !item || (item->length > 0 && !item->value)) return Status::InvalidParameter;
-    ImagePropertyData data{item->id, item->type,
-                           std::string(static_cast<const char*>(item->value), item->length)};
-    for (ImagePropertyData& existing : image->properties) {
-        if (existing.id == item->id) {
-            existing = std::move(data);
-            return Status::Ok;
-        }
-    }
-    image->properties.push_back(std::move(data));
-    return Status::Ok;
-}
-
-// ---- Image attributes ----
-
-Status GdipCreateImageAttributes(GpImageAttributes** attributes) {
-    if (!attributes) return Status::InvalidParameter;
-    *attributes = new GpImageAttributes;
-    return Status::Ok;
-}
-
-Status GdipDisposeImageAttributes(GpImageAttributes* attributes) {
-    if (!attributes) return Status::InvalidParameter;
-    delete attributes;
-    return Status::Ok;
-}
-
-Status GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, ColorAdjustType, BOOL enable,
-                                       ARGB low, ARGB high) {
-    if (!attributes) return Status::InvalidParameter;
-    attributes->colorKeyEnabled = enable != 0;
-    if (enable) {
-        attributes->colorKeyLow = low;
-        attributes->colorKeyHigh = high;
-    }
-    return Status::Ok;
-}
-
-Status GdipSetImageAttributesColorMatrix(GpImageAttributes* attributes, ColorAdjustType, BOOL enable,
-                                         const ColorMatrix* matrix, const ColorMatrix*,
-                                         ColorMatrixFlags) {
-    if (!attributes || (enable && !matrix)) return Status::InvalidParameter;
-    attributes->colorMatrixEnabled = enable != 0;
-    if (enable) attributes->colorMatrix = *matrix;
-    return Status::Ok;
-}
-
-// ---- Matrices ----
-
-Status GdipCreateMatrix(GpMatrix** matrix) {
-    if (!matrix) return Status::InvalidParameter;
-    *matrix = new GpMatrix;
-    return Status::Ok;
-}
-
-Status GdipDeleteMatrix(GpMatrix* matrix) {
-    if (!matrix) return Status::InvalidParameter;
-    delete matrix;
-    return Status::Ok;
-}
-
-// A prepended operation applies to points first.
-Status GdipTranslateMatrix(GpMatrix* matrix, REAL dx, REAL dy, MatrixOrder order) {
-    if (!matrix) return Status::InvalidParameter;
-    const Affine step{1, 0, 0, 1, dx, dy};
-    matrix->transform = order == MatrixOrderPrepend ? step.Then(matrix->transform)
-                                                    : matrix->transform.Then(step);
-    return Status::Ok;
-}
-
-Status GdipRotateMatrix(GpMatrix* matrix, REAL degrees, MatrixOrder order) {
-    if (!matrix) return Status::InvalidParameter;
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const auto c = static_cast<REAL>(std::cos(radians));
-    const auto s = static_cast<REAL>(std::sin(radians));
-    const Affine step{c, s, -s, c, 0, 0};
-    matrix->transform = order == MatrixOrderPrepend ? step.Then(matrix->transform)
-                                                    : matrix->transform.Then(step);
-    return Status::Ok;
-}
-
-// ---- Regions ----
-
-Status GdipCreateRegionRect(const GpRectF* rect, GpRegion** region) {
-    if (!rect || !region) return Status::InvalidParameter;
-    *region = new GpRegion{*rect};
-    return Status::Ok;
-}
-
-Status GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode mode) {
-    if (!region || !rect) return Status::InvalidParameter;
-    if (mode == CombineModeReplace) {
-        region->bounds = *rect;
-        return Status::Ok;
-    }
-    if (mode != CombineModeIntersect) return Status::NotImplemented;
-    const GpRectF& a = region->bounds;
-    const REAL left = std::max(a.X, rect->X);
-    const REAL top = std::max(a.Y, rect->Y);
-    const REAL right = std::min(a.X + a.Width, rect->X + rect->Width);
-    const REAL bottom = std::min(a.Y + a.Height, rect->Y + rect->Height);
-    region->bounds = right > left && bottom > top ? GpRectF{left, top, right - left, bottom - top}
-                                                  : GpRectF{};
-    return Status::Ok;
-}
-
-Status GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, GpRectF* bounds) {
-    if (!region || !graphics || !bounds) return Status::InvalidParameter;
-    *bounds = region->bounds;
-    return Status::Ok;
-}
-
-Status GdipDeleteRegion(GpRegion* region) {
-    if (!region) return Status::InvalidParameter;
-    delete region;
     return Status::Ok;
 }
 

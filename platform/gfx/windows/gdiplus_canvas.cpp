@@ -70,7 +70,9 @@ Canvas::Canvas(PixelView target, const GpGraphics& state) : bitmap(target) {
     }
     const Affine& w = state.world;
     Gdiplus::GpMatrix* matrix = nullptr;
-    if (gdip::GdipCreateMatrix2(w.m11, w.m12, w.m21, w.m22, w.dx, w.dy, &matrix) == Gdiplus::Ok) {
+    auto real = [](double v) { return static_cast<Gdiplus::REAL>(v); };
+    if (gdip::GdipCreateMatrix2(real(w.m11), real(w.m12), real(w.m21), real(w.m22), real(w.dx),
+                                real(w.dy), &matrix) == Gdiplus::Ok) {
         gdip::GdipSetWorldTransform(graphics, matrix);
         gdip::GdipDeleteMatrix(matrix);
     }

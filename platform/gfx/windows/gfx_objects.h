@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/gdiplus_records.h"
 
 namespace gfx {
 
@@ -40,17 +41,7 @@ struct DeviceContext {
     int backgroundMode = OPAQUE;
 };
 
-struct ImagePropertyData {
-    std::uint32_t id = 0;
-    std::uint16_t type = 0;
-    std::string value;
-};
-
-struct ImageFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
+struct ImageFrame : FramePixels {
     PixelView View() { return {pixels.data(), width, height}; }
 };
 
@@ -64,18 +55,6 @@ struct GpImage {
     std::vector<ImagePropertyData> properties;
 
     ImageFrame& Active() { return frames[activeFrame]; }
-};
-
-// An affine transform as GDI+ keeps it: points are row vectors, p' = p * M, with
-// M = [m11 m12; m21 m22; dx dy].
-struct Affine {
-    REAL m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-    // this then next.
-    Affine Then(const Affine& next) const {
-        return {m11 * next.m11 + m12 * next.m21, m11 * next.m12 + m12 * next.m22,
-                m21 * next.m11 + m22 * next.m21, m21 * next.m12 + m22 * next.m22,
-                dx * next.m11 + dy * next.m21 + next.dx, dx * next.m12 + dy * next.m22 + next.dy};
-    }
 };
 
 struct Clip {
@@ -102,22 +81,6 @@ struct GpGraphics {
 
 struct GpBrush {
     ARGB color = 0;
-};
-
-struct GpImageAttributes {
-    bool colorKeyEnabled = false;
-    ARGB colorKeyLow = 0;
-    ARGB colorKeyHigh = 0;
-    bool colorMatrixEnabled = false;
-    ColorMatrix colorMatrix;
-};
-
-struct GpMatrix {
-    Affine transform;
-};
-
-struct GpRegion {
-    GpRectF bounds;  // empty when Width or Height is 0
 };
 
 // GDI+ itself, started once for the process before the first call into it.

@@ -1,6 +1,7 @@
 #include "platform/gfx/picture_decoding.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,17 @@ private:
     ::IStream* stream = nullptr;
     Gdiplus::GpBitmap* bitmap = nullptr;
 };
+
+// The picture GDI+ decodes from `bytes`. Wine's GIF decoder refuses a whole GIF cut
+// off inside a later picture, where Linux keeps the pictures before the cut (as a
+// download cut short should show what came): those are tried alone, with a trailer.
+std::unique_ptr<NativePicture> Decoded(std::string_view bytes, pictures::Format format) {
+    auto picture = std::make_unique<NativePicture>(bytes);
+    if (picture->Get() || format != pictures::Format::Gif) return picture;
+    const std::size_t whole = pictures::ScanGif(bytes).wholePicturesEnd;
+    if (whole == 0 || whole >= bytes.size()) return picture;
+    return std::make_unique<NativePicture>(std::string(bytes.substr(0, whole)) + '\x3B');
+}
 
 // The active frame of `bitmap` as premultiplied rows of `canvas` size, the frame at
 // its top left; false when GDI+ cannot decode it (a picture cut off before it is
@@ -112,7 +124,8 @@ Status GdipLoadImageFromStream(IStream* stream, GpImage** image) {
     if (!stated) return Status::UnknownImageFormat;
     if (!pictures::WithinLimits(*stated, kPictureLimits)) return Status::OutOfMemory;
 
-    NativePicture picture(bytes);
+    const auto native = Decoded(bytes, *format);
+    const NativePicture& picture = *native;
     if (!picture.Get()) return Status::UnknownImageFormat;
     if (!AgreedSize(picture, *stated, *format, kPictureLimits)) return Status::UnknownImageFormat;
     // Frames are decoded at the stated size (a GIF's canvas), as on Linux.
@@ -167,7 +180,8 @@ std::string PictureForDisplay(std::string_view bytes, int width, int height) {
     const auto stated = pictures::StatedSize(bytes, *format);
     if (!stated || !pictures::WithinLimits(*stated, limits)) return {};
 
-    NativePicture picture(bytes);
+    const auto native = Decoded(bytes, *format);
+    const NativePicture& picture = *native;
     if (!picture.Get()) return {};
     if (!AgreedSize(picture, *stated, *format, limits)) return {};
     // The first frame decoded whole, into our own rows: a picture cut off is refused.

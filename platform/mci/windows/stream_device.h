@@ -16,6 +16,7 @@
 
 #include "platform/mci/command_parser.h"
 #include "platform/mci/mci.h"
+#include "platform/mci/stream_replies.h"
 
 namespace mci {
 
@@ -60,7 +61,7 @@ public:
     static constexpr std::int64_t kMaxSpeed = 3000;
 
 private:
-    enum class Target { Stopped, Playing, Paused };
+    using Target = StreamTarget;
     // What the making thread shares with the device (stream_device.cpp).
     struct Preparation;
     // The session and the objects around it, once made.
@@ -84,7 +85,8 @@ private:
     void ApplyVolume();
     std::int64_t PositionMs();
     std::optional<std::int64_t> LengthMs() const;
-    const char* ModeText() const;
+    // What the status replies are made of.
+    StreamFacts Facts() const;
 
     const std::string uri;
     const AudioOutput output;

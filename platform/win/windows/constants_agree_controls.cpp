@@ -1,6 +1,5 @@
 // The constants of the controls, dialogs and menus must have their Win32 values: the
-// program passes them to Win32 as they are. Apart from constants_agree.cpp because
-// controls.h names its list pictures' HICON where cursors.h names the cursors'.
+// program passes them to Win32 as they are.
 
 #include <cstdint>
 

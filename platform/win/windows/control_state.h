@@ -11,8 +11,7 @@
 
 namespace win::detail {
 
-// The Win32 window of one of our windows (window_state.h, which names the cursors' HICON
-// where controls.h names the list pictures').
+// The Win32 window of one of our windows (as window_state.h gives it).
 void* NativeOf(HWND hwnd);
 
 // A new child control of the class `windowClass` inside `parent`, with the id `id`,

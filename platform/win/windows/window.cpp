@@ -218,6 +218,25 @@ LRESULT DeliverCharacter(HWND hwnd, WPARAM unit, LPARAM l) {
     return 0;
 }
 
+// A key pressed with Alt held (or F10) comes from Win32 as WM_SYSKEYDOWN/UP. The
+// platform's windows get every key as WM_KEYDOWN/UP, Alt or not, as on Linux; the key
+// that reaches DefWindowProc is handed back to the system as what it was, so that
+// Alt+F4 and Alt+Space keep their meaning. User-interface thread only.
+struct SystemKey {
+    HWND hwnd = nullptr;
+    UINT message = 0;  // WM_SYSKEYDOWN or WM_SYSKEYUP; 0 when none is being delivered
+    WPARAM key = 0;
+};
+SystemKey systemKey;
+
+LRESULT DeliverSystemKey(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    const SystemKey outer = systemKey;
+    systemKey = {hwnd, message, w};
+    const LRESULT result = CallChain(hwnd, message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP, w, l);
+    systemKey = outer;
+    return result;
+}
+
 LRESULT CALLBACK Trampoline(::HWND native, ::UINT message, ::WPARAM w, ::LPARAM l) {
     if (message == WM_NCCREATE) {
         auto* state = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
@@ -232,6 +251,7 @@ LRESULT CALLBACK Trampoline(::HWND native, ::UINT message, ::WPARAM w, ::LPARAM 
     if (message == WM_TIMER && detail::RunWindowTimer(hwnd, w)) return 0;
     if (HandleDefaultDrag(*state, message)) return 0;
     if (message == WM_CHAR) return DeliverCharacter(hwnd, w, l);
+    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) return DeliverSystemKey(hwnd, message, w, l);
     if (LRESULT fromControl = 0; detail::ControlMessage(hwnd, message, w, l, &fromControl))
         return fromControl;
     const auto [ourW, ourL] = HandlesToOurs(message, w, l);
@@ -381,6 +401,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         default:
             break;
+    }
+    if ((message == WM_KEYDOWN || message == WM_KEYUP) && systemKey.message != 0 &&
+        systemKey.hwnd == hwnd && systemKey.key == wParam &&
+        (message == WM_KEYDOWN) == (systemKey.message == WM_SYSKEYDOWN)) {
+        message = systemKey.message;
     }
     const auto [nativeW, nativeL] = HandlesToNative(message, wParam, lParam);
     return ::DefWindowProcW(static_cast<::HWND>(state->native), message, nativeW, nativeL);
