@@ -13,8 +13,10 @@ std::string FetchBytes(const std::string& address, const std::string& referer,
 
 std::string FetchPage(const std::string& address, const std::string& referer,
                       web::RequestFailure* failure) {
-    return web::Utf8ToAnsi(
-        WithoutZeroBytes(FetchBytes(address, referer, web::kPageDeadline, failure)));
+    std::string body = FetchBytes(address, referer, web::kPageDeadline, failure);
+    // Copied only when there is a zero byte to replace.
+    if (body.find('\0') != std::string::npos) body = WithoutZeroBytes(body);
+    return web::Utf8ToAnsi(body);
 }
 
 web::ExecuteOptions PagePatternOptions() {

@@ -8,7 +8,8 @@
 namespace web {
 namespace {
 
-constexpr std::uint32_t kReadPiece = 1024;
+// Large enough that a page of a megabyte takes a few reads, not a thousand.
+constexpr std::uint32_t kReadPiece = 64 * 1024;
 // The raw headers are read into a buffer of this many spaces; a longer block
 // leaves it as it is.
 constexpr std::uint32_t kHeaderBufferSize = 5000;
@@ -63,15 +64,17 @@ void Send(const net::InternetHandle& request, int method, const std::string& hea
                              [] { net::CancelTransfers(); });
 }
 
-// The body, piece by piece, until a read reports nothing.
+// The body, piece by piece, until a read reports nothing; each piece read straight
+// into the end of the body.
 std::string ReadBody(const net::InternetHandle& request) {
     std::string received;
-    char piece[kReadPiece];
     for (;;) {
+        const std::size_t had = received.size();
+        received.resize(had + kReadPiece);
         std::uint32_t count = 0;
-        net::InternetReadFile(request.get(), piece, kReadPiece, &count);
+        net::InternetReadFile(request.get(), received.data() + had, kReadPiece, &count);
+        received.resize(had + count);
         if (count == 0) break;
-        received.append(piece, count);
     }
     return received;
 }

@@ -42,9 +42,6 @@
 
 namespace {
 
-// The benchmarks' catalogue client.
-CatalogueClient client;
-
 // The window system and a search window in a run directory of their own, made once.
 struct Setting {
     Setting() {
@@ -57,6 +54,11 @@ struct Setting {
     TempDir dir;
     // The player the catalogue lists chapters for: no window.
     PlayerSession session;
+    // The benchmarks' catalogue client. Held here, not in a static of its own made
+    // before the window layer's first use, it goes at the exit before the session it
+    // points to and before the window layer's static objects it frees its window and
+    // pictures in (the exit once wrote to a freed set of picture lists).
+    CatalogueClient client;
 };
 
 Setting& TheSetting() {
@@ -76,7 +78,7 @@ std::string ChapterCache(int count) {
 // Splitting a cached list and listing its chapters, as opening a book does: rows in
 // batches, input let through about once a frame.
 void BM_ListCachedChapters(benchmark::State& state) {
-    TheSetting();
+    CatalogueClient& client = TheSetting().client;
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         client.searchWindow->ClearChapters();
@@ -90,7 +92,7 @@ BENCHMARK(BM_ListCachedChapters)->Arg(120)->Arg(1000)->Arg(3000)->Unit(benchmark
 // The same rows one by one, each followed by the input it lets through, as the list
 // was filled before: the anchor the batched fill is compared with.
 void BM_ListCachedChaptersPumpingPerRow(benchmark::State& state) {
-    TheSetting();
+    CatalogueClient& client = TheSetting().client;
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         client.searchWindow->ClearChapters();
@@ -107,7 +109,7 @@ BENCHMARK(BM_ListCachedChaptersPumpingPerRow)->Arg(3000)->Unit(benchmark::kMilli
 // A click on "关闭" posted as a 3,000-row fill begins: the time until its handler runs,
 // during the fill or as it ends (click_ms; the goal is at most 100 ms).
 void BM_CloseClickDuringFill(benchmark::State& state) {
-    TheSetting();
+    CatalogueClient& client = TheSetting().client;
     const ChapterList chapters = ChapterList::FromCacheText(ChapterCache(3000));
     double clickMs = 0;
     for (auto _ : state) {
@@ -140,7 +142,7 @@ BENCHMARK(BM_CloseClickDuringFill)->Unit(benchmark::kMillisecond);
 
 // Joining the listed chapters, writing the cache file and making it chapterList.
 void BM_WriteChapterListCache(benchmark::State& state) {
-    TheSetting();
+    CatalogueClient& client = TheSetting().client;
     const std::string cache = ChapterCache(static_cast<int>(state.range(0)));
     client.searchWindow->ClearChapters();
     for (const ChapterEntry& chapter : ChapterList::FromCacheText(cache))
@@ -188,7 +190,7 @@ std::string SearchPageOf500Books() {
 // same page (regex_ms), as the fill runs it. The iteration's time is the whole search,
 // the fixed wait after a page and the saved results included.
 void BM_SearchPageOf500Books(benchmark::State& state) {
-    TheSetting();
+    CatalogueClient& client = TheSetting().client;
     const std::string page = SearchPageOf500Books();
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> sentAt{0};

@@ -256,6 +256,58 @@ std::string WideToGbk(std::u16string_view wide) {
     return bytes;
 }
 
+// UTF-8 straight to code page 936 while each character is ASCII or a well-formed one of
+// the Basic Multilingual Plane that the tables encode: no text in between, and an output
+// no longer than the input. From the first other character on, the rest goes through
+// UTF-16 as a whole. Each character converts on its own in both ways, so the bytes are
+// those of the two steps over the whole text.
+std::string Utf8ToGbk(std::string_view utf8) {
+    std::string bytes(utf8.size(), '\0');
+    char* out = bytes.data();
+    std::size_t count = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const unsigned char b = in[pos];
+        if (b < 0x80) {
+            out[count++] = static_cast<char>(b);
+            ++pos;
+            continue;
+        }
+        const std::size_t left = utf8.size() - pos;
+        char16_t unit = 0;
+        std::size_t length = 0;
+        if (b >= 0xC2 && b <= 0xDF && left >= 2 && IsContinuation(in[pos + 1])) {
+            unit = static_cast<char16_t>((b & 0x1F) << 6 | (in[pos + 1] & 0x3F));
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF && left >= 3 && IsContinuation(in[pos + 1]) &&
+                   IsContinuation(in[pos + 2])) {
+            const char32_t c = (b & 0x0F) << 12 | (in[pos + 1] & 0x3F) << 6 | (in[pos + 2] & 0x3F);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                unit = static_cast<char16_t>(c);
+                length = 3;
+            }
+        }
+        const std::uint16_t encoding = length > 0 ? EncodeGbk(unit) : 0;
+        if (encoding == 0) break;
+        if (encoding == kUnencodable) {
+            out[count++] = '?';
+        } else if (encoding < 0x200) {
+            out[count++] = static_cast<char>(encoding & 0xFF);
+        } else {
+            out[count++] = static_cast<char>(encoding >> 8);
+            out[count++] = static_cast<char>(encoding & 0xFF);
+        }
+        pos += length;
+    }
+    bytes.resize(count);
+    if (pos < utf8.size()) {
+        const std::u16string rest = Utf8ToWideUnits(utf8.substr(pos));
+        bytes += WideToGbk(UpToZero(std::u16string_view(rest)));
+    }
+    return bytes;
+}
+
 std::string WideToUtf8Bytes(std::u16string_view wide) {
     // At most three bytes per unit (a surrogate pair gives four for two).
     std::string bytes(wide.size() * 3, '\0');
@@ -310,7 +362,10 @@ std::string AnsiToUtf8Bytes(std::string_view ansi) {
 }
 
 std::string Utf8BytesToAnsi(std::string_view utf8) {
-    return WideToAnsi(Utf8ToWide(utf8));
+    // As WideToAnsi(Utf8ToWide(utf8)), without the text in UTF-16 between them (a page
+    // of a megabyte made two buffers of two).
+    if (!CanConvert(CP_UTF8) || !CanConvert(CP_ACP)) return {};
+    return Utf8ToGbk(UpToZero(utf8));
 }
 
 }  // namespace text

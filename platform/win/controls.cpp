@@ -44,20 +44,23 @@ struct ControlState {
     HIMAGELIST images = nullptr;
 };
 
+// The registries are never destroyed: an object that ends with the process (a static
+// one, or one destroyed after main) may still free its pictures and controls, and a
+// registry gone before it would be written to after being freed.
 // Control handles are odd, so that they never equal a top-level window's (even) one.
 std::unordered_map<HWND, ControlState>& Controls() {
-    static std::unordered_map<HWND, ControlState> controls;
-    return controls;
+    static auto* controls = new std::unordered_map<HWND, ControlState>;
+    return *controls;
 }
 std::uintptr_t lastControlHandle = 1;
 
 std::set<const IconRecord*>& LiveIcons() {
-    static std::set<const IconRecord*> icons;
-    return icons;
+    static auto* icons = new std::set<const IconRecord*>;
+    return *icons;
 }
 std::set<const ImageListRecord*>& LiveImageLists() {
-    static std::set<const ImageListRecord*> lists;
-    return lists;
+    static auto* lists = new std::set<const ImageListRecord*>;
+    return *lists;
 }
 
 ControlState* FindList(HWND list) {

@@ -169,6 +169,11 @@ TEST(CodePageReference, HostileTextsConvertAsTheReference) {
         "\xEF\xBB\xBF"
         "abc",
         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+        // Characters the tables encode, then one they do not, then more of both.
+        "\xE4\xB8\xADa\xF0\x9F\x98\x80\xE4\xB8\xAD",
+        "\xE4\xB8\xAD\xC0\x80\xE4\xB8\xAD",
+        "\xE4\xB8\xAD\xE0\xA4\x85\xE4\xB8\xAD",
+        "\xE4\xB8\xAD\xED\xA0\x80\xE4\xB8",
     };
     for (const std::string& b : bytes) ExpectSameBytes(b);
     const std::u16string wide[] = {

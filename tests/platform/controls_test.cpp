@@ -19,6 +19,20 @@ namespace {
 
 using ControlsTest = support::UserInterfaceTest;
 
+// Pictures held by an object that lives to the process's exit, as a catalogue client
+// kept in a static does. Made before the control layer's first use, it is destroyed
+// after any static object that layer makes on first use: freeing the pictures then
+// must find the layer's records of live pictures intact (a freed set was written to
+// before; the sanitizer build of the tests reports it as the program ends).
+struct PicturesKeptToTheExit {
+    ~PicturesKeptToTheExit() {
+        if (images) win::ImageList_Destroy(images);
+        if (icon) win::DestroyIcon(icon);
+    }
+    win::HIMAGELIST images = nullptr;
+    win::HICON icon = nullptr;
+} keptToTheExit;
+
 std::string PngBytes() {
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::red);
@@ -118,6 +132,17 @@ TEST_F(ControlsTest, ListViewKeepsRowsCellsPicturesAndSelection) {
     win::DestroyWindow(window);
     delete widget;
     EXPECT_EQ(win::ListView_GetItemCount(list), 0);
+}
+
+TEST_F(ControlsTest, PicturesCanBeFreedAfterTheLastTest) {
+    const std::string png = PngBytes();
+    keptToTheExit.icon =
+        win::CreateIconFromResourceEx(reinterpret_cast<const win::BYTE*>(png.data()),
+                                      static_cast<win::DWORD>(png.size()), 1, 0x00030000, 0, 0, 0);
+    ASSERT_NE(keptToTheExit.icon, nullptr);
+    keptToTheExit.images = win::ImageList_Create(16, 16, win::ILC_COLOR32, 1, 1);
+    EXPECT_EQ(win::ImageList_AddIcon(keptToTheExit.images, keptToTheExit.icon), 0);
+    // Freed by the holder's destructor at the exit, after the window system has gone.
 }
 
 }  // namespace

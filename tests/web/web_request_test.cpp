@@ -495,6 +495,19 @@ TEST(WebRequest, BodyCap) {
     EXPECT_TRUE(headers.starts_with("HTTP/1.1 200 ")) << headers;
 }
 
+// A body of many reads, its length no multiple of a read, arrives byte for byte in order.
+TEST(WebRequest, BodyOfManyReadsArrivesWhole) {
+    std::string page;
+    for (int n = 0; page.size() < 300000; ++n) page += std::to_string(n) + ",";
+    page += "end";
+    LoopbackServer server;
+    server.http.Get("/page", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html");
+    });
+    server.Start();
+    EXPECT_TRUE(web::WebRequest(server.Url("/page")) == page);
+}
+
 // A status of 400 or more fails the request whatever the length of its header block: a
 // 503 with some 6 KB of headers (thirty cookies, a Retry-After) is as failed as a plain
 // one, though its block is too long for the raw headers' buffer.
