@@ -1,5 +1,6 @@
 #include "player/chapter_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -131,20 +132,36 @@ bool LiveStreamStruggles(const PlayerSession& session) {
 
 void SetHoldTimer(ChapterCache& cache, bool on);
 
+// A download's body, into the chapter's file; on the worker's thread.
+class FileSink final : public web::ChapterSink {
+  public:
+    explicit FileSink(ChapterFileWriter& file) : file(file) {}
+    bool Restart() override { return file.Restart(); }
+    bool Write(std::string_view piece) override { return file.Append(piece); }
+
+  private:
+    ChapterFileWriter& file;
+};
+
 void StartDownload(ChapterCache& cache, DownloadJob job) {
     if (cache.worker.joinable()) cache.worker.join();
     cache.cancel = std::make_shared<std::atomic<bool>>(false);
     cache.cancelReason = CancelReason::None;
     cache.running = job;
     ++cache.started;
-    cache.worker = std::thread([job = std::move(job), folder = cache.folder,
+    const web::ChapterBounds bounds{
+        .deadline = cache.options.downloadDeadline,
+        .bodyCap = std::min(cache.options.limitBytes, kMaxChapterFileBytes)};
+    cache.worker = std::thread([job = std::move(job), folder = cache.folder, bounds,
                                 cancel = std::shared_ptr<const std::atomic<bool>>(cache.cancel),
                                 mailbox = cache.mailbox, receiver = cache.receiver]() {
         DownloadAnswer answer{.job = job, .stored = false, .failure = {}};
-        web::ChapterBytes got = web::FetchChapterBytes(job.address, cancel);
+        // The chapter goes to its temporary file as it comes, never held whole.
+        ChapterFileWriter file(folder, job.bookId, job.index, job.address, bounds.bodyCap);
+        const web::ChapterDownload got =
+            web::DownloadChapter(job.address, std::make_shared<FileSink>(file), cancel, bounds);
         answer.failure = got.failure;
-        if (!got.failure)
-            answer.stored = StoreChapterFile(folder, job.bookId, job.index, job.address, got.bytes);
+        if (!got.failure) answer.stored = file.Keep();
         {
             const std::lock_guard guard(mailbox->lock);
             mailbox->answers.push_back(std::move(answer));

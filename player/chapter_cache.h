@@ -19,6 +19,7 @@
 
 #include "player/player_session.h"
 #include "state/audio_cache.h"
+#include "web/chapter_download.h"
 
 struct ChapterCacheOptions {
     std::uint64_t limitBytes = kDefaultAudioCacheBytes;
@@ -28,6 +29,9 @@ struct ChapterCacheOptions {
     std::chrono::milliseconds holdCheck{1000};
     // A chapter whose download failed is not tried again for this long.
     std::chrono::milliseconds retryAfter{60000};
+    // Longest one chapter's download may take; a chapter larger than the folder's bound
+    // (or kMaxChapterFileBytes) is not kept.
+    std::chrono::milliseconds downloadDeadline = web::kChapterDeadline;
 };
 
 // Starts keeping chapters on disk for `session` (the setting "audiocache", in

@@ -206,6 +206,8 @@ TEST_F(ChapterCacheTest, CutShortOrDamagedFilesAreNeverPlayed) {
     EXPECT_EQ(OfflineDownloadProgress(session).failed, 1);
     EXPECT_EQ(DownloadProgressText(OfflineDownloadProgress(session)), "已下载 0 集，1 集失败");
     EXPECT_EQ(DownloadedChapters("b1").chapters, 0);
+    // Not even its temporary is left.
+    EXPECT_TRUE(fs::ListFolderFiles(AudioCacheFolder(), 100).empty());
 
     // Chapter 3's file holds no audio at all, under a name that says it is whole.
     ASSERT_TRUE(StoreChapterFile(AudioCacheFolder(), "b1", 2, Address(2), "not audio at all"));
@@ -216,6 +218,25 @@ TEST_F(ChapterCacheTest, CutShortOrDamagedFilesAreNeverPlayed) {
     ASSERT_TRUE(WaitFor([&] { return Playing(); }, 30s));
     EXPECT_GE(site.Count("/c2.mp3"), 1);
     EXPECT_FALSE(CompleteChapterFile(AudioCacheFolder(), "b1", 2, Address(2)));
+}
+
+// A chapter larger than the folder may hold is refused as it comes and leaves no file,
+// temporary included, while one exactly that large is kept.
+TEST_F(ChapterCacheTest, AChapterOverTheCapLeavesNoFile) {
+    support::LoopbackServer larger;
+    larger.http.Get("/c2.mp3", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(site.chapter + "x", "audio/mpeg");
+    });
+    larger.Start();
+    OpenBook(3, {.limitBytes = site.chapter.size()},
+             {site.Url("/c0.mp3"), site.Url("/c1.mp3"), larger.Url("/c2.mp3")});
+    DownloadNextChapters(session, 2);
+    ASSERT_TRUE(WaitFor([&] { return DownloadDone(); }, 30s));
+    EXPECT_EQ(OfflineDownloadProgress(session).done, 1);
+    EXPECT_EQ(OfflineDownloadProgress(session).failed, 1);
+    EXPECT_TRUE(OnDisk(1));
+    EXPECT_FALSE(OnDisk(2));
+    EXPECT_EQ(fs::ListFolderFiles(AudioCacheFolder(), 100).size(), 1u);
 }
 
 // A download that trickles is cancelled from the menu's item at once, and leaves
