@@ -499,6 +499,8 @@ void PlayPressed(PlayerSession& session) {
 }
 
 void PausePressed(PlayerSession& session) {
+    // The shelf's last-listened time is when listening stopped, not when it began.
+    if (session.playRequested) NoteBookListened(session);
     SetPlayRequested(session, false);
     session.player.Pause();
     SetStatusTimer(session, 0);
@@ -551,6 +553,8 @@ void ResetPlaybackWatch(PlayerSession& session) {
 }
 
 void SaveBookPlace(PlayerSession& session) {
+    // Left while playing (another book, the exit): listened to until now.
+    if (session.playRequested) NoteBookListened(session);
     SavePosition(session);
     // A pause, another book, the exit: the place is kept on the disk, not just written.
     FlushSettings();
@@ -605,6 +609,9 @@ std::int32_t EnterBookPlace(PlayerSession& session, const std::string& albumId) 
     const ChapterEntry chapter = count > 0 ? *session.chapterList.At(index) : ChapterEntry();
     ShowBook(session, {.firstChapter = chapter});
     RestoreBookPlace(session, index, place && place->chapterIndex == index ? place->positionMs : 0);
+    // Back to this book after the time the shelf says: the lead-in grows with it, as
+    // for the book restored at start-up.
+    session.watch.leadInMs = ResumeLeadIn(TimeAwayFromBook(albumId, NowSeconds())).count();
     WriteSetting("episode", chapter.name);
     WriteSetting("episodeid", std::to_string(index));
     WriteSetting("url", chapter.address);
