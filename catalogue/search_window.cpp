@@ -87,8 +87,8 @@ win::UINT ChooseFromRowMenu(SearchWindow& window, win::HWND list, bool shelf) {
     win::POINT at{};
     win::GetCursorPos(&at);
     const auto command = static_cast<win::UINT>(
-        win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_TOPALIGN | win::TPM_RETURNCMD,
-                            at.x, at.y, 0, window.Handle(), nullptr));
+        win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_TOPALIGN | win::TPM_RETURNCMD, at.x,
+                            at.y, 0, window.Handle(), nullptr));
     win::DestroyMenu(menu);
     return command;
 }

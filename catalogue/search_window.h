@@ -39,9 +39,9 @@ enum ChapterColumn { kChapterTitleColumn = 0, kStreamColumn = 1 };
 
 // The commands of the rows' right-click menus.
 enum RowMenuCommand {
-    kOpenRowCommand = 1,     // "打开" a book, "播放" a shelf book: as a double-click
-    kFollowBookCommand,      // "加入书架"
-    kRemoveFromShelfCommand, // "从书架移除"
+    kOpenRowCommand = 1,      // "打开" a book, "播放" a shelf book: as a double-click
+    kFollowBookCommand,       // "加入书架"
+    kRemoveFromShelfCommand,  // "从书架移除"
 };
 
 // The book list's one picture, shown in the title column of the current book's row.

@@ -55,6 +55,8 @@ struct OpenedChapter {
     std::int32_t index = 0;
     std::string address;
     bool fromFile = false;
+    // Opened from the network, and its file has been completed since.
+    bool fileCompleted = false;
 };
 
 }  // namespace
@@ -230,6 +232,9 @@ void TakeAnswer(ChapterCache& cache, DownloadAnswer& answer) {
     const DownloadJob& job = answer.job;
     if (answer.stored) {
         cache.failedAt.erase(StemOf(job));
+        if (cache.opened && !cache.opened->fromFile && cache.opened->bookId == job.bookId &&
+            cache.opened->index == job.index && cache.opened->address == job.address)
+            cache.opened->fileCompleted = true;
         TrimAudioCache(cache.folder, cache.options.limitBytes, ReadSetting("albumid"));
         if (job.offline) ++cache.progress.done;
     } else if (answer.failure.kind == web::RequestFailure::Kind::Cancelled &&
@@ -337,6 +342,17 @@ bool ChapterFileCarriesOn(PlayerSession& session) {
         opened.fromFile = false;
         return true;
     }
+    return CompleteChapterFile(cache->folder, opened.bookId, opened.index, opened.address)
+        .has_value();
+}
+
+bool ChapterFileTakesOver(PlayerSession& session) {
+    ChapterCache* cache = session.chapterCache.get();
+    if (!cache || !cache->opened || cache->opened->fromFile || !cache->opened->fileCompleted)
+        return false;
+    const OpenedChapter& opened = *cache->opened;
+    cache->opened->fileCompleted = false;
+    // Trimmed away or damaged since: the network goes on.
     return CompleteChapterFile(cache->folder, opened.bookId, opened.index, opened.address)
         .has_value();
 }

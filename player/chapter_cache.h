@@ -50,6 +50,11 @@ std::string ChapterSource(PlayerSession& session, std::int32_t index, const std:
 // both cases: open the chapter again at once, without waiting.
 bool ChapterFileCarriesOn(PlayerSession& session);
 
+// The chapter that plays from the network has its file complete now (its download
+// ended while it played): true once, and then ChapterSource gives the file, so the
+// caller reopens the chapter there at the listener's place and the site's stream ends.
+bool ChapterFileTakesOver(PlayerSession& session);
+
 // ---- Downloading for listening offline
 
 // "下载后面 10 集", "下载后面 50 集", "下载后面全部": the chapters after the current

@@ -87,6 +87,16 @@ void Reopen(PlayerSession& session) {
     session.watch.lastMove = Clock::now();
 }
 
+// From the network to the chapter's complete file at `positionMs`, playing on: no
+// try again, no reconnect; should the file not play, it gives way to the network
+// (ChapterFileCarriesOn).
+void SwitchToChapterFile(PlayerSession& session, std::int64_t positionMs) {
+    OpenCurrentStreamAt(session, positionMs);
+    session.watch.resumeMs = positionMs;
+    session.watch.lastPlayingMs = -1;
+    session.watch.lastMove = Clock::now();
+}
+
 std::chrono::milliseconds BackOff(PlayerSession& session, int attempt) {
     if (attempt < static_cast<int>(session.recoveryTimings.backOff.size()))
         return session.recoveryTimings.backOff[attempt];
@@ -415,6 +425,11 @@ void OnStatusTick(PlayerSession& session) {
                 SavePosition(session);
         }
         session.watch.lastPlayingMs = position;
+        // The chapter's file is complete now: it plays on from the same place, and a
+        // connection that drops later costs nothing.
+        if (session.watch.health == StreamHealth::Playing && position > 0 &&
+            ChapterFileTakesOver(session))
+            SwitchToChapterFile(session, position);
     }
     if (now - session.watch.lastMove >= session.recoveryTimings.stall)
         OnStreamFailure(session, {StreamFailureKind::TimedOut, "lost: stalled, no data"});

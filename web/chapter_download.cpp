@@ -65,8 +65,7 @@ ChapterDownload DownloadChapter(std::string_view url, const std::shared_ptr<Chap
     ChapterDownload result;
     result.failure = {.kind = RequestFailure::Kind::Other};
     const Address address = SplitAddress(url);
-    if (!sink || address.port < 0 || address.port > kMaxPort || address.host.empty())
-        return result;
+    if (!sink || address.port < 0 || address.port > kMaxPort || address.host.empty()) return result;
     const net::InternetHandle internet(
         net::InternetOpenA(UserAgentFor(""), net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
     if (!internet) return result;

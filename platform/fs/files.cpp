@@ -154,8 +154,10 @@ bool PieceFile::Restart() {
 
 bool PieceFile::Append(std::string_view bytes) {
     if (!Good()) return false;
-    if (!WriteToDescriptor(file.fd, bytes)) failed = true;
-    else size += bytes.size();
+    if (!WriteToDescriptor(file.fd, bytes))
+        failed = true;
+    else
+        size += bytes.size();
     return !failed;
 }
 

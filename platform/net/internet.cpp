@@ -206,8 +206,8 @@ bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_vi
     Limits current = CurrentLimits();
     if (request->bounds) {
         current.totalDeadline = request->bounds->deadline;
-        current.bodyCap = static_cast<std::size_t>(
-            std::min<std::uint64_t>(request->bounds->bodyCap, SIZE_MAX));
+        current.bodyCap =
+            static_cast<std::size_t>(std::min<std::uint64_t>(request->bounds->bodyCap, SIZE_MAX));
     }
     if (request->deadline)
         current.totalDeadline = std::min(current.totalDeadline, *request->deadline);

@@ -1,13 +1,14 @@
 // The shelf in the search window: a book leaves it by Delete or its row's menu, and a
 // book of the results joins it, followed, from its row's menu without being played.
 
+#include "catalogue/shelf_view.h"
+
 #include <QTest>
 #include <QTreeWidget>
 #include <chrono>
 #include <optional>
 
 #include "catalogue/search_cache.h"
-#include "catalogue/shelf_view.h"
 #include "catalogue_fixture.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/menus.h"
@@ -40,8 +41,10 @@ class ShelfViewTest : public CatalogueTest {
                 if (texts.empty()) {
                     for (int item = 0; item < win::GetMenuItemCount(open); ++item)
                         texts.push_back(win::GetMenuString(open, item, win::MF_BYPOSITION));
-                    if (command != 0) win::ChooseTrackedMenuItem(command);
-                    else win::EndMenu();
+                    if (command != 0)
+                        win::ChooseTrackedMenuItem(command);
+                    else
+                        win::EndMenu();
                 } else if (std::chrono::steady_clock::now() > deadline) {
                     win::EndMenu();
                 }

@@ -8,13 +8,13 @@
 #include "chapter_server.h"
 #include "platform/mci/mci.h"
 #include "player/listening.h"
+#include "player/playback.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
-#include "player/playback.h"
 #include "player/shelf_keeping.h"
+#include "player_fixture.h"
 #include "state/book_places.h"
 #include "state/shelf.h"
-#include "player_fixture.h"
 
 namespace {
 
@@ -109,8 +109,7 @@ TEST_F(ResumeAndSleepTest, ABookOpenedAgainStartsFurtherBackTheLongerAway) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.away ? c.away->count() : -1);
         OpenBook(1, "whole");
-        if (c.away)
-            PutBookFirst({.id = "b1", .lastListened = std::stoll(SecondsAgo(*c.away))});
+        if (c.away) PutBookFirst({.id = "b1", .lastListened = std::stoll(SecondsAgo(*c.away))});
         BookPlace place;
         place.positionMs = 14000;
         WriteBookPlace("b1", place);

@@ -118,16 +118,16 @@ TEST(ChapterDownload, ItsOwnBoundsAndItsBodyAsItArrives) {
     std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
     support::LoopbackServer server;
     server.http.Get("/slow.mp3", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            kPiece * kPieces, "audio/mpeg",
-            [&](std::size_t offset, std::size_t, httplib::DataSink& out) {
-                // Halfway, the sink must have had the first half already.
-                if (offset == kPiece * kPieces / 2) seenEarly = sink->bytes.load() > 0;
-                std::this_thread::sleep_for(100ms);
-                const std::string piece(kPiece, 'p');
-                out.write(piece.data(), piece.size());
-                return true;
-            });
+        response.set_content_provider(kPiece * kPieces, "audio/mpeg",
+                                      [&](std::size_t offset, std::size_t, httplib::DataSink& out) {
+                                          // Halfway, the sink must have had the first half already.
+                                          if (offset == kPiece * kPieces / 2)
+                                              seenEarly = sink->bytes.load() > 0;
+                                          std::this_thread::sleep_for(100ms);
+                                          const std::string piece(kPiece, 'p');
+                                          out.write(piece.data(), piece.size());
+                                          return true;
+                                      });
     });
     server.Start();
     const net::Limits saved = net::CurrentLimits();
