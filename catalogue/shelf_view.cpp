@@ -231,9 +231,9 @@ void FollowBook(CatalogueClient& client, const BookEntry& book) {
         KeepShelfCover(book.id, cover);
     }
     if (std::optional<ShelfBook> kept = FindShelfBook(book.id)) {
+        // Its count stays: chapters beyond it are the watch's to find and announce.
         kept->followed = true;
         kept->finished = page.finished;
-        kept->knownChapters = std::max(kept->knownChapters, page.statedCount);
         UpdateShelfBook(*kept);
     } else {
         PutBookFirst({.id = book.id,
