@@ -9,7 +9,9 @@
 #include "platform/win/compositor.h"
 #include "platform/win/controls.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/input.h"
 #include "platform/win/keyboard.h"
+#include "platform/win/menus.h"
 #include "platform/win/screen.h"
 #include "platform/win/timers.h"
 #include "player/artwork.h"
@@ -69,10 +71,60 @@ void Run(const Handler& handler) {
     if (copy) copy();
 }
 
+// The menu of the selected row of the books or the shelf, at the cursor; the command
+// chosen, 0 for none. A list without a selected row shows none.
+win::UINT ChooseFromRowMenu(SearchWindow& window, win::HWND list, bool shelf) {
+    if (SelectedRow(list) < 0) return 0;
+    const win::HMENU menu = win::CreatePopupMenu();
+    if (shelf) {
+        win::AppendMenu(menu, win::MF_STRING, kOpenRowCommand, "播放\tEnter");
+        win::AppendMenu(menu, win::MF_SEPARATOR, 0, "");
+        win::AppendMenu(menu, win::MF_STRING, kRemoveFromShelfCommand, "从书架移除\tDel");
+    } else {
+        win::AppendMenu(menu, win::MF_STRING, kOpenRowCommand, "打开\tEnter");
+        win::AppendMenu(menu, win::MF_STRING, kFollowBookCommand, "加入书架");
+    }
+    win::POINT at{};
+    win::GetCursorPos(&at);
+    const auto command = static_cast<win::UINT>(
+        win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_TOPALIGN | win::TPM_RETURNCMD, at.x,
+                            at.y, 0, window.Handle(), nullptr));
+    win::DestroyMenu(menu);
+    return command;
+}
+
+// A right-click on a row of the books or the shelf: its menu, then what was chosen.
+void OnRowMenu(SearchWindow& window, win::HWND list, bool shelf) {
+    // The window may close while the menu is open; the actions are taken as they were.
+    const SearchWindowActions actions = window.actions;
+    switch (ChooseFromRowMenu(window, list, shelf)) {
+        case kOpenRowCommand:
+            Run(shelf ? actions.openShelfBook : actions.openBook);
+            break;
+        case kFollowBookCommand:
+            Run(actions.followBook);
+            break;
+        case kRemoveFromShelfCommand:
+            Run(actions.removeShelfBook);
+            break;
+        default:
+            break;
+    }
+}
+
 win::LRESULT OnNotify(SearchWindow& window, const win::NMHDR& header) {
     const bool books = header.hwndFrom == window.bookList;
     const bool chapters = header.hwndFrom == window.chapterListView;
     const bool shelf = header.hwndFrom == win::GetDlgItem(window.Handle(), kShelfListId);
+    if (header.code == win::NM_RCLICK) {
+        if (books || shelf) OnRowMenu(window, header.hwndFrom, shelf);
+        return 0;
+    }
+    if (shelf && header.code == win::NM_KEYDOWN &&
+        reinterpret_cast<const win::NMKEY&>(header).nVKey == win::VK_DELETE) {
+        if (window.SelectCurrentRow(header.hwndFrom)) Run(window.actions.removeShelfBook);
+        return 1;
+    }
     if (shelf && (header.code == win::NM_DBLCLK ||
                   (header.code == win::NM_KEYDOWN &&
                    (reinterpret_cast<const win::NMKEY&>(header).nVKey == win::VK_RETURN ||

@@ -37,6 +37,13 @@ enum BookColumn { kBookIdColumn = 0, kBookTitleColumn = 1, kAuthorColumn = 2, kN
 // Chapter list columns; the stream address column is hidden.
 enum ChapterColumn { kChapterTitleColumn = 0, kStreamColumn = 1 };
 
+// The commands of the rows' right-click menus.
+enum RowMenuCommand {
+    kOpenRowCommand = 1,      // "打开" a book, "播放" a shelf book: as a double-click
+    kFollowBookCommand,       // "加入书架"
+    kRemoveFromShelfCommand,  // "从书架移除"
+};
+
 // The book list's one picture, shown in the title column of the current book's row.
 inline constexpr int kCheckMarkPicture = 0;
 // The chapter list's state pictures, shown on the current chapter's row.
@@ -52,6 +59,8 @@ struct SearchWindowActions {
     std::function<void()> playChapter;  // a chapter row double-clicked, Enter or Space
     std::function<void()> showShelf;        // "书架"
     std::function<void()> openShelfBook;    // a shelf row double-clicked, Enter or Space
+    std::function<void()> removeShelfBook;  // Delete on a shelf row, or its menu
+    std::function<void()> followBook;       // "加入书架" in a book row's menu
     std::function<void()> keywordChanged;   // the keyword box's text changed
     // A close asked for ("关闭", Escape, the caption's close box): true when the window
     // may close now.

@@ -62,6 +62,8 @@ void LoadSearchWindow(CatalogueClient& client, win::HWND owner) {
                              .playChapter = [&client] { PlaySelectedChapter(client); },
                              .showShelf = [&client] { ShowShelf(client, !ShelfShown(client)); },
                              .openShelfBook = [&client] { OpenSelectedShelfBook(client); },
+                             .removeShelfBook = [&client] { RemoveSelectedShelfBook(client); },
+                             .followBook = [&client] { FollowSelectedBook(client); },
                              .keywordChanged =
                                  [&client] {
                                      // An empty keyword box shows the shelf; typing, the results.

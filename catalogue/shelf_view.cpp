@@ -1,8 +1,11 @@
 #include "catalogue/shelf_view.h"
 
+#include <algorithm>
+
 #include "catalogue/book_page.h"
 #include "catalogue/list_view.h"
 #include "catalogue/search_window.h"
+#include "catalogue/site_requests.h"
 #include "catalogue/site_search.h"
 #include "platform/fs/files.h"
 #include "platform/win/controls.h"
@@ -11,6 +14,7 @@
 #include "player/playback.h"
 #include "player/player_session.h"
 #include "state/audio_cache.h"
+#include "state/program_exit.h"
 #include "state/settings.h"
 
 // What the window's shelf list shows, and its pictures; made with the first shelf
@@ -173,6 +177,80 @@ void OpenSelectedShelfBook(CatalogueClient& client) {
     if (row < 0 || row >= static_cast<int>(books.size())) return;
     const std::string id = books[row].id;
     OpenShelfBook(client, id);
+}
+
+void RemoveSelectedShelfBook(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow.get();
+    if (!window || !ShelfShown(client)) return;
+    const win::HWND list = ShelfList(*window);
+    const int row = SelectedRow(list);
+    const std::vector<ShelfBook>& books = ShownShelf(client);
+    if (row < 0 || row >= static_cast<int>(books.size())) return;
+    const std::string id = books[row].id;
+    RemoveFromShelf(id);
+    fs::RemoveFile(CachePath(ShelfCoverFile(id)));
+    FillShelf(client, *window);
+    // The row that took its place is the current one, so Delete can go on down the list.
+    const int rows = static_cast<int>(ShownShelf(client).size());
+    if (rows > 0) {
+        const int next = std::min(row, rows - 1);
+        win::ListView_SetItemState(list, next, win::LVIS_FOCUSED | win::LVIS_SELECTED,
+                                   win::LVIS_FOCUSED | win::LVIS_SELECTED);
+    }
+}
+
+void FollowSelectedBook(CatalogueClient& client) {
+    SearchWindow* window = client.searchWindow.get();
+    if (!window) return;
+    const int row = window->SelectedBookRow();
+    if (row < 0 || !window->Books().At(row)) return;
+    const BookEntry book = *window->Books().At(row);
+    FollowBook(client, book);
+}
+
+void FollowBook(CatalogueClient& client, const BookEntry& book) {
+    if (book.id.empty()) return;
+    if (client.siteBase.empty()) ReadSiteBase(client);
+    const SearchWindowRef window(client);
+    const std::string bookAddress = book.PageAddress(client.siteBase);
+    std::optional<BusyStatus> busy;
+    busy.emplace(window, "正在加入书架 " + book.title + "…");
+    web::RequestFailure failure;
+    const BookPage page = ReadBookPage(FetchPage(bookAddress, client.siteBase + "/", &failure));
+    if (ProgramEnding()) return;
+    if (failure) {
+        busy.reset();
+        if (SearchWindowStillOpen(window))
+            window->ShowStatus(FailureText(client.siteBase, failure));
+        return;
+    }
+    // The cover for the shelf's row; a book without one shows its badge.
+    if (!page.coverAddress.empty()) {
+        const std::string cover = FetchBytes(page.coverAddress, bookAddress, web::kCoverDeadline);
+        if (ProgramEnding()) return;
+        KeepShelfCover(book.id, cover);
+    }
+    if (std::optional<ShelfBook> kept = FindShelfBook(book.id)) {
+        // Its count stays: chapters beyond it are the watch's to find and announce.
+        kept->followed = true;
+        kept->finished = page.finished;
+        UpdateShelfBook(*kept);
+    } else {
+        PutBookFirst({.id = book.id,
+                      .title = book.title,
+                      .author = book.author,
+                      .narrator = book.narrator,
+                      .finished = page.finished,
+                      .followed = true,
+                      .knownChapters = page.statedCount,
+                      .lastListened = 0,
+                      .newChapters = 0});
+    }
+    busy.reset();
+    if (!SearchWindowStillOpen(window)) return;
+    window->ShowStatus("已加入书架：" + OneLineTitle(book.title));
+    window->ShowHint(kStatusLinger);
+    RefreshShelfView(client);
 }
 
 void ShowNewChaptersInSearchWindow(CatalogueClient& client, const std::string& bookId,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/book_list.h"
 #include "catalogue/catalogue_client.h"
 #include "state/book_places.h"
 #include "state/chapter_list.h"
@@ -43,6 +44,19 @@ const std::vector<ShelfBook>& ShownShelf(const CatalogueClient& client);
 void OpenShelfBook(CatalogueClient& client, const std::string& bookId);
 // Double-click or Enter on the shelf list.
 void OpenSelectedShelfBook(CatalogueClient& client);
+
+// Delete or "从书架移除" on a shelf row: the book leaves the shelf (its place in the
+// book stays in progress.txt, for when it is opened again), with its shelf cover.
+void RemoveSelectedShelfBook(CatalogueClient& client);
+
+// "加入书架" on a book of the results: the book is followed without being played. Its
+// page is asked for, as when it is opened, for its publication state, chapter count and
+// cover; the book goes first on the shelf, never listened to, and a book still being
+// published is then checked for new chapters with the others. A book already on the
+// shelf keeps its entry and becomes followed. A page that does not come changes
+// nothing, and the status line says why.
+void FollowSelectedBook(CatalogueClient& client);
+void FollowBook(CatalogueClient& client, const BookEntry& book);
 
 // Chapters of `bookId` that the watch appended to its cached list, after `listed`
 // chapters: they join the search window's chapter list when it shows that book's list

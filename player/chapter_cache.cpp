@@ -1,5 +1,6 @@
 #include "player/chapter_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -54,6 +55,8 @@ struct OpenedChapter {
     std::int32_t index = 0;
     std::string address;
     bool fromFile = false;
+    // Opened from the network, and its file has been completed since.
+    bool fileCompleted = false;
 };
 
 }  // namespace
@@ -131,20 +134,36 @@ bool LiveStreamStruggles(const PlayerSession& session) {
 
 void SetHoldTimer(ChapterCache& cache, bool on);
 
+// A download's body, into the chapter's file; on the worker's thread.
+class FileSink final : public web::ChapterSink {
+  public:
+    explicit FileSink(ChapterFileWriter& file) : file(file) {}
+    bool Restart() override { return file.Restart(); }
+    bool Write(std::string_view piece) override { return file.Append(piece); }
+
+  private:
+    ChapterFileWriter& file;
+};
+
 void StartDownload(ChapterCache& cache, DownloadJob job) {
     if (cache.worker.joinable()) cache.worker.join();
     cache.cancel = std::make_shared<std::atomic<bool>>(false);
     cache.cancelReason = CancelReason::None;
     cache.running = job;
     ++cache.started;
-    cache.worker = std::thread([job = std::move(job), folder = cache.folder,
+    const web::ChapterBounds bounds{
+        .deadline = cache.options.downloadDeadline,
+        .bodyCap = std::min(cache.options.limitBytes, kMaxChapterFileBytes)};
+    cache.worker = std::thread([job = std::move(job), folder = cache.folder, bounds,
                                 cancel = std::shared_ptr<const std::atomic<bool>>(cache.cancel),
                                 mailbox = cache.mailbox, receiver = cache.receiver]() {
         DownloadAnswer answer{.job = job, .stored = false, .failure = {}};
-        web::ChapterBytes got = web::FetchChapterBytes(job.address, cancel);
+        // The chapter goes to its temporary file as it comes, never held whole.
+        ChapterFileWriter file(folder, job.bookId, job.index, job.address, bounds.bodyCap);
+        const web::ChapterDownload got =
+            web::DownloadChapter(job.address, std::make_shared<FileSink>(file), cancel, bounds);
         answer.failure = got.failure;
-        if (!got.failure)
-            answer.stored = StoreChapterFile(folder, job.bookId, job.index, job.address, got.bytes);
+        if (!got.failure) answer.stored = file.Keep();
         {
             const std::lock_guard guard(mailbox->lock);
             mailbox->answers.push_back(std::move(answer));
@@ -213,6 +232,9 @@ void TakeAnswer(ChapterCache& cache, DownloadAnswer& answer) {
     const DownloadJob& job = answer.job;
     if (answer.stored) {
         cache.failedAt.erase(StemOf(job));
+        if (cache.opened && !cache.opened->fromFile && cache.opened->bookId == job.bookId &&
+            cache.opened->index == job.index && cache.opened->address == job.address)
+            cache.opened->fileCompleted = true;
         TrimAudioCache(cache.folder, cache.options.limitBytes, ReadSetting("albumid"));
         if (job.offline) ++cache.progress.done;
     } else if (answer.failure.kind == web::RequestFailure::Kind::Cancelled &&
@@ -320,6 +342,17 @@ bool ChapterFileCarriesOn(PlayerSession& session) {
         opened.fromFile = false;
         return true;
     }
+    return CompleteChapterFile(cache->folder, opened.bookId, opened.index, opened.address)
+        .has_value();
+}
+
+bool ChapterFileTakesOver(PlayerSession& session) {
+    ChapterCache* cache = session.chapterCache.get();
+    if (!cache || !cache->opened || cache->opened->fromFile || !cache->opened->fileCompleted)
+        return false;
+    const OpenedChapter& opened = *cache->opened;
+    cache->opened->fileCompleted = false;
+    // Trimmed away or damaged since: the network goes on.
     return CompleteChapterFile(cache->folder, opened.bookId, opened.index, opened.address)
         .has_value();
 }

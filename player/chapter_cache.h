@@ -19,6 +19,7 @@
 
 #include "player/player_session.h"
 #include "state/audio_cache.h"
+#include "web/chapter_download.h"
 
 struct ChapterCacheOptions {
     std::uint64_t limitBytes = kDefaultAudioCacheBytes;
@@ -28,6 +29,9 @@ struct ChapterCacheOptions {
     std::chrono::milliseconds holdCheck{1000};
     // A chapter whose download failed is not tried again for this long.
     std::chrono::milliseconds retryAfter{60000};
+    // Longest one chapter's download may take; a chapter larger than the folder's bound
+    // (or kMaxChapterFileBytes) is not kept.
+    std::chrono::milliseconds downloadDeadline = web::kChapterDeadline;
 };
 
 // Starts keeping chapters on disk for `session` (the setting "audiocache", in
@@ -45,6 +49,11 @@ std::string ChapterSource(PlayerSession& session, std::int32_t index, const std:
 // the network and the chapter's file is complete now, the file can carry on. True in
 // both cases: open the chapter again at once, without waiting.
 bool ChapterFileCarriesOn(PlayerSession& session);
+
+// The chapter that plays from the network has its file complete now (its download
+// ended while it played): true once, and then ChapterSource gives the file, so the
+// caller reopens the chapter there at the listener's place and the site's stream ends.
+bool ChapterFileTakesOver(PlayerSession& session);
 
 // ---- Downloading for listening offline
 

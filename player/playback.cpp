@@ -87,6 +87,16 @@ void Reopen(PlayerSession& session) {
     session.watch.lastMove = Clock::now();
 }
 
+// From the network to the chapter's complete file at `positionMs`, playing on: no
+// try again, no reconnect; should the file not play, it gives way to the network
+// (ChapterFileCarriesOn).
+void SwitchToChapterFile(PlayerSession& session, std::int64_t positionMs) {
+    OpenCurrentStreamAt(session, positionMs);
+    session.watch.resumeMs = positionMs;
+    session.watch.lastPlayingMs = -1;
+    session.watch.lastMove = Clock::now();
+}
+
 std::chrono::milliseconds BackOff(PlayerSession& session, int attempt) {
     if (attempt < static_cast<int>(session.recoveryTimings.backOff.size()))
         return session.recoveryTimings.backOff[attempt];
@@ -415,6 +425,11 @@ void OnStatusTick(PlayerSession& session) {
                 SavePosition(session);
         }
         session.watch.lastPlayingMs = position;
+        // The chapter's file is complete now: it plays on from the same place, and a
+        // connection that drops later costs nothing.
+        if (session.watch.health == StreamHealth::Playing && position > 0 &&
+            ChapterFileTakesOver(session))
+            SwitchToChapterFile(session, position);
     }
     if (now - session.watch.lastMove >= session.recoveryTimings.stall)
         OnStreamFailure(session, {StreamFailureKind::TimedOut, "lost: stalled, no data"});
@@ -499,6 +514,8 @@ void PlayPressed(PlayerSession& session) {
 }
 
 void PausePressed(PlayerSession& session) {
+    // The shelf's last-listened time is when listening stopped, not when it began.
+    if (session.playRequested) NoteBookListened(session);
     SetPlayRequested(session, false);
     session.player.Pause();
     SetStatusTimer(session, 0);
@@ -551,6 +568,8 @@ void ResetPlaybackWatch(PlayerSession& session) {
 }
 
 void SaveBookPlace(PlayerSession& session) {
+    // Left while playing (another book, the exit): listened to until now.
+    if (session.playRequested) NoteBookListened(session);
     SavePosition(session);
     // A pause, another book, the exit: the place is kept on the disk, not just written.
     FlushSettings();
@@ -605,6 +624,9 @@ std::int32_t EnterBookPlace(PlayerSession& session, const std::string& albumId) 
     const ChapterEntry chapter = count > 0 ? *session.chapterList.At(index) : ChapterEntry();
     ShowBook(session, {.firstChapter = chapter});
     RestoreBookPlace(session, index, place && place->chapterIndex == index ? place->positionMs : 0);
+    // Back to this book after the time the shelf says: the lead-in grows with it, as
+    // for the book restored at start-up.
+    session.watch.leadInMs = ResumeLeadIn(TimeAwayFromBook(albumId, NowSeconds())).count();
     WriteSetting("episode", chapter.name);
     WriteSetting("episodeid", std::to_string(index));
     WriteSetting("url", chapter.address);

@@ -30,6 +30,13 @@ void NoteBookListened(PlayerSession& session, std::int64_t nowSeconds) {
     HideNewChaptersNotice(session);
 }
 
+std::chrono::seconds TimeAwayFromBook(const std::string& bookId, std::int64_t nowSeconds) {
+    const std::optional<ShelfBook> book = FindShelfBook(bookId);
+    if (!book || book->lastListened <= 0 || book->lastListened >= nowSeconds)
+        return std::chrono::seconds(0);
+    return std::chrono::seconds(nowSeconds - book->lastListened);
+}
+
 void HideNewChaptersNotice(PlayerSession& session) {
     session.newChaptersNotice.clear();
     if (session.newChaptersElement == 0) return;

@@ -3,7 +3,9 @@
 // What the player tells the listener's shelf (state/shelf.h): the open book was listened
 // to, and the listener's choice of playing new chapters as they come.
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "player/player_session.h"
 
@@ -14,6 +16,11 @@
 // the listener plays on.
 void NoteBookListened(PlayerSession& session);
 void NoteBookListened(PlayerSession& session, std::int64_t nowSeconds);
+
+// How long the listener has been away from `bookId`, as the shelf's last-listened time
+// says; zero for a book not on the shelf, never listened to, or listened to "later"
+// than now (a clock set back).
+std::chrono::seconds TimeAwayFromBook(const std::string& bookId, std::int64_t nowSeconds);
 
 // Takes the face's "新增 N 集" and the badge's mark away.
 void HideNewChaptersNotice(PlayerSession& session);

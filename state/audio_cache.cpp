@@ -154,6 +154,38 @@ bool StoreChapterFile(std::string_view folder, std::string_view bookId, std::int
     return true;
 }
 
+ChapterFileWriter::ChapterFileWriter(std::string_view folder, std::string_view bookId,
+                                     std::int32_t index, std::string_view address,
+                                     std::uint64_t maxBytes)
+    : folder(folder),
+      bookId(bookId),
+      index(index),
+      address(address),
+      maxBytes(std::min(maxBytes, kMaxChapterFileBytes)),
+      file(folder) {}
+
+bool ChapterFileWriter::Restart() {
+    refused = false;
+    return file.Restart();
+}
+
+bool ChapterFileWriter::Append(std::string_view piece) {
+    if (refused || file.Size() + piece.size() > maxBytes) {
+        refused = true;
+        return false;
+    }
+    return file.Append(piece);
+}
+
+bool ChapterFileWriter::Keep() {
+    if (refused || !file.Good() || bookId.empty() || index < 0 || file.Size() == 0) return false;
+    const std::string name = ChapterFileName(bookId, index, address, file.Size());
+    if (!file.Commit(Join(folder, name))) return false;
+    for (const std::string& other : FilesOfChapter(folder, ChapterFileStem(bookId, index, address)))
+        if (other != name) fs::RemoveFile(Join(folder, other));
+    return true;
+}
+
 void DropChapterFile(std::string_view folder, std::string_view bookId, std::int32_t index,
                      std::string_view address) {
     for (const std::string& name : FilesOfChapter(folder, ChapterFileStem(bookId, index, address)))

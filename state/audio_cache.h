@@ -20,13 +20,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/files.h"
+
 inline constexpr std::string_view kAudioCacheFolder = "/caches/audio";
 // What the folder may hold before the oldest books' files go; the setting "audiocache"
 // (megabytes) changes it.
 inline constexpr std::uint64_t kDefaultAudioCacheBytes = std::uint64_t{300} << 20;
-// A chapter larger than this is not kept: its body is held in memory while it comes
-// (the request's body cap).
-inline constexpr std::uint64_t kMaxChapterFileBytes = std::uint64_t{32} << 20;
+// A chapter larger than this is not kept (nor one larger than the folder's bound). It
+// goes to its file as it comes, so memory does not bound it.
+inline constexpr std::uint64_t kMaxChapterFileBytes = std::uint64_t{512} << 20;
 // The folder is read this many files far, whatever else a user put there.
 inline constexpr std::size_t kMaxAudioCacheFiles = 20000;
 // Ids longer than this are named by their hash.
@@ -52,6 +54,31 @@ std::optional<std::string> CompleteChapterFile(std::string_view folder, std::str
 // larger than kMaxChapterFileBytes. Safe on any thread.
 bool StoreChapterFile(std::string_view folder, std::string_view bookId, std::int32_t index,
                       std::string_view address, std::string_view bytes);
+
+// A chapter's file as its download comes, piece by piece: a temporary in the folder,
+// put in place under the chapter's name (with the size written) only by Keep, which
+// also removes any other file of the chapter. Dropped without Keep, the temporary
+// goes. Pieces past `maxBytes` (at most kMaxChapterFileBytes) are refused, and the
+// file is then never kept. Any one thread.
+class ChapterFileWriter {
+  public:
+    ChapterFileWriter(std::string_view folder, std::string_view bookId, std::int32_t index,
+                      std::string_view address, std::uint64_t maxBytes = kMaxChapterFileBytes);
+    // Drops what was written (a redirect's body came first).
+    bool Restart();
+    bool Append(std::string_view piece);
+    std::uint64_t Size() const { return file.Size(); }
+    bool Keep();
+
+  private:
+    std::string folder;
+    std::string bookId;
+    std::int32_t index;
+    std::string address;
+    std::uint64_t maxBytes;
+    bool refused = false;
+    fs::PieceFile file;
+};
 
 // Removes the chapter's files (one found damaged, for one).
 void DropChapterFile(std::string_view folder, std::string_view bookId, std::int32_t index,

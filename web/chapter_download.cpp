@@ -20,6 +20,17 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+// The platform's side of a chapter's sink.
+class SinkBridge final : public net::BodySink {
+  public:
+    explicit SinkBridge(ChapterSink& sink) : sink(sink) {}
+    bool Restart() override { return sink.Restart(); }
+    bool Write(std::string_view piece) override { return sink.Write(piece); }
+
+  private:
+    ChapterSink& sink;
+};
+
 }  // namespace
 
 std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
@@ -48,13 +59,13 @@ std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
     return length;
 }
 
-ChapterBytes FetchChapterBytes(std::string_view url,
-                               std::shared_ptr<const std::atomic<bool>> cancel,
-                               std::chrono::milliseconds deadline) {
-    ChapterBytes result;
+ChapterDownload DownloadChapter(std::string_view url, const std::shared_ptr<ChapterSink>& sink,
+                                std::shared_ptr<const std::atomic<bool>> cancel,
+                                const ChapterBounds& bounds) {
+    ChapterDownload result;
     result.failure = {.kind = RequestFailure::Kind::Other};
     const Address address = SplitAddress(url);
-    if (address.port < 0 || address.port > kMaxPort || address.host.empty()) return result;
+    if (!sink || address.port < 0 || address.port > kMaxPort || address.host.empty()) return result;
     const net::InternetHandle internet(
         net::InternetOpenA(UserAgentFor(""), net::INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
     if (!internet) return result;
@@ -66,7 +77,8 @@ ChapterBytes FetchChapterBytes(std::string_view url,
         net::HttpOpenRequestA(connection.get(), "GET", address.path, "HTTP/1.1", "",
                               RequestFlags(CookieHandling::Platform, false, address.https), 0));
     if (!request) return result;
-    net::InternetSetDeadline(request.get(), deadline);
+    net::InternetSetRequestBounds(request.get(), {bounds.deadline, bounds.bodyCap});
+    net::InternetSetBodySink(request.get(), std::make_shared<SinkBridge>(*sink));
     net::InternetSetCancelFlag(request.get(), std::move(cancel));
     const bool complete = net::HttpSendRequestA(request.get(), CompleteHeaders("", url, ""), "");
 
@@ -81,14 +93,7 @@ ChapterBytes FetchChapterBytes(std::string_view url,
     }
     head.resize(headSize);
 
-    std::string body;
-    std::string piece(kReadPiece, '\0');
-    for (;;) {
-        std::uint32_t count = 0;
-        net::InternetReadFile(request.get(), piece.data(), kReadPiece, &count);
-        if (count == 0) break;
-        body.append(piece.data(), count);
-    }
+    result.bytes = net::InternetBodyBytes(request.get());
     result.failure = {.kind = FailureKindOf(net::InternetRequestError(request.get()))};
     if (!complete && !result.failure) result.failure.kind = RequestFailure::Kind::Other;
     const int status = ResponseStatus(head);
@@ -97,12 +102,39 @@ ChapterBytes FetchChapterBytes(std::string_view url,
     if (result.failure) return result;
     // Part of a chapter is no chapter.
     if (const std::optional<std::uint64_t> announced = AnnouncedLength(head);
-        announced && *announced != body.size()) {
+        announced && *announced != result.bytes) {
         result.lengthMismatch = true;
         result.failure.kind = RequestFailure::Kind::ConnectionLost;
-        return result;
     }
-    result.bytes = std::move(body);
+    return result;
+}
+
+namespace {
+
+// Holds a short chapter in memory.
+class HeldBody final : public ChapterSink {
+  public:
+    bool Restart() override {
+        bytes.clear();
+        return true;
+    }
+    bool Write(std::string_view piece) override {
+        bytes.append(piece);
+        return true;
+    }
+    std::string bytes;
+};
+
+}  // namespace
+
+ChapterBytes FetchChapterBytes(std::string_view url,
+                               std::shared_ptr<const std::atomic<bool>> cancel,
+                               std::chrono::milliseconds deadline) {
+    const auto held = std::make_shared<HeldBody>();
+    const ChapterDownload got =
+        DownloadChapter(url, held, std::move(cancel), {deadline, kMaxHeldChapterBytes});
+    ChapterBytes result{.failure = got.failure, .lengthMismatch = got.lengthMismatch};
+    if (!got.failure) result.bytes = std::move(held->bytes);
     return result;
 }
 

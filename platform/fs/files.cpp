@@ -137,6 +137,39 @@ bool WaitForDiskSyncs(std::chrono::milliseconds bound) {
     return syncer.idle.wait_for(lock, bound, [&] { return syncer.pending.empty(); });
 }
 
+PieceFile::PieceFile(std::string_view folder) : file(MakeTemporaryFile(folder)) {}
+
+PieceFile::~PieceFile() {
+    if (file.fd < 0) return;
+    CloseDescriptor(file.fd);
+    RemoveFile(file.path);
+}
+
+bool PieceFile::Restart() {
+    if (file.fd < 0) return false;
+    failed = !EmptyDescriptor(file.fd);
+    size = 0;
+    return !failed;
+}
+
+bool PieceFile::Append(std::string_view bytes) {
+    if (!Good()) return false;
+    if (!WriteToDescriptor(file.fd, bytes))
+        failed = true;
+    else
+        size += bytes.size();
+    return !failed;
+}
+
+bool PieceFile::Commit(std::string_view path) {
+    if (file.fd < 0) return false;
+    CloseDescriptor(file.fd);
+    file.fd = -1;
+    const bool renamed = !failed && RenameOver(file.path, path);
+    if (!renamed) RemoveFile(file.path);
+    return renamed;
+}
+
 std::uint64_t DiskSyncCount() {
     return diskSyncs.load();
 }

@@ -97,6 +97,34 @@ struct TemporaryFile {
 };
 TemporaryFile MakeTemporaryFile(std::string_view folder);
 
+// A file too large to hold in memory, written piece by piece: the pieces go to a
+// temporary in `folder` (MakeTemporaryFile), which Commit renames to its name; one
+// dropped without Commit is removed, so no part of it ever stands under a real name.
+// Not for a file another program may hold open: the rename is not retried.
+class PieceFile {
+  public:
+    explicit PieceFile(std::string_view folder);
+    ~PieceFile();
+    PieceFile(const PieceFile&) = delete;
+    PieceFile& operator=(const PieceFile&) = delete;
+
+    // False when no temporary could be made, or a write has failed.
+    bool Good() const { return file.fd >= 0 && !failed; }
+    // Drops what was written: the file is empty again.
+    bool Restart();
+    bool Append(std::string_view bytes);
+    // Bytes written since the last restart.
+    std::uint64_t Size() const { return size; }
+    // Closes the temporary and renames it to `path` (a name in the same folder),
+    // replacing a file of that name. False, the temporary removed, when it fails.
+    bool Commit(std::string_view path);
+
+  private:
+    TemporaryFile file;
+    std::uint64_t size = 0;
+    bool failed = false;
+};
+
 // A temporary left by a write that was killed before its rename is removed once
 // it is this old; a younger one may still belong to a write in progress.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{10};

@@ -32,6 +32,13 @@ std::string_view FolderOf(std::string_view path);
 // The folder of the running executable as the system gives it, code page 936.
 std::string ExecutableDirectory();
 
+// A descriptor of MakeTemporaryFile's: all of `bytes` written at its end; emptied;
+// closed. And a file renamed over another of the same folder.
+bool WriteToDescriptor(int fd, std::string_view bytes);
+bool EmptyDescriptor(int fd);
+void CloseDescriptor(int fd);
+bool RenameOver(std::string_view from, std::string_view to);
+
 // Counts one wait for the disk to take a file's bytes (DiskSyncCount).
 void CountDiskSync();
 

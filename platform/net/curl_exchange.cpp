@@ -109,8 +109,12 @@ std::string EscapePath(std::string_view path) {
 struct Transfer {
     ResponseHead head;
     std::string body;
-    std::size_t bodyCap = 0;
+    // The body's bytes of this hop, held or given to the sink.
+    std::uint64_t bodyBytes = 0;
+    std::uint64_t bodyCap = 0;
     bool bodyTooLarge = false;
+    BodySink* sink = nullptr;
+    bool sinkRefused = false;
     // Receive time-out: the clock runs from the moment the request is about to be
     // sent; any byte in either direction restarts it.
     std::chrono::milliseconds receiveTimeout{};
@@ -165,10 +169,16 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer->Arrived(length);
-    if (transfer->body.size() + length > transfer->bodyCap) {
+    if (transfer->bodyBytes + length > transfer->bodyCap) {
         transfer->bodyTooLarge = true;
         transfer->body.clear();
         transfer->body.shrink_to_fit();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer->bodyBytes += length;
+    if (transfer->sink) {
+        if (transfer->sink->Write(std::string_view(data, length))) return length;
+        transfer->sinkRefused = true;
         return CURL_WRITEFUNC_ERROR;
     }
     transfer->body.append(data, length);
@@ -295,6 +305,7 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
     const std::string proxy = ProxyAddress(exchange.proxy);
     Transfer transfer;
     transfer.bodyCap = limits.bodyCap;
+    transfer.sink = exchange.sink.get();
     transfer.receiveTimeout = limits.receiveTimeout;
     transfer.lowSpeedBytes = limits.lowSpeedBytes;
     transfer.lowSpeedWindow = limits.lowSpeedWindow;
@@ -348,12 +359,23 @@ Response RunExchange(const Exchange& exchange, const Limits& limits) {
 
         transfer.head = ResponseHead();
         transfer.body.clear();
+        transfer.bodyBytes = 0;
         transfer.bodyTooLarge = false;
+        if (exchange.sink && !exchange.sink->Restart()) {
+            response.error = RequestError::Other;
+            return response;
+        }
         transfer.connected = false;
         const CURLcode result =
             Perform(handle, transfer, exchange.cancelEpoch, exchange.cancelFlag.get());
         response.rawHeaders = transfer.head.TakeRaw();
         response.body = std::move(transfer.body);
+        response.bodyBytes = transfer.bodyBytes;
+        if (transfer.sinkRefused) {
+            response.outcome = Outcome::Failed;
+            response.error = RequestError::Other;
+            return response;
+        }
         if (transfer.head.Overflowed()) {
             response.outcome = Outcome::HeadersTooLarge;
             response.error = RequestError::TooLarge;

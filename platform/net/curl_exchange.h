@@ -30,6 +30,8 @@ struct Exchange {
     std::uint64_t cancelEpoch = 0;
     // Set by the caller, from any thread, to end this exchange alone; may be null.
     std::shared_ptr<const std::atomic<bool>> cancelFlag;
+    // Takes the body as it arrives instead of Response::body; may be null.
+    std::shared_ptr<BodySink> sink;
 };
 
 enum class Outcome { Complete, Failed, BodyTooLarge, HeadersTooLarge };
@@ -42,6 +44,8 @@ struct Response {
     // Whatever arrived of the last response's body; empty when it or the header and
     // trailer lines grew too large.
     std::string body;
+    // Body bytes of the last response, held or given to the sink.
+    std::uint64_t bodyBytes = 0;
     // Why it failed; None when complete.
     RequestError error = RequestError::None;
 };

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,8 @@ struct Request final : InternetObject {
     std::uint32_t flags = 0;
 
     std::optional<std::chrono::milliseconds> deadline;
+    std::optional<RequestBounds> bounds;
+    std::shared_ptr<BodySink> sink;
     // Requests opened before a CancelTransfers call fail; see detail::CancelEpoch.
     std::uint64_t cancelEpoch = 0;
     std::shared_ptr<const std::atomic<bool>> cancelFlag;
@@ -142,6 +145,25 @@ bool InternetSetDeadline(HINTERNET handle, std::chrono::milliseconds deadline) {
     return true;
 }
 
+bool InternetSetRequestBounds(HINTERNET handle, const RequestBounds& bounds) {
+    auto* request = dynamic_cast<Request*>(handle);
+    if (!request) return false;
+    request->bounds = bounds;
+    return true;
+}
+
+bool InternetSetBodySink(HINTERNET handle, std::shared_ptr<BodySink> sink) {
+    auto* request = dynamic_cast<Request*>(handle);
+    if (!request) return false;
+    request->sink = std::move(sink);
+    return true;
+}
+
+std::uint64_t InternetBodyBytes(HINTERNET handle) {
+    const auto* request = dynamic_cast<const Request*>(handle);
+    return request && request->sent ? request->response.bodyBytes : 0;
+}
+
 bool InternetSetCancelFlag(HINTERNET handle, std::shared_ptr<const std::atomic<bool>> flag) {
     auto* request = dynamic_cast<Request*>(handle);
     if (!request) return false;
@@ -179,8 +201,14 @@ bool HttpSendRequestA(HINTERNET handle, std::string_view headers, std::string_vi
     exchange.body = optional;
     exchange.cancelEpoch = request->cancelEpoch;
     exchange.cancelFlag = request->cancelFlag;
+    exchange.sink = request->sink;
 
     Limits current = CurrentLimits();
+    if (request->bounds) {
+        current.totalDeadline = request->bounds->deadline;
+        current.bodyCap =
+            static_cast<std::size_t>(std::min<std::uint64_t>(request->bounds->bodyCap, SIZE_MAX));
+    }
     if (request->deadline)
         current.totalDeadline = std::min(current.totalDeadline, *request->deadline);
     request->response = detail::RunExchange(exchange, current);

@@ -108,6 +108,32 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, std::string_view verb, std::str
 // shorter of the two holds). False for a handle that is no request.
 bool InternetSetDeadline(HINTERNET request, std::chrono::milliseconds deadline);
 
+// Bounds of this one request in place of the process-wide Limits::totalDeadline and
+// Limits::bodyCap, longer or shorter (a chapter's download, which may take minutes and
+// hundreds of megabytes). The connect, receive and low-speed limits still hold. False
+// for a handle that is no request.
+struct RequestBounds {
+    std::chrono::milliseconds deadline;
+    std::uint64_t bodyCap;
+};
+bool InternetSetRequestBounds(HINTERNET request, const RequestBounds& bounds);
+
+// Where a request's body goes as it arrives, in place of being held for
+// InternetReadFile (which then reads nothing): for a body too large to hold in
+// memory. Called on the thread that sends the request. Restart comes before each
+// response's body (a redirect's body is dropped that way); false from either ends the
+// transfer as failed (RequestError::Other). Body bytes still count against the cap.
+class BodySink {
+  public:
+    virtual ~BodySink() = default;
+    virtual bool Restart() = 0;
+    virtual bool Write(std::string_view piece) = 0;
+};
+bool InternetSetBodySink(HINTERNET request, std::shared_ptr<BodySink> sink);
+// The body bytes of a sent request's last response, held or given to its sink; 0 for
+// a handle that is no sent request.
+std::uint64_t InternetBodyBytes(HINTERNET request);
+
 // A flag of the caller's that ends this one request, as CancelTransfers ends them all,
 // once set from any thread: for one download among the requests in progress. False for
 // a handle that is no request.

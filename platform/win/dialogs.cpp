@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTreeWidget>
@@ -99,6 +100,10 @@ class Notifier : public QObject {
         if (auto* list = widget ? qobject_cast<QTreeWidget*>(widget->parentWidget()) : nullptr;
             list && watched == list->viewport()) {
             if (event->type() == QEvent::MouseButtonDblClick) Notify(list, NM_DBLCLK);
+            // On the release, as Win32's list view does, once the press has chosen the row.
+            if (event->type() == QEvent::MouseButtonRelease &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                Notify(list, NM_RCLICK);
             return false;
         }
         switch (event->type()) {
@@ -169,6 +174,8 @@ int QtKeyOfVirtualKey(WPARAM key) {
             return Qt::Key_Up;
         case 0x28:
             return Qt::Key_Down;
+        case 0x2E:
+            return Qt::Key_Delete;
         default:
             return 0;
     }

@@ -37,6 +37,9 @@ struct NMHDR {
 // A double-click anywhere on a list view, on a row or not (the first press has chosen
 // the row by then).
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+// The right button released on a list view, on a row or not (its press has chosen the
+// row by then): where a window shows the row's menu.
+constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 // A key pressed on a list view or an edit box (NMKEY). A nonzero answer keeps the
 // control from acting on it. (The Windows backend subclasses the edit box for this.)
 constexpr UINT NM_KEYDOWN = static_cast<UINT>(-15);

@@ -21,6 +21,7 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F3 = 0x72;
 constexpr int VK_OEM_4 = 0xDB;  // [
 constexpr int VK_OEM_6 = 0xDD;  // ]

@@ -38,6 +38,35 @@ TEST(Files, WriteReadSizeExistence) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
 
+// A file written piece by piece stands under its name only once committed; a restart
+// drops what came before, and one dropped uncommitted leaves nothing in the folder.
+TEST(Files, PieceFileAppearsOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string path = dir.path + "/chapter.mp3";
+    {
+        fs::PieceFile file(dir.path);
+        ASSERT_TRUE(file.Good());
+        EXPECT_TRUE(file.Append("redirect body"));
+        EXPECT_TRUE(file.Restart());
+        EXPECT_TRUE(file.Append("ab"));
+        EXPECT_TRUE(file.Append("cd"));
+        EXPECT_EQ(file.Size(), 4u);
+        EXPECT_FALSE(fs::FileExists(path));
+        EXPECT_TRUE(file.Commit(path));
+    }
+    EXPECT_EQ(fs::ReadWholeFile(path), "abcd");
+    {
+        fs::PieceFile dropped(dir.path);
+        EXPECT_TRUE(dropped.Append("never kept"));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+    // Into a folder that is not there: nothing to write to, nothing committed.
+    fs::PieceFile nowhere(dir.path + "/missing");
+    EXPECT_FALSE(nowhere.Good());
+    EXPECT_FALSE(nowhere.Append("x"));
+    EXPECT_FALSE(nowhere.Commit(dir.path + "/missing/x.mp3"));
+}
+
 TEST(Files, WriteIntoMissingFolderFails) {
     TempDir dir;
     EXPECT_FALSE(fs::WriteWholeFile(dir.path + "/caches/lists/1.txt", "x"));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "loopback_server.h"
 #include "platform/mci/mci.h"
@@ -143,6 +144,71 @@ TEST_F(ChapterCacheTest, NextChapterPlaysFromItsFileWithTheSiteDown) {
     }
 }
 
+// Chapter 1 plays from the network while its own file completes (the download comes a
+// few seconds late); from then on it plays from the file, from the place it had
+// reached: never from its start, no reconnect, the site's stream not asked for again.
+// The site stops serving the stream after the switch, and the chapter plays to its end.
+TEST_F(ChapterCacheTest, MidChapterTheCompleteFileTakesOverFromTheNetwork) {
+    const std::string chapter = site.chapter + site.chapter + site.chapter + site.chapter;
+    constexpr std::size_t kPiece = 500;  // each 100 ms: a little faster than it plays
+    std::atomic<int> streamRequests{0};
+    std::atomic<bool> streamLeft{false};
+    support::LoopbackServer slowSite;
+    slowSite.http.Get("/b0.mp3", [&](const httplib::Request& request, httplib::Response& response) {
+        // The download comes with the catalogue's Referer; the player's stream without.
+        if (!request.get_header_value("Referer").empty()) {
+            std::this_thread::sleep_for(3s);
+            response.set_content(chapter, "audio/mpeg");
+            return;
+        }
+        ++streamRequests;
+        if (streamLeft) {
+            response.status = 503;
+            return;
+        }
+        response.set_content_provider(
+            chapter.size(), "audio/mpeg",
+            [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(100ms);
+                // The player went away: the site serves the stream no more.
+                if (!sink.is_writable() ||
+                    !sink.write(chapter.data() + offset, std::min(length, kPiece))) {
+                    streamLeft = true;
+                    return false;
+                }
+                return true;
+            });
+    });
+    slowSite.Start();
+    OpenBook(2, {}, {slowSite.Url("/b0.mp3"), site.Url("/c1.mp3")});
+    OnElementReleased(session, session.playButton, session.playButton);
+    ASSERT_TRUE(WaitFor([&] { return Playing(); }, 30s));
+
+    std::int64_t heardBeforeFile = 0;
+    std::int64_t lowestFromFile = INT64_MAX;
+    bool reconnected = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (session.chapterIndex != 0) return true;
+            const std::int64_t position = session.player.GetPositionMs();
+            const bool onDisk = OnDisk(0);
+            if (!onDisk)
+                heardBeforeFile = std::max(heardBeforeFile, position);
+            else if (session.player.Mode() == StreamMode::Playing && position > 0)
+                lowestFromFile = std::min(lowestFromFile, position);
+            reconnected |= session.watch.health == StreamHealth::Reconnecting ||
+                           session.timeText == kReconnectingText;
+            return false;
+        },
+        60s));
+    EXPECT_GT(heardBeforeFile, 2000);
+    // On from about where it was, not from the start.
+    EXPECT_GE(lowestFromFile, heardBeforeFile - 1000);
+    EXPECT_TRUE(streamLeft);
+    EXPECT_FALSE(reconnected);
+    EXPECT_EQ(streamRequests.load(), 1);
+}
+
 // "下载后面 10 集" of 11 chapters: progress is told as it goes; with the site down
 // afterwards, each of the ten plays, and the site hears nothing more.
 TEST_F(ChapterCacheTest, TenChaptersDownloadedPlayWithTheSiteDown) {
@@ -206,6 +272,8 @@ TEST_F(ChapterCacheTest, CutShortOrDamagedFilesAreNeverPlayed) {
     EXPECT_EQ(OfflineDownloadProgress(session).failed, 1);
     EXPECT_EQ(DownloadProgressText(OfflineDownloadProgress(session)), "已下载 0 集，1 集失败");
     EXPECT_EQ(DownloadedChapters("b1").chapters, 0);
+    // Not even its temporary is left.
+    EXPECT_TRUE(fs::ListFolderFiles(AudioCacheFolder(), 100).empty());
 
     // Chapter 3's file holds no audio at all, under a name that says it is whole.
     ASSERT_TRUE(StoreChapterFile(AudioCacheFolder(), "b1", 2, Address(2), "not audio at all"));
@@ -216,6 +284,25 @@ TEST_F(ChapterCacheTest, CutShortOrDamagedFilesAreNeverPlayed) {
     ASSERT_TRUE(WaitFor([&] { return Playing(); }, 30s));
     EXPECT_GE(site.Count("/c2.mp3"), 1);
     EXPECT_FALSE(CompleteChapterFile(AudioCacheFolder(), "b1", 2, Address(2)));
+}
+
+// A chapter larger than the folder may hold is refused as it comes and leaves no file,
+// temporary included, while one exactly that large is kept.
+TEST_F(ChapterCacheTest, AChapterOverTheCapLeavesNoFile) {
+    support::LoopbackServer larger;
+    larger.http.Get("/c2.mp3", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(site.chapter + "x", "audio/mpeg");
+    });
+    larger.Start();
+    OpenBook(3, {.limitBytes = site.chapter.size()},
+             {site.Url("/c0.mp3"), site.Url("/c1.mp3"), larger.Url("/c2.mp3")});
+    DownloadNextChapters(session, 2);
+    ASSERT_TRUE(WaitFor([&] { return DownloadDone(); }, 30s));
+    EXPECT_EQ(OfflineDownloadProgress(session).done, 1);
+    EXPECT_EQ(OfflineDownloadProgress(session).failed, 1);
+    EXPECT_TRUE(OnDisk(1));
+    EXPECT_FALSE(OnDisk(2));
+    EXPECT_EQ(fs::ListFolderFiles(AudioCacheFolder(), 100).size(), 1u);
 }
 
 // A download that trickles is cancelled from the menu's item at once, and leaves

@@ -3,13 +3,18 @@
 // the timer can stop after a number of chapters. On loopback streams.
 
 #include <chrono>
+#include <optional>
 
 #include "chapter_server.h"
 #include "platform/mci/mci.h"
 #include "player/listening.h"
+#include "player/playback.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
+#include "player/shelf_keeping.h"
 #include "player_fixture.h"
+#include "state/book_places.h"
+#include "state/shelf.h"
 
 namespace {
 
@@ -90,6 +95,32 @@ TEST_F(ResumeAndSleepTest, RestoredPlaceStartsFurtherBackTheLongerAway) {
         Press(session.playButton);
         EXPECT_NEAR(static_cast<double>(PlayingFrom()), c.startsAtMs, 700);
         NextCase();
+    }
+}
+
+// A book opened again (from the shelf or the results) starts before its place by the
+// lead-in of the time since the shelf last saw it listened to; a book not on the shelf
+// as after minutes.
+TEST_F(ResumeAndSleepTest, ABookOpenedAgainStartsFurtherBackTheLongerAway) {
+    const struct {
+        std::optional<std::chrono::seconds> away;
+        std::int64_t startsAtMs;
+    } cases[] = {{std::nullopt, 11000}, {2min, 11000}, {3h, 4000}, {48h, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.away ? c.away->count() : -1);
+        OpenBook(1, "whole");
+        if (c.away) PutBookFirst({.id = "b1", .lastListened = std::stoll(SecondsAgo(*c.away))});
+        BookPlace place;
+        place.positionMs = 14000;
+        WriteBookPlace("b1", place);
+        EnterBookPlace(session, "b1");
+        Press(session.playButton);
+        EXPECT_NEAR(static_cast<double>(PlayingFrom()), c.startsAtMs, 700);
+        // Listened to just now: the shelf says so.
+        ASSERT_TRUE(FindShelfBook("b1"));
+        EXPECT_LT(TimeAwayFromBook("b1", std::stoll(SecondsAgo(0s))), 60s);
+        NextCase();
+        RemoveFromShelf("b1");
     }
 }
 

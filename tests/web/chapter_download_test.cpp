@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "platform/net/internet.h"
 #include "raw_server.h"
 
 namespace {
@@ -91,6 +92,82 @@ TEST(ChapterDownload, ItsFlagCancelsItAlone) {
     });
     server.Start();
     EXPECT_EQ(web::FetchChapterBytes(server.Url("/x.mp3"), nullptr).bytes, "abc");
+}
+
+// Counts what a download hands over, as a chapter's file takes it.
+class CountingSink final : public web::ChapterSink {
+  public:
+    bool Restart() override {
+        bytes = 0;
+        return true;
+    }
+    bool Write(std::string_view piece) override {
+        bytes += piece.size();
+        return true;
+    }
+    std::atomic<std::uint64_t> bytes{0};
+};
+
+// A chapter keeps its own bounds: it runs past the platform's whole-request bound (a
+// second here, standing in for the minute pages get) and is not cut there, while its
+// own deadline still ends it; its body reaches the sink as it arrives, not at the end.
+TEST(ChapterDownload, ItsOwnBoundsAndItsBodyAsItArrives) {
+    constexpr std::size_t kPiece = 4000;
+    constexpr int kPieces = 20;  // 100 ms apart: two seconds in all
+    std::atomic<bool> seenEarly{false};
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    support::LoopbackServer server;
+    server.http.Get("/slow.mp3", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kPiece * kPieces, "audio/mpeg",
+                                      [&](std::size_t offset, std::size_t, httplib::DataSink& out) {
+                                          // Halfway, the sink must have had the first half already.
+                                          if (offset == kPiece * kPieces / 2)
+                                              seenEarly = sink->bytes.load() > 0;
+                                          std::this_thread::sleep_for(100ms);
+                                          const std::string piece(kPiece, 'p');
+                                          out.write(piece.data(), piece.size());
+                                          return true;
+                                      });
+    });
+    server.Start();
+    const net::Limits saved = net::CurrentLimits();
+    net::Limits shortened = saved;
+    shortened.totalDeadline = 1s;
+    net::SetLimits(shortened);
+
+    const web::ChapterDownload whole =
+        web::DownloadChapter(server.Url("/slow.mp3"), sink, nullptr, {.deadline = 30s});
+    EXPECT_FALSE(whole.failure) << static_cast<int>(whole.failure.kind);
+    EXPECT_EQ(whole.bytes, kPiece * kPieces);
+    EXPECT_EQ(sink->bytes.load(), kPiece * kPieces);
+    EXPECT_TRUE(seenEarly);
+
+    const web::ChapterDownload late =
+        web::DownloadChapter(server.Url("/slow.mp3"), sink, nullptr, {.deadline = 500ms});
+    EXPECT_EQ(late.failure.kind, web::RequestFailure::Kind::Timeout);
+    net::SetLimits(saved);
+}
+
+// A body over the chapter's cap ends the download as soon as it passes the cap, however
+// much the server would send; one at the cap is whole.
+TEST(ChapterDownload, ABodyOverItsCapIsRefused) {
+    support::LoopbackServer server;
+    const std::string chapter(300000, 'c');
+    server.http.Get("/c.mp3", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(chapter, "audio/mpeg");
+    });
+    server.Start();
+    const struct {
+        std::uint64_t cap;
+        bool whole;
+    } cases[] = {{chapter.size() - 1, false}, {chapter.size(), true}};
+    for (const auto& c : cases) {
+        const auto sink = std::make_shared<CountingSink>();
+        const web::ChapterDownload got =
+            web::DownloadChapter(server.Url("/c.mp3"), sink, nullptr, {.bodyCap = c.cap});
+        EXPECT_EQ(!got.failure, c.whole) << c.cap;
+        EXPECT_LE(sink->bytes.load(), c.cap);
+    }
 }
 
 }  // namespace

@@ -145,6 +145,22 @@ bool SyncFile(std::string_view path) {
     return true;
 }
 
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+    return WriteAll(fd, bytes);
+}
+
+bool EmptyDescriptor(int fd) {
+    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+void CloseDescriptor(int fd) {
+    ::close(fd);
+}
+
+bool RenameOver(std::string_view from, std::string_view to) {
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
 TemporaryFile MakeTemporaryFile(std::string_view folder) {
     std::string pattern = NativePath(folder) + "/" + std::string(kTemporaryPrefix) + "XXXXXX" +
                           std::string(kTemporarySuffix);

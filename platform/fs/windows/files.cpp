@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -186,6 +187,28 @@ bool SyncFile(std::string_view path) {
     // No folder to sync on Windows: a new file's name was moved in with write-through.
     Handle file{OpenRegularFile(NativePath(path), GENERIC_WRITE)};
     return file.handle != INVALID_HANDLE_VALUE && CountedSync(file.handle);
+}
+
+bool WriteToDescriptor(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        const int written = ::_write(fd, bytes.data(), chunk);
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool EmptyDescriptor(int fd) {
+    return ::_chsize_s(fd, 0) == 0 && ::_lseeki64(fd, 0, SEEK_SET) == 0;
+}
+
+void CloseDescriptor(int fd) {
+    ::_close(fd);
+}
+
+bool RenameOver(std::string_view from, std::string_view to) {
+    return PutInPlace(NativePath(from), NativePath(to));
 }
 
 TemporaryFile MakeTemporaryFile(std::string_view folder) {

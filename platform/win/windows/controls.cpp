@@ -245,8 +245,8 @@ bool ControlMessage(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRE
     if (!state) return false;
     *result = 0;
     // Keys came as NM_KEYDOWN from the control's subclass, before the control acted.
-    if (header.code == NM_DBLCLK) {
-        NMHDR ours{state->handle, static_cast<UINT_PTR>(state->id), NM_DBLCLK};
+    if (header.code == NM_DBLCLK || header.code == NM_RCLICK) {
+        NMHDR ours{state->handle, static_cast<UINT_PTR>(state->id), header.code};
         *result = SendMessage(parent, WM_NOTIFY, ours.idFrom, reinterpret_cast<LPARAM>(&ours));
     }
     return true;
