@@ -206,14 +206,15 @@ Sample SampleProcess(pid_t pid) {
     return sample;
 }
 
-// The wineserver of $WINEPREFIX: it works in /tmp/.wine-<uid>/server-<dev>-<inode> of
-// the prefix's folder, which tells it from other prefixes' servers on the machine.
+// The wineserver of $WINEPREFIX: it works in a folder server-<dev>-<inode> (of the
+// prefix's folder, in hex) under a temporary folder of Wine's own, which tells it from
+// other prefixes' servers on the machine.
 pid_t FindWineserver() {
     const char* prefix = getenv("WINEPREFIX");
     struct stat info {};
     if (!prefix || stat(prefix, &info) != 0) return -1;
     char server[128];
-    std::snprintf(server, sizeof server, "/tmp/.wine-%u/server-%llx-%llx", getuid(),
+    std::snprintf(server, sizeof server, "server-%llx-%llx",
                   static_cast<unsigned long long>(info.st_dev),
                   static_cast<unsigned long long>(info.st_ino));
     DIR* processes = opendir("/proc");
@@ -224,7 +225,7 @@ pid_t FindWineserver() {
         std::error_code error;
         const auto cwd = std::filesystem::read_symlink(
             "/proc/" + std::to_string(pid) + "/cwd", error);
-        if (!error && cwd == server &&
+        if (!error && cwd.filename() == server &&
             ReadFile("/proc/" + std::to_string(pid) + "/comm").rfind("wineserver", 0) == 0) {
             found = pid;
             break;
@@ -453,8 +454,39 @@ Playing PlayInBareSession(const std::string& address, pid_t server) {
         const std::optional<std::string> line = child.ReadLine();
         return line ? std::atoll(line->c_str()) : -1LL;
     });
+    if (!playing.failure.empty()) {
+        // What the device says of it, for the report.
+        child.WriteLine("mode");
+        const std::string mode = child.ReadLine().value_or("");
+        child.WriteLine("error");
+        playing.failure += " (mode \"" + mode + "\", error \"" + child.ReadLine().value_or("") + "\")";
+    }
     child.End(kEndDeadline);
     return playing;
+}
+
+// The stream, whole or the one range asked for. The Windows stream device asks for
+// parts of a fixed size, the last reaching past the end, which HTTP answers with what
+// there is; the library would promise the bytes asked for, so the range is cut here.
+void ServeStream(const std::string& stream, const httplib::Request& request,
+                 httplib::Response& response) {
+    const auto size = static_cast<ssize_t>(stream.size());
+    if (request.ranges.size() > 1 ||
+        (request.ranges.size() == 1 && request.ranges[0].first >= size)) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    if (request.ranges.size() == 1) {
+        auto& [first, last] = const_cast<httplib::Request&>(request).ranges[0];
+        if (first >= 0 && last >= size) last = size - 1;
+        if (first < 0 && last > size) last = size;
+    }
+    response.set_content_provider(
+        stream.size(), "audio/mpeg",
+        [&stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(stream.data() + offset, std::min<std::size_t>(length, 64 * 1024));
+        });
 }
 
 void BM_WinePlayingAgainstBareSession(benchmark::State& state) {
@@ -470,7 +502,10 @@ void BM_WinePlayingAgainstBareSession(benchmark::State& state) {
         return;
     }
     support::LoopbackServer site;
-    site.ServePage("/chapter.mp3", chapter, "audio/mpeg");
+    site.http.Get("/chapter.mp3", [&chapter](const httplib::Request& request,
+                                             httplib::Response& response) {
+        ServeStream(chapter, request, response);
+    });
     site.Start();
     const std::string address = site.Url("/chapter.mp3");
     Playing program, bare;

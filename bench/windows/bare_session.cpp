@@ -4,7 +4,8 @@
 //                                     Session into the same output the program would use)
 //                                     and plays it; each line on standard input asks for
 //                                     the position in milliseconds (-1 when unknown); the
-//                                     end of the input ends it. Between questions the main
+//                                     end of the input ends it ("mode" and "error" ask
+//                                     for the device's mode and why it stopped). Between questions the main
 //                                     thread sleeps in a read, so the session's own
 //                                     threads are all that run.
 //   bare_session.exe window           an empty 420 x 160 window, shown until ended.
@@ -27,7 +28,15 @@ int Play(const char* address) {
     if (mci::mciSendString("play bare", nullptr, 0) != 0) return 1;
     char line[64];
     while (std::fgets(line, sizeof line, stdin)) {
-        char reply[64] = {};
+        char reply[256] = {};
+        // "mode" and "error" say what the device is doing, for a run that does not play.
+        const std::string asked(line, std::strcspn(line, "\r\n"));
+        if (asked == "mode" || asked == "error") {
+            mci::mciSendString("status bare " + asked, reply, sizeof reply);
+            std::printf("%s\n", reply);
+            std::fflush(stdout);
+            continue;
+        }
         long long position = -1;
         if (mci::mciSendString("status bare position", reply, sizeof reply) == 0 && reply[0])
             position = std::atoll(reply);
