@@ -155,11 +155,12 @@ struct Child {
         const std::string text = line + "\n";
         [[maybe_unused]] ssize_t written = write(in, text.data(), text.size());
     }
-    // Asked to end (the end of its input, then SIGTERM), killed at the deadline.
-    void End(std::chrono::milliseconds deadline) {
+    // Asked to end (the end of its input, then SIGTERM unless it is to end by itself),
+    // killed at the deadline.
+    void End(std::chrono::milliseconds deadline, bool terminate = true) {
         if (in >= 0) close(in);
         in = -1;
-        if (pid > 0) kill(pid, SIGTERM);
+        if (pid > 0 && terminate) kill(pid, SIGTERM);
         const auto until = Clock::now() + deadline;
         int status = 0;
         while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
@@ -431,13 +432,18 @@ Playing PlayInProgram(const std::string& address, pid_t server) {
         return failed;
     }
     // The space key on the player window (made active by a click on its face first),
-    // as a listener starts playing.
-    std::this_thread::sleep_for(2s);
+    // as a listener starts playing, once the opening transition is over (a key during
+    // it was seen lost on a loaded machine).
+    std::this_thread::sleep_for(5s);
     Child input = Child::Start({kWine, WindowsBin() + "/windows_input.exe", "wait:*layered",
                                 "click:@405,150", "sleep:300", "key:32"},
                                program.folder.dir.path, false);
-    input.End(60s);
-    return Measure(program.child.pid, server, [&] { return program.folder.SavedPosition(); });
+    input.End(60s, false);
+    Playing playing =
+        Measure(program.child.pid, server, [&] { return program.folder.SavedPosition(); });
+    if (!playing.failure.empty())
+        playing.failure += " (settings: " + ReadFile(program.folder.dir.path + "/config.ini") + ")";
+    return playing;
 }
 
 Playing PlayInBareSession(const std::string& address, pid_t server) {
