@@ -211,7 +211,7 @@ TEST_F(PlayerMenuTest, AlwaysOnTopTogglesAndIsRemembered) {
         EXPECT_EQ(item.Checked(), !on);
         item.Choose();
         EXPECT_EQ(AlwaysOnTop(session), on);
-        EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        EXPECT_EQ(win::WidgetFromHandle(window)->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         EXPECT_EQ(ReadSetting("topmost"), on ? "1" : "0");
     }
 }
