@@ -80,7 +80,7 @@ TEST_F(BookOpeningTest, TheSequenceStandsStillWhileTheListIsReplaced) {
     session.player.SetDeviceType("mp3");
     SetStatusTimer(session, 5);
 
-    LoadSearchWindow(client, window->Handle());
+    LoadSearchWindow(client, Handle());
     ASSERT_TRUE(client.searchWindow);
     client.searchWindow->AddBook({"77", "新书", "作者", "播音"});
     List(client.searchWindow->bookList)
@@ -158,7 +158,7 @@ class AnotherBookTest : public PlayerWindowTest {
     }
     // Opens book `id` from the search window's book list.
     void OpenFromSearchWindow(const std::string& id) {
-        if (!client.searchWindow) LoadSearchWindow(client, window->Handle());
+        if (!client.searchWindow) LoadSearchWindow(client, Handle());
         ASSERT_TRUE(client.searchWindow);
         client.searchWindow->ClearBooks();
         client.searchWindow->AddBook({id, "书B", "作者", "播音"});

@@ -8,7 +8,32 @@
 //                  answer breaks off at 40 % and for `unavailableFor` after that
 //                  every request gets a 503
 // Ranges are honoured; every request is on record with its Range header.
+//
+// On Windows the chapters come from a server of the Linux host (tests/web/peer_server.py,
+// its port in VELMORANDIS_PEER_PORT), which serves the fixture under /audio/<n>.mp3;
+// the misbehaving streams stay the Linux tests'.
 
+#ifdef _WIN32
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class ChapterServer {
+  public:
+    ChapterServer() {
+        const char* port = std::getenv("VELMORANDIS_PEER_PORT");
+        // Said, not skipped: a run without the host's server cannot try the player.
+        if (!port || !*port) ADD_FAILURE() << "VELMORANDIS_PEER_PORT is not set (scripts/test-windows sets it)";
+        base = std::string("http://127.0.0.1:") + (port ? port : "0") + "/audio";
+    }
+    // The address of `path` ("/1.mp3"), a chapter of the fixture.
+    std::string Url(const std::string& path) const { return base + path; }
+
+  private:
+    std::string base;
+};
+#else
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -88,3 +113,4 @@ class ChapterServer : public support::LoopbackServer {
     bool dropped = false;
     std::chrono::steady_clock::time_point droppedAt;
 };
+#endif

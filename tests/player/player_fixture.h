@@ -1,8 +1,9 @@
 #pragma once
 
-// A player window made afresh for each test in an empty run directory, on Qt's
-// offscreen platform, with a player session of its own (the program's skin engine and
-// media player).
+// A player window made afresh for each test in an empty run directory (on Linux on Qt's
+// offscreen platform), with a player session of its own (the program's skin engine and
+// media player). The window is made and shown through the platform's calls alone, so
+// the same tests run on Windows.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include "platform/profile/private_profile.h"
 #include "platform/win/input.h"
 #include "platform/win/message_pump.h"
-#include "platform/win/window_widget.h"
+#include "platform/win/window.h"
 #include "player/playback.h"
 #include "player/player_layout.h"
 #include "player/player_session.h"
@@ -36,7 +37,9 @@ class PlayerWindowTest : public support::UserInterfaceTest {
     void TearDown() override {
         SetStatusTimer(session, 0);
         session.player.Close();
-        window.reset();  // detaches the engine: every element goes with the window
+        // Detaches the engine: every element goes with the window.
+        if (window) win::DestroyWindow(window);
+        window = nullptr;
         session.skin.DetachWindow();
     }
 
@@ -63,11 +66,11 @@ class PlayerWindowTest : public support::UserInterfaceTest {
 
     // Loads the window: its creation handler runs, then it is shown.
     void Open() {
-        window = std::make_unique<win::WindowWidget>();
-        OnPlayerWindowCreated(session, window->Handle());
-        window->show();
+        window = win::CreateWindowEx(0, "", win::WS_POPUP, 0, 0, 420, 160);
+        OnPlayerWindowCreated(session, window);
+        win::ShowWindow(window, win::SW_SHOW);
     }
-    win::HWND Handle() const { return window->Handle(); }
+    win::HWND Handle() const { return window; }
     // Whether the face shows the pause button in place of the play button.
     bool PauseShown() {
         return session.pauseButton != 0 && session.skin.GetElementVisible(session.pauseButton) == 1;
@@ -75,5 +78,5 @@ class PlayerWindowTest : public support::UserInterfaceTest {
 
     TempDir dir;
     PlayerSession session;
-    std::unique_ptr<win::WindowWidget> window;
+    win::HWND window = nullptr;
 };

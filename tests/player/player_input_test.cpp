@@ -144,11 +144,20 @@ TEST_F(PlayerInputTest, DraggingTheKnobSetsTheVolume) {
     const int y = CentreY(session.volumeKnob);
     Press(Handle(), session.skin.GetElementX(session.volumeKnob) + grip, y);
     EXPECT_EQ(session.dragOffsetX, grip);
+#ifdef _WIN32
+    // Windows sends a mouse move of its own where the cursor was put, the knob already
+    // held: the knob is dragged to where it is, and takes the volume of its place.
+    const int heldVolume = VolumeAtKnobX(283);
+    EXPECT_TRUE(WaitFor([&] { return session.volumeLevel == heldVolume; },
+                        std::chrono::seconds(5)));
+#else
+    const int heldVolume = 600;
+#endif
     const struct {
         int knobX;      // where the cursor asks the knob to go
         int expectedX;  // where it is afterwards
         int volume;
-    } steps[] = {{155, 283, 600}, {156, 156, 0},    {261, 261, 497},
+    } steps[] = {{155, 283, heldVolume}, {156, 156, 0},    {261, 261, 497},
                  {368, 261, 497}, {367, 367, 1000}, {100, 367, 1000}};
     // Every accepted step stores "voice" at once, without waiting for the disk; the
     // release has the file written with the last step and synced, once.

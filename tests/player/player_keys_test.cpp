@@ -1,14 +1,13 @@
-// The player window's keys, sent as the window system sends them (Qt key events to the
-// window), through the window procedure and the skin engine to the player's handler.
+// The player window's keys, sent as the window system sends them (keys.h), through the
+// window procedure and the skin engine to the player's handler.
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <functional>
 
 #include "platform/win/keyboard.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
+#include "keys.h"
 #include "three_chapter_book.h"
 
 namespace {
@@ -20,11 +19,8 @@ class PlayerKeysTest : public ThreeChapterBookTest {
         ThreeChapterBookTest::OpenBook({{"voice", "500"}});
         win::SetFocus(Handle());
     }
-    void Key(int key, Qt::KeyboardModifiers modifiers = {}, bool repeat = false) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);
-        QCoreApplication::sendEvent(window.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), repeat);
-        QCoreApplication::sendEvent(window.get(), &release);
+    void Key(int key, bool shift = false, bool control = false, bool repeat = false) {
+        keys::Press(Handle(), key, shift, control, repeat);
     }
 };
 
@@ -62,43 +58,42 @@ TEST(PlayerKeyMap, EveryKeyAndItsShortcutText) {
 }
 
 TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
-    using Modifiers = Qt::KeyboardModifiers;
     const struct {
         const char* name;
         int key;
-        Qt::KeyboardModifiers modifiers;
+        bool shift;
         std::function<void()> before;
         std::function<bool()> after;
     } cases[] = {
         // clang-format off
-        {"Space plays", Qt::Key_Space, {}, [&] {}, [&] { return PauseShown(); }},
-        {"Space pauses", Qt::Key_Space, {}, [&] { PlayPressed(session); },
+        {"Space plays", win::VK_SPACE, false, [&] {}, [&] { return PauseShown(); }},
+        {"Space pauses", win::VK_SPACE, false, [&] { PlayPressed(session); },
          [&] { return !PauseShown() && CurrentPlaybackState(session) != PlaybackState::Playing; }},
-        {"Left goes 15 s back", Qt::Key_Left, {}, [&] {}, [&] { return ChapterPositionMs(session) == 45000; }},
-        {"Left stops at the start", Qt::Key_Left, {}, [&] { MoveInChapter(session, 10000); },
+        {"Left goes 15 s back", win::VK_LEFT, false, [&] {}, [&] { return ChapterPositionMs(session) == 45000; }},
+        {"Left stops at the start", win::VK_LEFT, false, [&] { MoveInChapter(session, 10000); },
          [&] { return ChapterPositionMs(session) == 0; }},
-        {"Right goes 30 s on", Qt::Key_Right, {}, [&] {}, [&] { return ChapterPositionMs(session) == 90000; }},
-        {"Right past the end moves to the next chapter", Qt::Key_Right, {},
+        {"Right goes 30 s on", win::VK_RIGHT, false, [&] {}, [&] { return ChapterPositionMs(session) == 90000; }},
+        {"Right past the end moves to the next chapter", win::VK_RIGHT, {},
          [&] { MoveInChapter(session, 80000); }, [&] { return session.chapterIndex == 1; }},
-        {"PageDown plays the next chapter", Qt::Key_PageDown, {}, [&] {},
+        {"PageDown plays the next chapter", win::VK_NEXT, false, [&] {},
          [&] { return session.chapterIndex == 1 && session.streamUrl.ends_with("/2.mp3"); }},
-        {"Shift+Right plays the next chapter", Qt::Key_Right, Modifiers(Qt::ShiftModifier), [&] {},
+        {"Shift+Right plays the next chapter", win::VK_RIGHT, true, [&] {},
          [&] { return session.chapterIndex == 1; }},
-        {"PageUp plays the previous chapter", Qt::Key_PageUp, {}, [&] { session.chapterIndex = 2; },
+        {"PageUp plays the previous chapter", win::VK_PRIOR, false, [&] { session.chapterIndex = 2; },
          [&] { return session.chapterIndex == 1 && session.streamUrl.ends_with("/2.mp3"); }},
-        {"Shift+Left plays the previous chapter", Qt::Key_Left, Modifiers(Qt::ShiftModifier),
+        {"Shift+Left plays the previous chapter", win::VK_LEFT, true,
          [&] { session.chapterIndex = 2; }, [&] { return session.chapterIndex == 1; }},
-        {"Up raises the volume 5 %", Qt::Key_Up, {}, [&] {},
+        {"Up raises the volume 5 %", win::VK_UP, false, [&] {},
          [&] { return session.volumeLevel == 550 && ReadSetting("voice") == "550"; }},
-        {"Down lowers it", Qt::Key_Down, {}, [&] {},
+        {"Down lowers it", win::VK_DOWN, false, [&] {},
          [&] { return session.volumeLevel == 450 && ReadSetting("voice") == "450"; }},
-        {"Up stops at full", Qt::Key_Up, {}, [&] { SetVolumeLevel(session, 980); }, [&] { return session.volumeLevel == 1000; }},
-        {"Down stops at silence", Qt::Key_Down, {}, [&] { SetVolumeLevel(session, 20); }, [&] { return session.volumeLevel == 0; }},
-        {"] speeds up by 0.1", Qt::Key_BracketRight, {}, [&] {}, [&] { return CurrentSpeed(session) == 11; }},
-        {"[ slows down by 0.1", Qt::Key_BracketLeft, {}, [&] {}, [&] { return CurrentSpeed(session) == 9; }},
-        {"[ stops at 0.5x", Qt::Key_BracketLeft, {}, [&] { SetSpeed(session, kMinSpeedTenths); },
+        {"Up stops at full", win::VK_UP, false, [&] { SetVolumeLevel(session, 980); }, [&] { return session.volumeLevel == 1000; }},
+        {"Down stops at silence", win::VK_DOWN, false, [&] { SetVolumeLevel(session, 20); }, [&] { return session.volumeLevel == 0; }},
+        {"] speeds up by 0.1", win::VK_OEM_6, false, [&] {}, [&] { return CurrentSpeed(session) == 11; }},
+        {"[ slows down by 0.1", win::VK_OEM_4, false, [&] {}, [&] { return CurrentSpeed(session) == 9; }},
+        {"[ stops at 0.5x", win::VK_OEM_4, false, [&] { SetSpeed(session, kMinSpeedTenths); },
          [&] { return CurrentSpeed(session) == kMinSpeedTenths; }},
-        {"Escape minimises", Qt::Key_Escape, {}, [&] {},
+        {"Escape minimises", win::VK_ESCAPE, false, [&] {},
          [&] { return win::IsIconic(session.skin.GetWindowHandle()) != 0; }},
         // clang-format on
     };
@@ -106,7 +101,7 @@ TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
         SCOPED_TRACE(c.name);
         OpenBook();
         c.before();
-        Key(c.key, c.modifiers);
+        Key(c.key, c.shift);
         EXPECT_TRUE(c.after());
         NextCase();
         SetUp();
@@ -115,24 +110,24 @@ TEST_F(PlayerKeysTest, EachKeyActsOnThePlayer) {
 
 TEST_F(PlayerKeysTest, SearchKeysLoadTheSearchWindow) {
     OpenBook();
-    Key(Qt::Key_F, Qt::ControlModifier);
+    Key('F', false, true);
     EXPECT_EQ(searchWindowLoads, 1);
-    Key(Qt::Key_F3);
+    Key(win::VK_F3);
     EXPECT_EQ(searchWindowLoads, 2);
     // F alone is not a shortcut.
-    Key(Qt::Key_F);
+    Key('F');
     EXPECT_EQ(searchWindowLoads, 2);
 }
 
 TEST_F(PlayerKeysTest, AHeldKeyRepeatsOnlyWhatIsMeantToRepeat) {
     OpenBook();
-    Key(Qt::Key_Up, {}, true);
-    Key(Qt::Key_Up, {}, true);
+    Key(win::VK_UP, false, false, true);
+    Key(win::VK_UP, false, false, true);
     EXPECT_EQ(session.volumeLevel, 600);
     // A held Space does not flicker between play and pause.
-    Key(Qt::Key_Space, {}, true);
+    Key(win::VK_SPACE, false, false, true);
     EXPECT_FALSE(PauseShown());
-    Key(Qt::Key_F3, {}, true);
+    Key(win::VK_F3, false, false, true);
     EXPECT_EQ(searchWindowLoads, 0);
 }
 

@@ -1,10 +1,8 @@
 // The player window as its creation handler builds it from the settings and caches.
 
-#include <QBuffer>
-#include <QImage>
-
 #include "platform/gfx/picture_decoding.h"
 #include "platform/win/screen.h"
+#include "picture_encoding.h"
 #include "player/artwork.h"
 #include "player_fixture.h"
 
@@ -141,13 +139,8 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
     Setting("url", "http://127.0.0.1:1/2.mp3");
     fs::WriteWholeFile(CachePath(ChapterListCache("42")),
                        "第一集|http://a/1.mp3*第二集|http://a/2.mp3");
-    QImage coverPicture(10, 12, QImage::Format_ARGB32);
-    coverPicture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    coverPicture.save(&buffer, "PNG");
-    fs::WriteWholeFile(CachePath(kCoverCache), std::string(png.constData(), png.size()));
+    const std::string png = test_pictures::EncodedFilled(10, 12, 0xFFFF0000, "png");
+    fs::WriteWholeFile(CachePath(kCoverCache), png);
 
     Open();
     EXPECT_EQ(session.skin.GetElementText(session.albumTitleElement), "三体");
@@ -159,7 +152,7 @@ TEST_F(PlayerLayoutTest, RestoresTheBookAndChapterFromSettingsAndCache) {
     EXPECT_EQ(session.streamUrl, "http://127.0.0.1:1/2.mp3");
     // The cached cover, decoded at the cover's size.
     EXPECT_EQ(session.skin.GetElementImageBytes(session.coverElement),
-              gfx::PictureForDisplay(std::string(png.constData(), png.size()), 72, 96));
+              gfx::PictureForDisplay(png, 72, 96));
     EXPECT_EQ(session.skin.GetElementWidth(session.coverElement), 72);
     EXPECT_EQ(session.skin.GetElementHeight(session.coverElement), 96);
 }
@@ -190,13 +183,7 @@ TEST_F(PlayerLayoutTest, EmptyOrRefusedCoverFileShowsTheDefaultCover) {
 namespace {
 
 std::string BlankPicture(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return std::string(png.constData(), png.size());
+    return test_pictures::EncodedFilled(width, height, 0xFF000000, "png");
 }
 
 // A long book title scrolls once the fade-in and the flip are over; a short one stays.

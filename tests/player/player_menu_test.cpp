@@ -5,18 +5,17 @@
 #include "player/shelf_keeping.h"
 #include "state/shelf.h"
 
-#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/win/timers.h"
-#include "platform/win/window_widget.h"
 #include "player/listening.h"
 #include "player/player_actions.h"
 #include "player/player_input.h"
 #include "player/window_position.h"
+#include "shown_menu.h"
 #include "three_chapter_book.h"
 
 namespace {
@@ -84,6 +83,15 @@ struct Item {
 
 Item FindItem(PlayerSession& session, win::HMENU menu, std::string_view startingWith) {
     return {session, menu, Position(menu, startingWith)};
+}
+
+// Whether the window system keeps the window above the others.
+bool KeptAbove(win::HWND window) {
+#ifdef _WIN32
+    return (win::GetWindowLong(window, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0;
+#else
+    return win::WidgetFromHandle(window)->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+#endif
 }
 
 // The checked items of a submenu.
@@ -211,7 +219,7 @@ TEST_F(PlayerMenuTest, AlwaysOnTopTogglesAndIsRemembered) {
         EXPECT_EQ(item.Checked(), !on);
         item.Choose();
         EXPECT_EQ(AlwaysOnTop(session), on);
-        EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        EXPECT_EQ(KeptAbove(window), on);
         EXPECT_EQ(ReadSetting("topmost"), on ? "1" : "0");
     }
 }
@@ -227,7 +235,7 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
     // The menu is modal: it is looked at and chosen from a timer inside its own loop,
     // and the right-button message returns once it has closed.
     std::optional<win::POINT> askedAt;
-    std::optional<QPoint> shownAt;
+    std::optional<win::POINT> shownAt;
     win::HMENU shown = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + support::kDefaultDeadline;
     const win::UINT_PTR timer =
@@ -237,7 +245,7 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
             if (open && !shown) {
                 shown = open;
                 askedAt = at;
-                if (QWidget* widget = win::TrackedMenuWidget()) shownAt = widget->pos();
+                shownAt = shown_menu::Place();
                 // Choosing an item acts once the menu has closed.
                 win::ChooseTrackedMenuItem(FindItem(session, open, "搜索").Command());
             } else if (open && std::chrono::steady_clock::now() > deadline) {
@@ -249,7 +257,9 @@ TEST_F(PlayerMenuTest, RightClickOpensTheMenuAtTheCursor) {
     ASSERT_TRUE(askedAt.has_value());
     EXPECT_EQ(askedAt->x, session.skin.GetWindowLeft() + x);
     EXPECT_EQ(askedAt->y, session.skin.GetWindowTop() + y);
-    EXPECT_EQ(shownAt, QPoint(session.skin.GetWindowLeft() + x, session.skin.GetWindowTop() + y));
+    ASSERT_TRUE(shownAt.has_value());
+    EXPECT_EQ(shownAt->x, session.skin.GetWindowLeft() + x);
+    EXPECT_EQ(shownAt->y, session.skin.GetWindowTop() + y);
     EXPECT_EQ(searchWindowLoads, 1);
     // Gone once closed, and freed.
     EXPECT_EQ(win::GetTrackedMenu(), nullptr);

@@ -15,6 +15,7 @@ and the playback tests' streams (tests/media), each answering Range requests wit
 206 and the part asked for:
 
   /audio/chapter.mp3       tests/media/data/chapter.mp3 (4.075 s)
+  /audio/<n>.mp3           the same, as chapter n of a book (the player's tests)
   /audio/long.mp3          that file's frames eight times over (32.6 s)
   /audio/dies.mp3          long.mp3, but every answer that runs across byte DROP_AT
                            (from before it) breaks off there
@@ -101,7 +102,7 @@ def serve_audio(connection, head, path):
     name = path[len(b"/audio/"):]
     once = re.fullmatch(rb"drops-once-(\w+)\.mp3", name)
     log = re.fullmatch(rb"ranges-(\w+)", name)
-    if name == b"chapter.mp3":
+    if name == b"chapter.mp3" or re.fullmatch(rb"\d{1,4}\.mp3", name):
         send_audio(connection, head, CHAPTER)
     elif name == b"long.mp3":
         send_audio(connection, head, LONG)
