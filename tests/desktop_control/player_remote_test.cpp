@@ -189,7 +189,8 @@ TEST_F(PlayerRemoteTest, AfterARestartTheSavedPlaceIsAPause) {
     Setting("url", server.Url("/2.mp3"));
     Setting("position", "3000");
     Setting("length", "4100");
-    window.reset();
+    win::DestroyWindow(window);
+    window = nullptr;
     session.skin.DetachWindow();
     Open();
     EXPECT_TRUE(session.timeText.starts_with("00:03 / ")) << session.timeText;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/program.h"
+#include "platform/win/window_widget.h"
 #include "player/player_window.h"
 #include "player_fixture.h"
 #include "state/program_exit.h"
