@@ -201,7 +201,8 @@ TEST_F(ChapterCacheTest, MidChapterTheCompleteFileTakesOverFromTheNetwork) {
             return false;
         },
         60s));
-    EXPECT_GT(heardBeforeFile, 2000);
+    // The file comes 3 s in: well into the chapter, with room for a slow (sanitizer) build.
+    EXPECT_GT(heardBeforeFile, 1500);
     // On from about where it was, not from the start.
     EXPECT_GE(lowestFromFile, heardBeforeFile - 1000);
     EXPECT_TRUE(streamLeft);

@@ -66,7 +66,10 @@ class PlayerWindowTest : public support::UserInterfaceTest {
 
     // Loads the window: its creation handler runs, then it is shown.
     void Open() {
-        window = win::CreateWindowEx(0, "", win::WS_POPUP, 0, 0, 420, 160);
+        // A window opened again replaces the one before, which goes first.
+        const win::HWND made = win::CreateWindowEx(0, "", win::WS_POPUP, 0, 0, 420, 160);
+        if (window) win::DestroyWindow(window);
+        window = made;
         OnPlayerWindowCreated(session, window);
         win::ShowWindow(window, win::SW_SHOW);
     }
