@@ -57,7 +57,12 @@
 
 extern char** environ;
 
+#include "typical_chapter.h"
+
 namespace {
+
+using bench::EncodeTypicalChapter;
+using bench::ReadFile;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -73,36 +78,9 @@ constexpr auto kEndDeadline = 10s;
 constexpr int kStartUpRuns = 5;
 const char* const kWine = "/usr/lib/wine/wine64";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 std::string WindowsBin() {
     const char* bin = getenv("VELMORANDIS_WINDOWS_BIN");
     return bin && *bin ? bin : VELMORANDIS_WINDOWS_BIN_DEFAULT;
-}
-
-std::string EncodeTypicalChapter(const std::string& folder) {
-    const std::string path = folder + "/chapter.mp3";
-    const std::string description =
-        "audiotestsrc num-buffers=600 samplesperbuffer=4410 wave=pink-noise volume=0.2 "
-        "! audio/x-raw,rate=44100,channels=2 ! lamemp3enc target=bitrate bitrate=128 cbr=true "
-        "! filesink location=" +
-        path;
-    GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
-    if (!pipeline) return {};
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    if (GstMessage* done = gst_bus_timed_pop_filtered(
-            bus, 60 * GST_SECOND,
-            static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
-        gst_message_unref(done);
-    }
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ReadFile(path);
 }
 
 // A child process, in `folder`, with its standard input and output on pipes when asked.
